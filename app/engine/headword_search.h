@@ -1,0 +1,45 @@
+#pragma once
+// Text -> entry index under the dictionary's collation: a folded key first
+// (accents and Greek letters reduced to Latin letters, separators ignored,
+// '&' read as "and", case ignored), then a fixed sequence of tie-breaks.
+
+#include <cstdint>
+
+class Dictionary;
+
+constexpr int kSearchKeyInputUnits = 200;   // input units a key is built from
+constexpr int kSearchKeyUnits = 203;        // 202 units at most, plus the zero
+
+// Maps one unit to its Latin base letter: below 0x80 unchanged, the fold
+// table's units to their letter, everything else to 0.
+char16_t FoldLetter(char16_t u);
+// True for space, '-', '.', '\'', '/', '(' and ')'.
+bool IsKeySeparator(char16_t u);
+// Builds the zero-terminated key of text into key (kSearchKeyUnits units).
+// Returns the "changed" flag: some unit folded to something other than itself.
+bool MakeSearchKey(const char16_t* text, char16_t* key);
+// Case-insensitive comparison mapping only A-Z to a-z, on unsigned 16-bit
+// units, over at most n units. Negative, 0 or positive.
+int CompareNoCase(const char16_t* a, const char16_t* b, int n);
+
+class HeadwordSearch {
+ public:
+  HeadwordSearch() = default;
+  HeadwordSearch(const HeadwordSearch&) = delete;
+  HeadwordSearch& operator=(const HeadwordSearch&) = delete;
+
+  // 0; or -1, changing nothing, when already attached. Does not own d.
+  int Attach(Dictionary* d);
+  // Forgets the dictionary. Always 0.
+  int Detach();
+  // The attached dictionary's count, or 0 when detached.
+  int32_t EntryCount() const;
+  // REQUIRES: attached. The index of the headword equal to text under the
+  // collation (exact set true), else where text would stand (exact false).
+  int32_t Find(const char16_t* text, bool* exact) const;
+  // Negative, 0 or positive: a sorts before, equal to or after b.
+  static int CompareHeadwords(const char16_t* a, const char16_t* b);
+
+ private:
+  Dictionary* dictionary_ = nullptr;
+};

@@ -1,0 +1,207 @@
+#include "platform/sys/file_system.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace {
+
+class HostReadFile : public ReadFile {
+ public:
+  explicit HostReadFile(int fd) : fd_(fd) {}
+  ~HostReadFile() override { close(fd_); }
+  HostReadFile(const HostReadFile&) = delete;
+  HostReadFile& operator=(const HostReadFile&) = delete;
+
+  int64_t Length() override {
+    struct stat st;
+    return fstat(fd_, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+  }
+  bool Seek(int64_t position) override {
+    return position >= 0 && lseek(fd_, position, SEEK_SET) == position;
+  }
+  int64_t Read(void* buffer, int64_t n) override {
+    if (n < 0) return -1;
+    int64_t total = 0;
+    char* out = static_cast<char*>(buffer);
+    while (total < n) {
+      ssize_t got = read(fd_, out + total, static_cast<size_t>(n - total));
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        return -1;
+      }
+      if (got == 0) break;
+      total += got;
+    }
+    return total;
+  }
+
+ private:
+  int fd_;
+};
+
+class HostWriteFile : public WriteFile {
+ public:
+  HostWriteFile(int fd, std::string temp, std::string target)
+      : fd_(fd), temp_(std::move(temp)), target_(std::move(target)) {}
+  ~HostWriteFile() override {
+    if (fd_ >= 0) close(fd_);
+    if (!committed_) unlink(temp_.c_str());
+  }
+  HostWriteFile(const HostWriteFile&) = delete;
+  HostWriteFile& operator=(const HostWriteFile&) = delete;
+
+  bool Write(const void* data, int64_t n) override {
+    if (fd_ < 0 || n < 0) return false;
+    const char* in = static_cast<const char*>(data);
+    while (n > 0) {
+      ssize_t put = write(fd_, in, static_cast<size_t>(n));
+      if (put < 0) {
+        if (errno == EINTR) continue;
+        failed_ = true;
+        return false;
+      }
+      in += put;
+      n -= put;
+    }
+    return true;
+  }
+  bool Commit() override {
+    if (fd_ < 0 || failed_ || committed_) return false;
+    bool ok = fsync(fd_) == 0;
+    ok = close(fd_) == 0 && ok;
+    fd_ = -1;
+    if (!ok) return false;
+    if (rename(temp_.c_str(), target_.c_str()) != 0) return false;
+    committed_ = true;
+    return true;
+  }
+
+ private:
+  int fd_;
+  std::string temp_;
+  std::string target_;
+  bool failed_ = false;
+  bool committed_ = false;
+};
+
+FileSystem* current = nullptr;
+
+}  // namespace
+
+FileSystem& CurrentFileSystem() {
+  static HostFileSystem host;
+  return current ? *current : host;
+}
+
+void SetCurrentFileSystem(FileSystem* fs) { current = fs; }
+
+std::unique_ptr<ReadFile> OpenHostRead(const std::string& hostPath) {
+  int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return nullptr;
+  }
+  return std::make_unique<HostReadFile>(fd);
+}
+
+std::unique_ptr<WriteFile> OpenHostReplace(const std::string& hostPath) {
+  struct stat st;
+  if (stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return nullptr;
+  std::string temp = hostPath + ".new";
+  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return nullptr;
+  return std::make_unique<HostWriteFile>(fd, std::move(temp), hostPath);
+}
+
+std::unique_ptr<ReadFile> HostFileSystem::OpenRead(std::u16string_view path) {
+  return OpenHostRead(ToUtf8(path));
+}
+
+std::unique_ptr<WriteFile> HostFileSystem::OpenReplace(std::u16string_view path) {
+  return OpenHostReplace(ToUtf8(path));
+}
+
+bool HostFileSystem::Exists(std::u16string_view path) {
+  struct stat st;
+  return stat(ToUtf8(path).c_str(), &st) == 0;
+}
+
+bool HostFileSystem::ListRoot(std::vector<DirectoryEntry>* entries) {
+  entries->clear();
+  return false;  // the host has no card root; only the device file system lists
+}
+
+std::string ToUtf8(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    uint32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::u16string FromUtf8(std::string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  auto cont = [&](size_t k) {
+    return k < text.size() && (static_cast<unsigned char>(text[k]) & 0xC0) == 0x80;
+  };
+  while (i < text.size()) {
+    unsigned char b = static_cast<unsigned char>(text[i]);
+    uint32_t c = 0xFFFD;
+    size_t len = 1;
+    if (b < 0x80) {
+      c = b;
+    } else if ((b & 0xE0) == 0xC0 && b >= 0xC2 && cont(i + 1)) {
+      c = ((b & 0x1Fu) << 6) | (text[i + 1] & 0x3F);
+      len = 2;
+    } else if ((b & 0xF0) == 0xE0 && cont(i + 1) && cont(i + 2)) {
+      c = ((b & 0x0Fu) << 12) | ((text[i + 1] & 0x3Fu) << 6) | (text[i + 2] & 0x3F);
+      len = 3;
+      if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+    } else if ((b & 0xF8) == 0xF0 && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
+      c = ((b & 0x07u) << 18) | ((text[i + 1] & 0x3Fu) << 12) | ((text[i + 2] & 0x3Fu) << 6) |
+          (text[i + 3] & 0x3F);
+      len = 4;
+      if (c < 0x10000 || c > 0x10FFFF) c = 0xFFFD;
+    }
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      out += static_cast<char16_t>(0xD800 + (c >> 10));
+      out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(c);
+    }
+    i += len;
+  }
+  return out;
+}

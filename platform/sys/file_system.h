@@ -1,0 +1,80 @@
+#pragma once
+// Files as the program sees them: paths are UTF-16 and are resolved by the
+// process's current file system. The host file system (the default) takes
+// paths as host paths; the device file system maps the handheld's backslash
+// paths into one host folder.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// An open file for reading. Every operation reports failure; none throws.
+class ReadFile {
+ public:
+  virtual ~ReadFile() = default;
+  // Total length in bytes.
+  virtual int64_t Length() = 0;
+  // Moves to an absolute position; false when it is negative or the seek fails.
+  virtual bool Seek(int64_t position) = 0;
+  // Reads up to n bytes; the count read (0 at the end), or -1 on an error.
+  virtual int64_t Read(void* buffer, int64_t n) = 0;
+};
+
+// A file being written. Nothing replaces the previous file at the path until
+// Commit succeeds; destroying the writer without Commit leaves it untouched.
+class WriteFile {
+ public:
+  virtual ~WriteFile() = default;
+  // False when not every byte could be written.
+  virtual bool Write(const void* data, int64_t n) = 0;
+  // Makes the written bytes the file's content. False when that failed, in
+  // which case the previous file is still whole.
+  virtual bool Commit() = 0;
+};
+
+struct DirectoryEntry {
+  std::u16string name;
+  uint32_t attributes = 0;  // kAttributeDirectory, kAttributeTemporary
+};
+
+constexpr uint32_t kAttributeDirectory = 0x10;
+constexpr uint32_t kAttributeTemporary = 0x100;
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // Null when the path does not name a readable regular file.
+  virtual std::unique_ptr<ReadFile> OpenRead(std::u16string_view path) = 0;
+  // Null when a file cannot be created at the path.
+  virtual std::unique_ptr<WriteFile> OpenReplace(std::u16string_view path) = 0;
+  // True when the exact path names a file or a folder.
+  virtual bool Exists(std::u16string_view path) = 0;
+  // The entries of the root folder, in a fixed order. False when it cannot be
+  // listed.
+  virtual bool ListRoot(std::vector<DirectoryEntry>* entries) = 0;
+};
+
+// The file system paths resolve through; the host file system until set.
+FileSystem& CurrentFileSystem();
+// Makes fs current (not owned); null restores the host file system.
+void SetCurrentFileSystem(FileSystem* fs);
+
+// Paths are host paths (UTF-8 on the host side); used by tools and tests.
+class HostFileSystem : public FileSystem {
+ public:
+  std::unique_ptr<ReadFile> OpenRead(std::u16string_view path) override;
+  std::unique_ptr<WriteFile> OpenReplace(std::u16string_view path) override;
+  bool Exists(std::u16string_view path) override;
+  bool ListRoot(std::vector<DirectoryEntry>* entries) override;
+};
+
+// Opens a host file by its host path; used by the file systems above.
+std::unique_ptr<ReadFile> OpenHostRead(const std::string& hostPath);
+// Writes beside hostPath and renames over it on Commit.
+std::unique_ptr<WriteFile> OpenHostReplace(const std::string& hostPath);
+
+// UTF-16 <-> UTF-8 for host paths and tool output; malformed units become U+FFFD.
+std::string ToUtf8(std::u16string_view text);
+std::u16string FromUtf8(std::string_view text);
