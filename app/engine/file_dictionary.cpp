@@ -1,0 +1,326 @@
+#include "app/engine/file_dictionary.h"
+
+#include <cstring>
+
+#include "app/engine/utf8.h"
+
+namespace {
+
+constexpr int kHeaderBytes = 72;      // id .. supplement length
+constexpr int kStringOffsetsBytes = 24;
+constexpr int kIndexHeaderBytes = 8;
+constexpr int kMarkerLead = 5;        // bytes read before a block k >= 1
+constexpr int kHeadwordInputBytes = 2000;
+
+const char kEmpty[] = "";
+
+// Results shared by every dictionary: the last plain headword with the
+// dictionary and index it belongs to, and the last plain definition.
+char16_t headwordText[kHeadwordTextUnits];
+int32_t headwordTextIndex = -1;
+const FileDictionary* headwordTextOwner = nullptr;
+char definitionText[kDefinitionTextBytes];
+
+int32_t Int32At(const unsigned char* p) {
+  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                              static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+}
+
+int16_t Int16At(const unsigned char* p) {
+  return static_cast<int16_t>(static_cast<uint16_t>(p[0] | p[1] << 8));
+}
+
+bool ReadExactly(ReadFile& file, int64_t position, void* buffer, int64_t n) {
+  return file.Seek(position) && file.Read(buffer, n) == n;
+}
+
+}  // namespace
+
+FileDictionary::FileDictionary(std::u16string_view path) : path_(path) {
+  for (auto& s : strings_) s = kEmpty;
+  file_ = CurrentFileSystem().OpenRead(path_);
+  if (!file_ || !ReadHeader()) Refuse();
+}
+
+FileDictionary::~FileDictionary() {
+  file_.reset();
+  supplement_.reset();
+  Close();
+  stringBlock_.reset();
+  if (headwordTextOwner == this) {
+    headwordTextOwner = nullptr;
+    headwordTextIndex = -1;
+  }
+}
+
+void FileDictionary::Refuse() {
+  file_.reset();
+  usable_ = false;
+  id_ = 0;
+  std::memset(name_, 0, sizeof name_);
+  count_ = 0;
+  headwordsPerBlock_ = 0;
+  definitionsPerBlock_ = 0;
+  supplementLength_ = 0;
+  supplement_.reset();
+  stringBlock_.reset();
+  for (auto& s : strings_) s = kEmpty;
+}
+
+bool FileDictionary::ReadHeader() {
+  fileLength_ = file_->Length();
+  if (fileLength_ < kHeaderBytes) return false;
+  unsigned char header[kHeaderBytes];
+  if (!ReadExactly(*file_, 0, header, kHeaderBytes)) return false;
+  id_ = Int32At(header);
+  std::memcpy(name_, header + 4, kNameBytes);
+  name_[kNameBytes - 1] = 0;
+  indexPosition_ = Int32At(header + 64);
+  supplementLength_ = Int32At(header + 68);
+
+  const int64_t n = supplementLength_;
+  const int64_t stringsStart = kHeaderBytes + n + kStringOffsetsBytes;
+  if (n < 0 || indexPosition_ <= stringsStart ||
+      indexPosition_ > fileLength_ - kIndexHeaderBytes) {
+    return false;
+  }
+  if (n > 0) {
+    supplement_.reset(new uint8_t[n]);
+    if (!ReadExactly(*file_, kHeaderBytes, supplement_.get(), n)) return false;
+  }
+  unsigned char offsets[kStringOffsetsBytes];
+  if (!ReadExactly(*file_, kHeaderBytes + n, offsets, kStringOffsetsBytes)) return false;
+  const int64_t blockLength = indexPosition_ - stringsStart;
+  stringBlock_.reset(new char[blockLength]);
+  if (!ReadExactly(*file_, stringsStart, stringBlock_.get(), blockLength)) return false;
+  stringBlock_[blockLength - 1] = 0;
+  for (int k = 0; k < 6; ++k) {
+    int32_t offset = Int32At(offsets + 4 * k);
+    strings_[k] = offset >= 0 && offset < blockLength ? stringBlock_.get() + offset : kEmpty;
+  }
+
+  unsigned char index[kIndexHeaderBytes];
+  if (!ReadExactly(*file_, indexPosition_, index, kIndexHeaderBytes)) return false;
+  count_ = Int32At(index);
+  headwordsPerBlock_ = Int16At(index + 4);
+  definitionsPerBlock_ = Int16At(index + 6);
+  if (count_ < 1 || headwordsPerBlock_ < 1 || definitionsPerBlock_ < 1) return false;
+  const int64_t headwordBlocks = (int64_t{count_} + headwordsPerBlock_ - 1) / headwordsPerBlock_;
+  const int64_t definitionBlocks =
+      (int64_t{count_} + definitionsPerBlock_ - 1) / definitionsPerBlock_;
+  headwordTablePosition_ = int64_t{indexPosition_} + kIndexHeaderBytes;
+  definitionTablePosition_ = headwordTablePosition_ + 4 * headwordBlocks;
+  if (definitionTablePosition_ + 4 * definitionBlocks > fileLength_) return false;
+  usable_ = true;
+  return true;
+}
+
+int FileDictionary::Open() {
+  if (!usable_) return -1;
+  if (streamReady_) return 0;
+  std::memset(&stream_, 0, sizeof stream_);
+  stream_.zalloc = Z_NULL;
+  stream_.zfree = Z_NULL;
+  stream_.opaque = Z_NULL;
+  if (inflateInit_(&stream_, ZLIB_VERSION, static_cast<int>(sizeof(z_stream))) != Z_OK) {
+    return -2;
+  }
+  streamReady_ = true;
+  caches_[0] = std::make_unique<HeadwordCache>(headwordsPerBlock_);
+  caches_[1] = std::make_unique<HeadwordCache>(headwordsPerBlock_);
+  return 0;
+}
+
+int FileDictionary::Close() {
+  caches_[0].reset();
+  caches_[1].reset();
+  if (streamReady_) inflateEnd(&stream_);
+  streamReady_ = false;
+  return 0;
+}
+
+bool FileDictionary::ReadTableElement(int64_t position, int32_t* value) {
+  unsigned char bytes[4];
+  *value = 0;
+  if (!file_ || !ReadExactly(*file_, position, bytes, 4)) return false;
+  *value = Int32At(bytes);
+  return true;
+}
+
+bool FileDictionary::DefinitionBlockStart(int32_t block, int64_t* start) {
+  int32_t element = 0;
+  if (!ReadTableElement(definitionTablePosition_ + 4 * int64_t{block}, &element)) return false;
+  *start = int64_t{element} - (block > 0 ? kMarkerLead : 0);
+  return *start >= 0;
+}
+
+void FileDictionary::StartBlock(int32_t block) {
+  if (block == 0) {
+    inflateReset2(&stream_, MAX_WBITS);
+  } else {
+    inflateReset2(&stream_, -MAX_WBITS);
+    inflateSync(&stream_);
+  }
+}
+
+int FileDictionary::FindEntryStart(const char* out, int produced, int r) {
+  int q = 0;
+  for (int nuls = 0; nuls < r && q < produced; ++q) {
+    if (out[q] == 0) ++nuls;
+  }
+  return q;
+}
+
+HeadwordCache* FileDictionary::LoadBlock(int32_t block) {
+  HeadwordCache* cache;
+  if (caches_[0]->block() < 0) {
+    cache = caches_[0].get();
+  } else if (caches_[1]->block() < 0) {
+    cache = caches_[1].get();
+  } else {
+    std::swap(caches_[0], caches_[1]);  // the older block leaves position 0
+    cache = caches_[1].get();
+    cache->set_block(-1);
+  }
+
+  unsigned char input[kHeadwordInputBytes] = {};
+  int produced = 0;
+  int32_t element = 0;
+  int32_t next = 0;
+  const int64_t at = headwordTablePosition_ + 4 * int64_t{block};
+  if (ReadTableElement(at, &element) && ReadTableElement(at + 4, &next)) {
+    int64_t start = element;
+    int64_t length = (int64_t{next} - 1) - start;
+    if (block > 0) {
+      start -= kMarkerLead;
+      length += kMarkerLead;
+    }
+    if (start >= 0 && length >= 0 && length <= kHeadwordInputBytes &&
+        ReadExactly(*file_, start, input, length)) {
+      stream_.next_in = input;
+      stream_.avail_in = static_cast<uInt>(length);
+      stream_.next_out = reinterpret_cast<Bytef*>(cache->buffer());
+      stream_.avail_out = kHeadwordBlockBytes;
+      StartBlock(block);
+      inflate(&stream_, Z_SYNC_FLUSH);
+      produced = kHeadwordBlockBytes - static_cast<int>(stream_.avail_out);
+    }
+  }
+  cache->Split(produced);
+  cache->set_block(block);
+  return cache;
+}
+
+const char* FileDictionary::GetHeadword(int32_t index) {
+  if (!streamReady_ || index < 0 || index >= count_) return kEmpty;
+  const int32_t block = index / headwordsPerBlock_;
+  HeadwordCache* cache = nullptr;
+  if (caches_[0]->block() == block) {
+    cache = caches_[0].get();
+  } else if (caches_[1]->block() == block) {
+    cache = caches_[1].get();
+  } else {
+    cache = LoadBlock(block);
+  }
+  return cache->headword(index % headwordsPerBlock_);
+}
+
+const char16_t* FileDictionary::GetHeadwordText(int32_t index) {
+  if (index == headwordTextIndex && headwordTextOwner == this) return headwordText;
+  const char* h = GetHeadword(index);
+  const size_t length = std::strlen(h);
+  char work[kHeadwordTextUnits] = {};
+  int c = 0;
+  size_t p = 0;
+  bool inside = false;
+  // h ends with a NUL, so looking one or two bytes ahead of p < length stays
+  // inside it.
+  while (p < length && c < kHeadwordTextBytes) {
+    if (h[p] == '<' && h[p + 1] == 'f') {
+      p += 15;
+    } else if (h[p] == '<' && h[p + 1] == '/' && h[p + 2] == 'f') {
+      p += 7;
+    } else if (h[p] == '<') {
+      work[c++] = inside ? ')' : '(';
+      p += inside ? 6 : 5;
+      inside = !inside;
+    } else {
+      work[c++] = h[p++];
+    }
+  }
+  if (p < length) c = Utf8CutPoint(work, c);
+  headwordTextIndex = index;
+  headwordTextOwner = this;
+  Utf8ToWide(headwordText, work, c);
+  return headwordText;
+}
+
+const char* FileDictionary::GetDefinitionText(int32_t index) {
+  definitionText[0] = 0;
+  if (!streamReady_ || index < 0 || index >= count_) return definitionText;
+  const int32_t block = index / definitionsPerBlock_;
+  int64_t start = 0;
+  if (!DefinitionBlockStart(block, &start) || !file_->Seek(start)) return definitionText;
+  static unsigned char input[kDefinitionInputBytes];
+  static char output[kDefinitionTextBytes];
+  const int64_t got = file_->Read(input, kDefinitionInputBytes);
+  if (got < 0) return definitionText;
+  std::memset(output, 0, sizeof output);
+  stream_.next_in = input;
+  stream_.avail_in = static_cast<uInt>(got);
+  stream_.next_out = reinterpret_cast<Bytef*>(output);
+  stream_.avail_out = kDefinitionOutputBytes;
+  StartBlock(block);
+  inflate(&stream_, Z_SYNC_FLUSH);
+  const int produced = kDefinitionOutputBytes - static_cast<int>(stream_.avail_out);
+
+  const int q = FindEntryStart(output, produced, index % definitionsPerBlock_);
+  const char* t = output + q;
+  const size_t length = strnlen(t, static_cast<size_t>(produced - q));
+  auto at = [&](size_t k) { return k < length ? t[k] : '\0'; };
+  const int limit = kDefinitionTextBytes - 1;
+  int c = 0;
+  size_t p = 0;
+  bool inside = false;
+  bool cut = false;
+  while (p < length) {
+    if (c >= limit) {
+      cut = true;
+      break;
+    }
+    const char c1 = at(p + 1);
+    const char c2 = at(p + 2);
+    if (t[p] == '<') {
+      if (c1 == 'f') {
+        p += 15;
+      } else if (c1 == '/' && c2 == 'f') {
+        p += 7;
+      } else if (c1 == 'b' && c2 == 'r') {
+        if (c + 2 > limit) {
+          cut = true;
+          break;
+        }
+        definitionText[c++] = '\r';
+        definitionText[c++] = '\n';
+        p += 4;
+      } else if (c1 == 'b' || c1 == 'i' || c1 == 'u') {
+        p += 3;
+      } else if (c1 == '/' && (c2 == 'b' || c2 == 'i' || c2 == 'u')) {
+        p += 4;
+      } else {
+        definitionText[c++] = inside ? ')' : '(';
+        p += inside ? 6 : 5;
+        inside = !inside;
+      }
+    } else if (t[p] == '&') {
+      definitionText[c++] = '_';
+      while (p < length && t[p] != ';') ++p;
+      if (p < length) ++p;
+    } else {
+      definitionText[c++] = t[p++];
+    }
+  }
+  if (cut) c = Utf8CutPoint(definitionText, c);
+  definitionText[c] = 0;
+  return definitionText;
+}

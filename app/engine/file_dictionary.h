@@ -1,0 +1,147 @@
+#pragma once
+// The dictionary file reader. Layout of the file (little-endian, signed):
+//
+//   offset        size  item
+//   0             4     id
+//   4             50    name, NUL-padded (byte 49 is forced to NUL)
+//   54            10    reserved
+//   64            4     index position P
+//   68            4     supplement length N (>= 0)
+//   72            N     supplement (kept, not interpreted)
+//   72+N          24    offsets of header strings 1..6 into the string block
+//   96+N          P-96-N string block (its last byte is forced to NUL)
+//   P             4     count (>= 1)
+//   P+4           2     H, headwords per block (>= 1)
+//   P+6           2     D, definitions per block (>= 1)
+//   P+8           4*HB  headword block table, HB = ceil(count / H)
+//   P+8+4*HB      4*DB  definition block table, DB = ceil(count / D)
+//   ...                 headword stream, then definition stream to the end
+//
+// Each stream is one zlib stream with a full flush after every block of H
+// (or D) NUL-terminated entries. Table element 0 is the stream's first byte;
+// element k >= 1 is the byte just after the 00 00 FF FF that ends block k-1,
+// and reading starts 5 bytes before it. Definition element 0 also ends the
+// headword stream.
+//
+// A file is refused at construction (IsUsable() false, every text empty,
+// count 0) unless 96 + N < P <= length - 8, count, H and D are at least 1 and
+// both tables lie inside the file.
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/engine/dictionary.h"
+#include "app/engine/headword_cache.h"
+#include "platform/sys/file_system.h"
+
+constexpr int kHeadwordTextUnits = 200;       // 199 units and the zero
+constexpr int kHeadwordTextBytes = 199;       // markup-free UTF-8 bytes decoded
+constexpr int kDefinitionTextBytes = 20000;   // 19,999 bytes and the NUL
+constexpr int kDefinitionInputBytes = 20000;  // compressed bytes fed per piece
+constexpr int kDefinitionOutputBytes = 19999; // room given to each inflate
+constexpr int kNameBytes = 50;
+
+class FileDictionary : public virtual Dictionary {
+ public:
+  // Opens the file through CurrentFileSystem() and reads its header and index
+  // header. A file that does not open, is not a regular file, or fails a
+  // check above leaves the dictionary refused.
+  explicit FileDictionary(std::u16string_view path);
+  ~FileDictionary() override;
+  FileDictionary(const FileDictionary&) = delete;
+  FileDictionary& operator=(const FileDictionary&) = delete;
+
+  // True when construction accepted the file.
+  bool IsUsable() const { return usable_; }
+
+  // 0 on success (also when already open); -1 when the file was refused;
+  // -2 when the decompressor could not be prepared. After a failure every
+  // headword and definition reads as empty.
+  int Open() override;
+  // Releases the caches and the decompressor. Always 0.
+  int Close() override;
+
+  int32_t GetId() override { return id_; }
+  int32_t GetCount() override { return count_; }
+  const char* GetName() override { return name_; }
+  const char16_t* GetPath() override { return path_.c_str(); }
+  const char* GetTitle() override { return strings_[2]; }
+  const char* GetRightsNotice() override { return strings_[3]; }
+  const char* GetHeaderString5() override { return strings_[4]; }
+  const char* GetAboutText() override { return strings_[5]; }
+  const char* GetHeaderString1() override { return strings_[0]; }
+  const char* GetHeaderString2() override { return strings_[1]; }
+
+  // Raw headword i, or "" for a bad index, an unopened dictionary or a block
+  // that could not be read. Valid until the next headword block load.
+  const char* GetHeadword(int32_t index) override;
+  const char16_t* GetHeadwordText(int32_t index) override;
+  int ShowDefinition(HWND htmlControl, int32_t index, uint32_t flags) override;
+  const char* GetDefinitionText(int32_t index) override;
+
+  // Values of the index header and the supplement, for inspection tools.
+  int32_t headwordsPerBlock() const { return headwordsPerBlock_; }
+  int32_t definitionsPerBlock() const { return definitionsPerBlock_; }
+  int32_t supplementLength() const { return supplementLength_; }
+  const uint8_t* supplement() const { return supplement_.get(); }
+
+ private:
+  // Reads and checks everything construction needs; false refuses the file.
+  bool ReadHeader();
+  // Back to the refused state: no file, count 0, every string empty.
+  void Refuse();
+
+  // Reads the 32-bit table element at an absolute file position. False, with
+  // *value 0, when the seek or the 4-byte read fails.
+  bool ReadTableElement(int64_t position, int32_t* value);
+  // Position the definition stream is read from for block b: its table
+  // element, less 5 when b > 0. False when the element cannot be read or the
+  // position is negative. REQUIRES: 0 <= b < ceil(count / D).
+  bool DefinitionBlockStart(int32_t block, int64_t* start);
+  // Prepares stream_ to inflate block b of either stream from the input it
+  // already has: block 0 starts at a zlib header, a later block is raw
+  // deflate found by searching for the flush marker (inflateSync). The window
+  // mode is set afresh each time, so reads may come in any order.
+  // REQUIRES: streamReady_, stream_.next_in/avail_in set.
+  void StartBlock(int32_t block);
+  // Offset of the entry after the r-th NUL in out[0..produced), or produced
+  // when the output holds fewer NULs.
+  static int FindEntryStart(const char* out, int produced, int r);
+  // Loads headword block k into a cache (the block loaded first is dropped)
+  // and returns that cache. Never reads more than 2,000 bytes; a block whose
+  // span is negative or too long, or whose read fails, loads as empty.
+  HeadwordCache* LoadBlock(int32_t block);
+
+  // What the page builder (ShowDefinition) works with: the open file, the
+  // shared decompressor (prepared when streamReady_), the entry count, D, the
+  // definition table position, the helpers above, GetHeadword and
+  // GetRightsNotice.
+  std::unique_ptr<ReadFile> file_;
+  z_stream stream_{};
+  bool streamReady_ = false;
+  int32_t count_ = 0;
+  int32_t definitionsPerBlock_ = 0;    // D
+  int64_t definitionTablePosition_ = 0;
+
+  // Set while a page is being built, by any dictionary; defined beside
+  // ShowDefinition.
+  static bool showDefinitionBusy_;
+
+  bool usable_ = false;
+  std::u16string path_;
+  int64_t fileLength_ = 0;
+  int32_t id_ = 0;
+  char name_[kNameBytes] = {};
+  int32_t indexPosition_ = 0;
+  int32_t supplementLength_ = 0;
+  std::unique_ptr<uint8_t[]> supplement_;
+  std::unique_ptr<char[]> stringBlock_;
+  const char* strings_[6];
+  int32_t headwordsPerBlock_ = 0;      // H
+  int64_t headwordTablePosition_ = 0;
+  std::unique_ptr<HeadwordCache> caches_[2];
+};

@@ -1,0 +1,7 @@
+# The dictionary reader: file reader, headword cache, dictionary set, UTF-8 decoding.
+target_sources(app_engine PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/utf8.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/headword_cache.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/file_dictionary.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dictionary_set.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/definition_page.cpp)
