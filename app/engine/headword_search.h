@@ -34,10 +34,18 @@ class HeadwordSearch {
   int Detach();
   // The attached dictionary's count, or 0 when detached.
   int32_t EntryCount() const;
-  // REQUIRES: attached. The index of the headword equal to text under the
-  // collation (exact set true), else where text would stand (exact false).
+  // REQUIRES: attached; text is not the dictionary's shared headword buffer.
+  // The index of the headword equal to text under the collation (exact set
+  // true), else where text would stand (exact false): beside the last probe,
+  // by the plain case-insensitive comparison. 0 for an empty dictionary.
   int32_t Find(const char16_t* text, bool* exact) const;
-  // Negative, 0 or positive: a sorts before, equal to or after b.
+  // Negative, 0 or positive: a sorts before, equal to or after b. The folded
+  // keys (case ignored) decide first; equal keys go through the tie-breaks:
+  // length without a trailing ")" group, accented after plain, lower case
+  // first, full length, then the shape of the text. A tie-break decides only
+  // when one text has the property and the other has not, and texts that tie
+  // everywhere are ordered by their units, so the order is total and 0 means
+  // the texts are identical. Null reads as the empty text.
   static int CompareHeadwords(const char16_t* a, const char16_t* b);
 
  private:
