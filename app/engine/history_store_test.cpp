@@ -1,0 +1,336 @@
+#include "app/engine/history_store.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/sys/file_system.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+class HistoryFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = ::testing::TempDir() + "history_XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back(0);
+    ASSERT_NE(mkdtemp(buf.data()), nullptr);
+    dir_ = buf.data();
+  }
+  void TearDown() override {
+    std::system(("rm -rf '" + dir_ + "'").c_str());
+  }
+  std::string HostPath(const char* name) const { return dir_ + "/" + name; }
+  std::u16string Path(const char* name) const { return FromUtf8(HostPath(name)); }
+  Bytes ReadBytes(const char* name) const {
+    std::ifstream in(HostPath(name), std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+  }
+  void WriteBytes(const char* name, const Bytes& bytes) const {
+    std::ofstream out(HostPath(name), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  std::string dir_;
+};
+
+int32_t At(const Bytes& b, size_t offset) {
+  return static_cast<int32_t>(b[offset] | b[offset + 1] << 8 | b[offset + 2] << 16 |
+                              static_cast<uint32_t>(b[offset + 3]) << 24);
+}
+
+void Put(Bytes* b, size_t offset, int32_t value) {
+  for (int i = 0; i < 4; ++i) (*b)[offset + i] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
+}
+
+std::u16string Word(int i) { return u"word" + FromUtf8(std::to_string(i)); }
+
+// Entries are 100 + i under the text "word<i>".
+void AddWords(HistoryStore* h, int from, int to) {
+  for (int i = from; i < to; ++i) h->Add(Word(i).c_str(), 100 + i);
+}
+
+std::vector<int32_t> Entries(const HistoryStore& h) {
+  std::vector<int32_t> out;
+  for (int32_t p = 0; p < h.Count(); ++p) out.push_back(h.EntryAt(p));
+  return out;
+}
+
+TEST(HistoryStore, TwentyFirstAddDropsTheOldest) {
+  HistoryStore h;
+  AddWords(&h, 0, 20);
+  EXPECT_EQ(h.Head(), 0);
+  EXPECT_EQ(h.Tail(), 19);
+  h.BeginIteration();
+  h.Add(u"w", 120);
+  EXPECT_EQ(h.Count(), 20);
+  EXPECT_EQ(h.Head(), 1);
+  EXPECT_EQ(h.Tail(), 0);
+  EXPECT_EQ(h.Cursor(), -1);  // the iteration ended
+  EXPECT_EQ(h.EntryAt(0), 101);
+  EXPECT_EQ(h.EntryAt(19), 120);
+  EXPECT_EQ(h.FindEntry(100), -1);
+}
+
+TEST(HistoryStore, RingAfterTwentyFiveAdditions) {
+  HistoryStore h;
+  AddWords(&h, 0, 25);
+  EXPECT_EQ(h.Count(), 20);
+  EXPECT_EQ(h.Head(), 5);
+  EXPECT_EQ(h.Tail(), 4);
+  EXPECT_EQ(h.EntryAt(0), 105);
+  EXPECT_EQ(h.EntryAt(19), 124);
+  EXPECT_EQ(h.EntryAt(20), -1);
+  EXPECT_EQ(h.EntryAt(-1), -1);
+  EXPECT_EQ(h.FindEntry(124), 19);
+  EXPECT_EQ(h.FindEntry(110), 5);
+  // Newest first through the wrap.
+  h.BeginIteration();
+  for (int i = 24; i >= 5; --i) {
+    EXPECT_EQ(h.IterationPosition(), i - 5);
+    const char16_t* t = h.NextText();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(std::u16string(t), Word(i));
+  }
+  EXPECT_EQ(h.IterationPosition(), -1);
+  EXPECT_EQ(h.NextText(), nullptr);
+}
+
+TEST(HistoryStore, IteratesNewestToOldest) {
+  HistoryStore empty;
+  empty.BeginIteration();
+  EXPECT_EQ(empty.NextText(), nullptr);
+  EXPECT_EQ(empty.FindEntry(0), -1);  // slot 0 holds entry 0, but it is not counted
+
+  HistoryStore h;
+  h.Add(u"A", 1);
+  h.Add(u"B", 2);
+  h.Add(u"C", 3);
+  EXPECT_EQ(h.BeginIteration(), 0);
+  const char16_t* expected[] = {u"C", u"B", u"A"};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(h.IterationPosition(), 2 - i);
+    const char16_t* t = h.NextText();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(std::u16string(t), expected[i]);
+  }
+  EXPECT_EQ(h.IterationPosition(), -1);
+  EXPECT_EQ(h.NextText(), nullptr);
+}
+
+TEST(HistoryStore, FindEntryGivesTheOlderOfTwo) {
+  HistoryStore h;
+  h.Add(u"A", 7);
+  h.Add(u"B", 8);
+  h.Add(u"A", 7);
+  h.Add(u"C", 9);
+  EXPECT_EQ(h.FindEntry(7), 0);
+  EXPECT_EQ(h.FindEntry(9), 3);
+  EXPECT_EQ(h.FindEntry(5), -1);
+}
+
+TEST(HistoryStore, MoveToNewest) {
+  struct Case {
+    const char* shows;
+    int added;  // entries 100.. added
+    int32_t p;
+    std::vector<int32_t> after;
+  };
+  const Case cases[] = {
+      {"newest stays", 3, 2, {100, 101, 102}},
+      {"oldest of three", 3, 0, {101, 102, 100}},
+      {"middle of three", 3, 1, {100, 102, 101}},
+      {"outside the range changes nothing", 3, 3, {100, 101, 102}},
+      {"negative changes nothing", 3, -1, {100, 101, 102}},
+      {"across the wrap", 23, 0, {104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116,
+                                  117, 118, 119, 120, 121, 122, 103}},
+  };
+  for (const Case& c : cases) {
+    HistoryStore h;
+    AddWords(&h, 0, c.added);
+    EXPECT_EQ(h.MoveToNewest(c.p), 0) << c.shows;
+    EXPECT_EQ(Entries(h), c.after) << c.shows;
+  }
+  // Texts travel with their entries.
+  HistoryStore h;
+  h.Add(u"long text", 1);
+  h.Add(u"B", 2);
+  h.MoveToNewest(0);
+  h.BeginIteration();
+  EXPECT_EQ(std::u16string(h.NextText()), u"long text");
+  EXPECT_EQ(std::u16string(h.NextText()), u"B");
+}
+
+TEST(HistoryStore, AddCutsTextsTo199Units) {
+  HistoryStore h;
+  std::u16string longText(300, u'x');
+  h.Add(longText.c_str(), 1);
+  h.Add(nullptr, 2);
+  h.BeginIteration();
+  EXPECT_EQ(std::u16string(h.NextText()), u"");
+  EXPECT_EQ(std::u16string(h.NextText()), std::u16string(199, u'x'));
+}
+
+TEST_F(HistoryFileTest, StoresTheLayoutAndLoadsItBack) {
+  HistoryStore h;
+  AddWords(&h, 0, 22);  // wraps: head 2, tail 1
+  h.BeginIteration();
+  h.NextText();  // cursor 0
+  ASSERT_EQ(h.Store(Path("fn_history")), 0);
+
+  Bytes b = ReadBytes("fn_history");
+  ASSERT_EQ(b.size(), 8104u);
+  EXPECT_EQ(Bytes(b.begin(), b.begin() + 4), (Bytes{0xBE, 0xBA, 0xDE, 0xFA}));
+  EXPECT_EQ(At(b, 4), 1);
+  EXPECT_EQ(At(b, 8), 2);    // head
+  EXPECT_EQ(At(b, 12), 1);   // tail
+  EXPECT_EQ(At(b, 16), 0);   // cursor
+  EXPECT_EQ(At(b, 20), 20);  // count
+  EXPECT_EQ(At(b, 24), 120);                       // slot 0 entry
+  EXPECT_EQ(b[28], 'w');                           // slot 0 text, UTF-16LE
+  EXPECT_EQ(b[29], 0);
+  EXPECT_EQ(At(b, 24 + 404 * 2), 102);             // slot 2: the oldest
+  EXPECT_EQ(b[24 + 404 * 19 + 4 + 2 * 5], '9');    // slot 19: "word19"
+
+  HistoryStore loaded(Path("fn_history"));
+  EXPECT_EQ(loaded.Head(), 2);
+  EXPECT_EQ(loaded.Tail(), 1);
+  EXPECT_EQ(loaded.Cursor(), 0);
+  EXPECT_EQ(Entries(loaded), Entries(h));
+  ASSERT_EQ(loaded.Store(Path("again")), 0);
+  EXPECT_EQ(ReadBytes("again"), b);
+}
+
+TEST_F(HistoryFileTest, DamagedFilesLoadAsEmpty) {
+  HistoryStore h;
+  AddWords(&h, 0, 3);
+  ASSERT_EQ(h.Store(Path("good")), 0);
+  const Bytes good = ReadBytes("good");
+
+  struct Case {
+    const char* shows;
+    size_t offset;  // where value is patched, or SIZE_MAX for none
+    int32_t value;
+    size_t keep;  // bytes kept
+    HistoryStore::LoadResult result;
+  };
+  const size_t none = SIZE_MAX;
+  const Case cases[] = {
+      {"intact", none, 0, 8104, HistoryStore::kLoaded},
+      {"another signature", 0, 0x036CBABE, 8104, HistoryStore::kForeign},
+      {"version 2", 4, 2, 8104, HistoryStore::kForeign},
+      {"empty file", none, 0, 0, HistoryStore::kForeign},
+      {"signature only", none, 0, 4, HistoryStore::kForeign},
+      {"count 21", 20, 21, 8104, HistoryStore::kInconsistent},
+      {"count -1", 20, -1, 8104, HistoryStore::kInconsistent},
+      {"head 20", 8, 20, 8104, HistoryStore::kInconsistent},
+      {"tail -1", 12, -1, 8104, HistoryStore::kInconsistent},
+      {"tail not head + count - 1", 12, 5, 8104, HistoryStore::kInconsistent},
+      {"cursor -2", 16, -2, 8104, HistoryStore::kInconsistent},
+      {"cursor 20", 16, 20, 8104, HistoryStore::kInconsistent},
+      {"huge head", 8, 0x7FFFFFFF, 8104, HistoryStore::kInconsistent},
+      {"cut after head 7: tail 0 no longer fits", 8, 7, 12, HistoryStore::kInconsistent},
+  };
+  for (const Case& c : cases) {
+    Bytes b = good;
+    if (c.offset != none) Put(&b, c.offset, c.value);
+    b.resize(c.keep);
+    WriteBytes("damaged", b);
+    HistoryStore loaded;
+    EXPECT_EQ(loaded.Load(Path("damaged")), c.result) << c.shows;
+    if (c.result != HistoryStore::kLoaded) {
+      EXPECT_EQ(loaded.Count(), 0) << c.shows;
+      EXPECT_EQ(loaded.Head(), 0) << c.shows;
+      EXPECT_EQ(loaded.Tail(), 0) << c.shows;
+      EXPECT_EQ(loaded.Cursor(), 0) << c.shows;
+      EXPECT_EQ(loaded.EntryAt(0), -1) << c.shows;
+    } else {
+      EXPECT_EQ(Entries(loaded), (std::vector<int32_t>{100, 101, 102})) << c.shows;
+    }
+  }
+  HistoryStore missing(Path("nothing here"));
+  EXPECT_EQ(missing.Count(), 0);
+  EXPECT_EQ(missing.Load(Path("nothing here")), HistoryStore::kNoFile);
+  EXPECT_EQ(missing.Load(FromUtf8(dir_)), HistoryStore::kNoFile);  // a folder
+}
+
+TEST_F(HistoryFileTest, ShortFilesAndUnterminatedTexts) {
+  HistoryStore h;
+  h.Add(u"A", 5);
+  ASSERT_EQ(h.Store(Path("good")), 0);
+  Bytes b = ReadBytes("good");
+
+  // Cut after head (0): head read, everything else zero, still a valid store.
+  WriteBytes("cut", Bytes(b.begin(), b.begin() + 12));
+  HistoryStore cut;
+  EXPECT_EQ(cut.Load(Path("cut")), HistoryStore::kLoaded);
+  EXPECT_EQ(cut.Count(), 0);
+
+  // Cut inside slot 0's text: the text is taken as far as it goes.
+  WriteBytes("cut", Bytes(b.begin(), b.begin() + 30));
+  EXPECT_EQ(cut.Load(Path("cut")), HistoryStore::kLoaded);
+  EXPECT_EQ(cut.EntryAt(0), 5);
+  EXPECT_EQ(std::u16string(cut.SlotAt(0).text), u"A");
+
+  // A text filling all 200 units gets its last unit forced to zero.
+  for (size_t i = 28; i < 28 + 400; i += 2) b[i] = 'q';
+  WriteBytes("full", b);
+  HistoryStore full(Path("full"));
+  full.BeginIteration();
+  EXPECT_EQ(std::u16string(full.NextText()), std::u16string(199, u'q'));
+}
+
+// Writes half of every write and then reports failure, like a full disk.
+class HalfWritingFileSystem : public FileSystem {
+ public:
+  class Writer : public WriteFile {
+   public:
+    explicit Writer(std::unique_ptr<WriteFile> inner) : inner_(std::move(inner)) {}
+    bool Write(const void* data, int64_t n) override {
+      inner_->Write(data, n / 2);
+      failed_ = true;
+      return false;
+    }
+    bool Commit() override { return !failed_ && inner_->Commit(); }
+
+   private:
+    std::unique_ptr<WriteFile> inner_;
+    bool failed_ = false;
+  };
+  std::unique_ptr<ReadFile> OpenRead(std::u16string_view path) override { return host_.OpenRead(path); }
+  std::unique_ptr<WriteFile> OpenReplace(std::u16string_view path) override {
+    auto inner = host_.OpenReplace(path);
+    if (!inner) return nullptr;
+    return std::make_unique<Writer>(std::move(inner));
+  }
+  bool Exists(std::u16string_view path) override { return host_.Exists(path); }
+  bool ListRoot(std::vector<DirectoryEntry>* entries) override { return host_.ListRoot(entries); }
+
+ private:
+  HostFileSystem host_;
+};
+
+TEST_F(HistoryFileTest, FailedSaveKeepsThePreviousFile) {
+  HistoryStore h;
+  AddWords(&h, 0, 2);
+  ASSERT_EQ(h.Store(Path("fn_history")), 0);
+  const Bytes before = ReadBytes("fn_history");
+
+  h.Add(u"more", 9);
+  HalfWritingFileSystem failing;
+  SetCurrentFileSystem(&failing);
+  int result = h.Store(Path("fn_history"));
+  SetCurrentFileSystem(nullptr);
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(ReadBytes("fn_history"), before);
+
+  EXPECT_EQ(h.Store(Path("no such folder/fn_history")), 1);
+}
+
+}  // namespace
