@@ -225,9 +225,7 @@ const char* FileDictionary::GetHeadword(int32_t index) {
   return cache->headword(index % headwordsPerBlock_);
 }
 
-const char16_t* FileDictionary::GetHeadwordText(int32_t index) {
-  if (index == headwordTextIndex && headwordTextOwner == this) return headwordText;
-  const char* h = GetHeadword(index);
+int FileDictionary::MakeHeadwordText(const char* h, char16_t* out) {
   const size_t length = std::strlen(h);
   char work[kHeadwordTextUnits] = {};
   int c = 0;
@@ -249,9 +247,15 @@ const char16_t* FileDictionary::GetHeadwordText(int32_t index) {
     }
   }
   if (p < length) c = Utf8CutPoint(work, c);
+  return Utf8ToWide(out, work, c);
+}
+
+const char16_t* FileDictionary::GetHeadwordText(int32_t index) {
+  if (index == headwordTextIndex && headwordTextOwner == this) return headwordText;
+  const char* h = GetHeadword(index);
   headwordTextIndex = index;
   headwordTextOwner = this;
-  Utf8ToWide(headwordText, work, c);
+  MakeHeadwordText(h, headwordText);
   return headwordText;
 }
 

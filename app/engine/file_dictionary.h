@@ -83,6 +83,12 @@ class FileDictionary : public virtual Dictionary {
   int ShowDefinition(HWND htmlControl, int32_t index, uint32_t flags) override;
   const char* GetDefinitionText(int32_t index) override;
 
+  // The plain text of a raw headword, as GetHeadwordText gives it: font tags
+  // dropped, three-letter tag pairs as "(" and ")", at most 199 bytes cut on a
+  // sequence boundary, decoded into out (kHeadwordTextUnits units).
+  // Returns the number of units written.
+  static int MakeHeadwordText(const char* raw, char16_t* out);
+
   // Values of the index header and the supplement, for inspection tools.
   int32_t headwordsPerBlock() const { return headwordsPerBlock_; }
   int32_t definitionsPerBlock() const { return definitionsPerBlock_; }

@@ -1,0 +1,29 @@
+// qvx definition FILE INDEX: the plain definition text, bytes as they are.
+
+#include <string>
+
+#include "app/engine/file_dictionary.h"
+#include "tools/qvx/command.h"
+
+namespace {
+
+int RunDefinition(const Command& self, const CommandArgs& args) {
+  if (args.texts.size() != 2) return UsageError(self);
+  auto d = OpenDictionary(args.texts[0]);
+  if (!d) return kExitFailure;
+  int32_t index = 0;
+  if (!ParseIndex(args.texts[1], &index)) return Failure("'" + args.texts[1] + "' is not an index");
+  if (index < 0 || index >= d->GetCount()) {
+    return Failure("index " + args.texts[1] + " is outside 0.." + std::to_string(d->GetCount() - 1));
+  }
+  WriteOut(d->GetDefinitionText(index));
+  return kExitOk;
+}
+
+const CommandRegistrar kRegistrar({"definition", "FILE INDEX",
+                                   "Prints definition INDEX as plain text (tags dropped, <br> as "
+                                   "CR LF,\nreferences as '_'), exactly its bytes, nothing added.",
+                                   {},
+                                   &RunDefinition});
+
+}  // namespace

@@ -1,0 +1,31 @@
+// qvx find FILE TEXT: where TEXT stands among the headwords.
+
+#include <string>
+
+#include "app/engine/file_dictionary.h"
+#include "app/engine/headword_search.h"
+#include "platform/sys/file_system.h"
+#include "tools/qvx/command.h"
+
+namespace {
+
+int RunFind(const Command& self, const CommandArgs& args) {
+  if (args.texts.size() != 2) return UsageError(self);
+  auto d = OpenDictionary(args.texts[0]);
+  if (!d) return kExitFailure;
+  HeadwordSearch search;
+  search.Attach(d.get());
+  bool exact = false;
+  const int32_t index = search.Find(FromUtf8(args.texts[1]).c_str(), &exact);
+  WriteOut(std::to_string(index) + (exact ? " exact\n" : " near\n"));
+  return kExitOk;
+}
+
+const CommandRegistrar kRegistrar({"find", "FILE TEXT",
+                                   "Searches TEXT (UTF-8) as the reader does and prints \"INDEX "
+                                   "exact\" when a\nheadword equals it under the collation, else "
+                                   "\"INDEX near\": where it would stand.",
+                                   {},
+                                   &RunFind});
+
+}  // namespace

@@ -1,0 +1,34 @@
+// qvx headword FILE INDEX [--raw]: one headword, plain or as stored.
+
+#include <string>
+
+#include "app/engine/file_dictionary.h"
+#include "platform/sys/file_system.h"
+#include "tools/qvx/command.h"
+
+namespace {
+
+int RunHeadword(const Command& self, const CommandArgs& args) {
+  if (args.texts.size() != 2) return UsageError(self);
+  auto d = OpenDictionary(args.texts[0]);
+  if (!d) return kExitFailure;
+  int32_t index = 0;
+  if (!ParseIndex(args.texts[1], &index)) return Failure("'" + args.texts[1] + "' is not an index");
+  if (index < 0 || index >= d->GetCount()) {
+    return Failure("index " + args.texts[1] + " is outside 0.." + std::to_string(d->GetCount() - 1));
+  }
+  if (args.Has("--raw")) {
+    WriteOut(std::string(d->GetHeadword(index)) + "\n");
+  } else {
+    WriteOut(ToUtf8(d->GetHeadwordText(index)) + "\n");
+  }
+  return kExitOk;
+}
+
+const CommandRegistrar kRegistrar({"headword", "FILE INDEX [--raw]",
+                                   "Prints headword INDEX as plain text (markup dropped) and a "
+                                   "newline.\n--raw prints the stored bytes, markup included.",
+                                   {"--raw"},
+                                   &RunHeadword});
+
+}  // namespace

@@ -1,0 +1,66 @@
+#include "tools/qvx/command.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+
+#include "app/engine/file_dictionary.h"
+#include "platform/sys/file_system.h"
+
+namespace {
+
+std::vector<Command>& Table() {
+  static std::vector<Command> table;
+  return table;
+}
+
+}  // namespace
+
+bool CommandArgs::Has(const std::string& option) const {
+  return std::find(options.begin(), options.end(), option) != options.end();
+}
+
+CommandRegistrar::CommandRegistrar(Command command) {
+  auto& table = Table();
+  auto at = std::find_if(table.begin(), table.end(), [&](const Command& c) {
+    return std::string(c.name) > command.name;
+  });
+  table.insert(at, std::move(command));
+}
+
+const std::vector<Command>& Commands() { return Table(); }
+
+int UsageError(const Command& command) {
+  std::fprintf(stderr, "usage: qvx %s %s\n", command.name, command.usage);
+  return kExitUsage;
+}
+
+int Failure(const std::string& message) {
+  std::fprintf(stderr, "qvx: %s\n", message.c_str());
+  return kExitFailure;
+}
+
+std::unique_ptr<FileDictionary> OpenDictionary(const std::string& path) {
+  std::u16string wide = FromUtf8(path);
+  auto d = std::make_unique<FileDictionary>(wide);
+  if (!d->IsUsable()) {
+    if (!CurrentFileSystem().Exists(wide)) {
+      Failure(path + ": no such file");
+    } else {
+      Failure(path + ": not a readable dictionary file");
+    }
+    return nullptr;
+  }
+  if (d->Open() != 0) {
+    Failure(path + ": the decompressor could not be prepared");
+    return nullptr;
+  }
+  return d;
+}
+
+bool ParseIndex(const std::string& text, int32_t* index) {
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *index);
+  return !text.empty() && ec == std::errc() && end == text.data() + text.size();
+}
+
+void WriteOut(const std::string& bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); }

@@ -1,0 +1,61 @@
+// qvx: makes and inspects dictionary files. Commands register themselves
+// (command.h); this file only dispatches.
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "tools/qvx/command.h"
+
+namespace {
+
+void PrintOverview(FILE* to) {
+  std::fprintf(to, "usage: qvx COMMAND ARGS...   (qvx COMMAND --help for one command)\n\n");
+  for (const Command& c : Commands()) {
+    std::string line = std::string(c.name) + " " + c.usage;
+    const char* help = c.help;
+    const char* nl = std::strchr(help, '\n');
+    std::string first = nl ? std::string(help, nl) : std::string(help);
+    std::fprintf(to, "  %-40s %s\n", line.c_str(), first.c_str());
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    PrintOverview(stderr);
+    return kExitUsage;
+  }
+  const std::string name = argv[1];
+  if (name == "--help" || name == "-h") {
+    PrintOverview(stdout);
+    return kExitOk;
+  }
+  for (const Command& c : Commands()) {
+    if (name != c.name) continue;
+    CommandArgs args;
+    bool optionsEnded = false;
+    for (int i = 2; i < argc; ++i) {
+      std::string a = argv[i];
+      if (!optionsEnded && a == "--") {
+        optionsEnded = true;
+      } else if (!optionsEnded && a == "--help") {
+        std::printf("usage: qvx %s %s\n\n%s\n", c.name, c.usage, c.help);
+        return kExitOk;
+      } else if (!optionsEnded &&
+                 std::find(c.options.begin(), c.options.end(), a) != c.options.end()) {
+        args.options.push_back(a);
+      } else {
+        args.texts.push_back(a);
+      }
+    }
+    int rc = c.run(c, args);
+    std::fflush(stdout);
+    return rc;
+  }
+  std::fprintf(stderr, "qvx: unknown command '%s'\n", name.c_str());
+  PrintOverview(stderr);
+  return kExitUsage;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The TSV source of a dictionary. Lines end with LF (a CR before it is
+// dropped). A header line is '#', a key, ": " and the value, for the keys
+// id, name, title, rights, about, string1, string2 and string5; each key may
+// be given once across all sources. Every other non-empty line is an entry:
+// the headword, a TAB, and the definition (further TABs belong to it). Empty
+// lines are skipped.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/qvx/writer.h"
+
+struct SourceReader {
+  std::vector<Entry> entries;
+  BuildOptions options;
+  std::vector<std::string> errors;  // "file:line: message"
+  std::vector<std::string> seenKeys;  // header keys already given, with where
+  std::vector<std::string> seenWhere;
+
+  // Adds the entries and header values of one source named fileName.
+  void Read(std::string_view text, const std::string& fileName);
+};
