@@ -45,17 +45,19 @@ class HostReadFile : public ReadFile {
 
 class HostWriteFile : public WriteFile {
  public:
-  HostWriteFile(int fd, std::string temp, std::string target)
-      : fd_(fd), temp_(std::move(temp)), target_(std::move(target)) {}
+  // dirFd is owned (closed on destruction) unless it is AT_FDCWD.
+  HostWriteFile(int fd, int dirFd, std::string temp, std::string target)
+      : fd_(fd), dirFd_(dirFd), temp_(std::move(temp)), target_(std::move(target)) {}
   ~HostWriteFile() override {
     if (fd_ >= 0) close(fd_);
-    if (!committed_) unlink(temp_.c_str());
+    if (!committed_) unlinkat(dirFd_, temp_.c_str(), 0);
+    if (dirFd_ != AT_FDCWD) close(dirFd_);
   }
   HostWriteFile(const HostWriteFile&) = delete;
   HostWriteFile& operator=(const HostWriteFile&) = delete;
 
   bool Write(const void* data, int64_t n) override {
-    if (fd_ < 0 || n < 0) return false;
+    if (fd_ < 0 || n < 0 || failed_) return false;
     const char* in = static_cast<const char*>(data);
     while (n > 0) {
       ssize_t put = write(fd_, in, static_cast<size_t>(n));
@@ -75,18 +77,38 @@ class HostWriteFile : public WriteFile {
     ok = close(fd_) == 0 && ok;
     fd_ = -1;
     if (!ok) return false;
-    if (rename(temp_.c_str(), target_.c_str()) != 0) return false;
+    if (renameat(dirFd_, temp_.c_str(), dirFd_, target_.c_str()) != 0) return false;
     committed_ = true;
+    if (dirFd_ != AT_FDCWD) fsync(dirFd_);  // best effort: make the rename itself durable
     return true;
   }
 
  private:
   int fd_;
+  int dirFd_;
   std::string temp_;
   std::string target_;
   bool failed_ = false;
   bool committed_ = false;
 };
+
+// Creates the temporary file beside target: any old temporary (or a link
+// planted under its name) is removed first and the new one is made
+// exclusively, so a write never follows a link elsewhere.
+// With onlyRegular, anything at target other than a regular file (a folder,
+// a link, a device) refuses the write; otherwise only a folder does.
+std::unique_ptr<WriteFile> CreateBeside(int dirFd, const std::string& target, bool onlyRegular) {
+  struct stat st;
+  if (fstatat(dirFd, target.c_str(), &st, onlyRegular ? AT_SYMLINK_NOFOLLOW : 0) == 0 &&
+      (onlyRegular ? !S_ISREG(st.st_mode) : S_ISDIR(st.st_mode))) {
+    return nullptr;
+  }
+  std::string temp = target + ".new";
+  unlinkat(dirFd, temp.c_str(), 0);
+  int fd = openat(dirFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return nullptr;
+  return std::make_unique<HostWriteFile>(fd, dirFd, std::move(temp), target);
+}
 
 FileSystem* current = nullptr;
 
@@ -99,24 +121,37 @@ FileSystem& CurrentFileSystem() {
 
 void SetCurrentFileSystem(FileSystem* fs) { current = fs; }
 
-std::unique_ptr<ReadFile> OpenHostRead(const std::string& hostPath) {
-  int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+std::unique_ptr<ReadFile> AdoptHostReadFile(int fd) {
   if (fd < 0) return nullptr;
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
     return nullptr;
   }
+  // The descriptor may have been opened non-blocking so that a FIFO could
+  // not hang the open; reads of a regular file want the normal mode.
+  int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0 && (flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   return std::make_unique<HostReadFile>(fd);
 }
 
+std::unique_ptr<ReadFile> OpenHostRead(const std::string& hostPath) {
+  return AdoptHostReadFile(open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+}
+
 std::unique_ptr<WriteFile> OpenHostReplace(const std::string& hostPath) {
-  struct stat st;
-  if (stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return nullptr;
-  std::string temp = hostPath + ".new";
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return nullptr;
-  return std::make_unique<HostWriteFile>(fd, std::move(temp), hostPath);
+  if (hostPath.empty()) return nullptr;
+  return CreateBeside(AT_FDCWD, hostPath, false);
+}
+
+std::unique_ptr<WriteFile> OpenHostReplaceAt(int dirFd, const std::string& name) {
+  if (dirFd < 0 || name.empty() || name.find('/') != std::string::npos) {
+    if (dirFd >= 0) close(dirFd);
+    return nullptr;
+  }
+  auto file = CreateBeside(dirFd, name, true);
+  if (!file) close(dirFd);
+  return file;
 }
 
 std::unique_ptr<ReadFile> HostFileSystem::OpenRead(std::u16string_view path) {

@@ -72,8 +72,16 @@ class HostFileSystem : public FileSystem {
 
 // Opens a host file by its host path; used by the file systems above.
 std::unique_ptr<ReadFile> OpenHostRead(const std::string& hostPath);
-// Writes beside hostPath and renames over it on Commit.
+// Writes beside hostPath (hostPath + ".new") and renames over it on Commit.
+// Null when hostPath is a folder or the temporary file cannot be made.
 std::unique_ptr<WriteFile> OpenHostReplace(const std::string& hostPath);
+// The same within the host folder open as dirFd, which the writer takes over
+// (closed by it, or at once on failure). name is one path element; anything
+// but a regular file already at name refuses the write.
+std::unique_ptr<WriteFile> OpenHostReplaceAt(int dirFd, const std::string& name);
+// Takes over an open host descriptor; null (and the descriptor closed) unless
+// it is a regular file.
+std::unique_ptr<ReadFile> AdoptHostReadFile(int fd);
 
 // UTF-16 <-> UTF-8 for host paths and tool output; malformed units become U+FFFD.
 std::string ToUtf8(std::u16string_view text);
