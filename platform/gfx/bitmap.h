@@ -23,6 +23,7 @@ class Bitmap : public GdiObject {
 
  private:
   friend class DeviceContext;
+  friend class DCAccess;
   Surface pixels_;
   DeviceContext* selectedInto_ = nullptr;
 };

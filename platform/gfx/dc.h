@@ -70,6 +70,8 @@ class DeviceContext {
   // lie in (visible region, application clip and target, surface coordinates).
   const DCState& State() const { return state_; }
   const Region& EffectiveClip() const;
+  // Moves the current position (MoveToEx, LineTo).
+  void SetPosition(POINT position) { state_.position = position; }
   // The selected bitmap of a memory context; null for a window context.
   HBITMAP SelectedBitmap() const { return bitmap_; }
 

@@ -33,6 +33,7 @@ class GdiObject {
 
  private:
   friend class DeviceContext;
+  friend class DCAccess;
   friend bool DeleteObject(GdiObject* object);
   friend GdiObject* GetStockObject(int which);
   void AddUse() { ++uses_; }
@@ -100,6 +101,9 @@ constexpr int BLACK_PEN = 7;
 constexpr int NULL_PEN = 8;
 constexpr int SYSTEM_FONT = 13;   // the device's system font (see font.h)
 constexpr int DEFAULT_GUI_FONT = 17;
+// The 1 x 1 bitmap every memory context starts with. Unlike other bitmaps it
+// may be selected into any number of contexts at once.
+constexpr int STOCK_BITMAP = 21;
 
 // The stock object numbered which, or null for an unknown number.
 HGDIOBJ GetStockObject(int which);

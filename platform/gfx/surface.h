@@ -4,6 +4,7 @@
 // one surface of kScreenWidth x kScreenHeight; every memory bitmap holds one
 // of its own size. In memory a pixel's bytes are r, g, b, 0.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

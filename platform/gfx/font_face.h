@@ -1,0 +1,82 @@
+#pragma once
+// A font realised at one pixel size: FreeType face, cell metrics and the glyph
+// cache. Shared by every Font of the same file, cell height and slant, and
+// kept for the life of the process (FontFace::Get).
+//
+// Metrics follow the platform's font mapper for a requested cell height h:
+// the em size is h scaled by unitsPerEm / (winAscent + winDescent), rounded
+// to whole pixels; ascent = h * winAscent / (winAscent + winDescent) rounded,
+// descent = h - ascent, internal leading = h - em; external leading is the
+// part of the face's line gap that its ascent and descent do not already hold.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct FT_FaceRec_;
+
+class FontFace {
+ public:
+  struct Glyph {
+    int16_t advance = 0;  // whole pixels
+    int16_t left = 0;     // image's left edge relative to the pen position
+    int16_t top = 0;      // image's top row above the baseline
+    uint16_t width = 0;
+    uint16_t rows = 0;
+    uint32_t offset = 0;  // start of the coverage bytes in the image pool
+  };
+
+  // The realisation of a font file at a height, with or without slant. A
+  // positive height is the cell height, a negative one the em height; 0 is
+  // taken as 1. Null when the file cannot be loaded as a scalable font.
+  static std::shared_ptr<FontFace> Get(const std::string& path, int height, bool italic);
+
+  ~FontFace();
+  FontFace(const FontFace&) = delete;
+  FontFace& operator=(const FontFace&) = delete;
+
+  int Height() const { return height_; }
+  int Ascent() const { return ascent_; }
+  int Descent() const { return height_ - ascent_; }
+  int InternalLeading() const { return internalLeading_; }
+  int ExternalLeading() const { return externalLeading_; }
+  int AverageWidth() const { return averageWidth_; }
+  int MaxWidth() const { return maxWidth_; }
+  bool IsBold() const { return bold_; }
+  // Offset of the underline's top row below the baseline, and its thickness.
+  int UnderlineOffset() const { return underlineOffset_; }
+  int UnderlineThickness() const { return underlineThickness_; }
+
+  // The glyph of a code point, rendered on first use. Control characters
+  // (below U+0020) have no image and advance 0.
+  const Glyph& GlyphFor(char32_t code);
+  int Advance(char32_t code) { return GlyphFor(code).advance; }
+  // Coverage bytes of a glyph, width per row, 0 = none, 255 = full.
+  const uint8_t* Image(const Glyph& glyph) const { return pool_.data() + glyph.offset; }
+
+ private:
+  FontFace() = default;
+  bool Load(const std::string& path, int height, bool italic);
+  Glyph Render(char32_t code);
+
+  std::shared_ptr<std::vector<uint8_t>> file_;  // FreeType reads the face from it
+  FT_FaceRec_* face_ = nullptr;
+  int height_ = 0;
+  int ascent_ = 0;
+  int internalLeading_ = 0;
+  int externalLeading_ = 0;
+  int averageWidth_ = 0;
+  int maxWidth_ = 0;
+  int underlineOffset_ = 1;
+  int underlineThickness_ = 1;
+  bool bold_ = false;
+
+  // Code points below 0x10000 index a page of 256 slots; others use the map.
+  // A slot holds 1 + the glyph's index in glyphs_, 0 when not yet rendered.
+  std::unique_ptr<uint32_t[]> pages_[256];
+  std::unordered_map<char32_t, uint32_t> far_;
+  std::vector<Glyph> glyphs_;
+  std::vector<uint8_t> pool_;
+};
