@@ -1,0 +1,267 @@
+// Checks the finance dictionary as a whole: it is compiled from its sources
+// here, written to a temporary file and read back through the reader, so that
+// every check sees what the program will see.
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/engine/file_dictionary.h"
+#include "app/engine/headword_search.h"
+#include "platform/sys/file_system.h"
+#include "tools/qvx/markup.h"
+#include "tools/qvx/source.h"
+#include "tools/qvx/writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSourceDir = FINANCE_SOURCE_DIR;
+const fs::path kPictureDir = FINANCE_PICTURES_DIR;
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+// header.tsv first, then every area file in name order: the order the build uses.
+std::vector<fs::path> SourceFiles() {
+  std::vector<fs::path> areas;
+  for (const auto& item : fs::directory_iterator(kSourceDir)) {
+    if (item.path().extension() == ".tsv" && item.path().filename() != "header.tsv") {
+      areas.push_back(item.path());
+    }
+  }
+  std::sort(areas.begin(), areas.end());
+  areas.insert(areas.begin(), kSourceDir / "header.tsv");
+  return areas;
+}
+
+// The headword list, in its order: every line that is not empty or a comment.
+std::vector<std::string> ListedHeadwords() {
+  std::vector<std::string> words;
+  std::istringstream in(ReadText(kSourceDir / "headwords.txt"));
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line[0] != '#') words.push_back(line);
+  }
+  return words;
+}
+
+// The texts of the bold runs of a definition.
+std::vector<std::string> BoldTexts(const std::string& definition) {
+  std::vector<std::string> texts;
+  for (size_t p = definition.find("<b>"); p != std::string::npos;
+       p = definition.find("<b>", p + 3)) {
+    size_t end = definition.find("</b>", p + 3);
+    if (end == std::string::npos) {
+      texts.push_back(definition.substr(p + 3));
+      break;
+    }
+    texts.push_back(definition.substr(p + 3, end - p - 3));
+  }
+  return texts;
+}
+
+// A bold text as the reader would see it typed or jumped to: named '&amp;'
+// decoded, then markup dropped as headwords are read.
+std::u16string JumpText(std::string bold) {
+  for (size_t p = bold.find("&amp;"); p != std::string::npos; p = bold.find("&amp;", p + 1)) {
+    bold.replace(p, 5, "&");
+  }
+  return PlainHeadword(bold);
+}
+
+// Codes of the numeric references of a definition, each with its offset.
+std::vector<std::pair<size_t, uint32_t>> NumericReferences(const std::string& definition) {
+  std::vector<std::pair<size_t, uint32_t>> refs;
+  for (size_t p = definition.find("&#"); p != std::string::npos;
+       p = definition.find("&#", p + 2)) {
+    size_t q = p + 2;
+    uint32_t code = 0;
+    while (q < definition.size() && isdigit(static_cast<unsigned char>(definition[q]))) {
+      code = code * 10 + static_cast<uint32_t>(definition[q++] - '0');
+    }
+    refs.emplace_back(p, q > p + 2 && q < definition.size() && definition[q] == ';' ? code : 0);
+  }
+  return refs;
+}
+
+std::string Show(const std::u16string& text) { return ToUtf8(text); }
+
+class FinanceContent : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    shared_ = new Shared;
+    for (const fs::path& file : SourceFiles()) {
+      shared_->reader.Read(ReadText(file), file.filename().string());
+    }
+    shared_->entries = shared_->reader.entries;
+    std::vector<uint8_t> bytes =
+        BuildDictionary(shared_->reader.entries, shared_->reader.options, &shared_->report);
+    if (bytes.empty()) return;
+    shared_->path = fs::path(::testing::TempDir()) / "content_test_Kestrel_Finance.qvx";
+    std::ofstream out(shared_->path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    shared_->dictionary = std::make_unique<FileDictionary>(FromUtf8(shared_->path.string()));
+    if (shared_->dictionary->Open() != 0) {
+      shared_->dictionary.reset();
+      return;
+    }
+    shared_->search.Attach(shared_->dictionary.get());
+  }
+  static void TearDownTestSuite() {
+    if (!shared_) return;
+    shared_->search.Detach();
+    shared_->dictionary.reset();
+    if (!shared_->path.empty()) fs::remove(shared_->path);
+    delete shared_;
+    shared_ = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(shared_->reader.errors.empty()) << shared_->reader.errors.front();
+    ASSERT_TRUE(shared_->report.errors.empty()) << shared_->report.errors.front();
+    ASSERT_NE(shared_->dictionary, nullptr) << "the compiled dictionary did not open";
+  }
+
+  struct Shared {
+    SourceReader reader;
+    std::vector<Entry> entries;  // as read, before the compiler sorts them
+    BuildReport report;
+    fs::path path;
+    std::unique_ptr<FileDictionary> dictionary;
+    HeadwordSearch search;
+  };
+  static Shared* shared_;
+
+  static FileDictionary& Dict() { return *shared_->dictionary; }
+  static const std::vector<Entry>& Entries() { return shared_->entries; }
+
+  // Index of the headword equal to text, or -1 when Find reports no exact match.
+  static int32_t FindExact(const std::u16string& text) {
+    bool exact = false;
+    int32_t index = shared_->search.Find(text.c_str(), &exact);
+    return exact ? index : -1;
+  }
+};
+
+FinanceContent::Shared* FinanceContent::shared_ = nullptr;
+
+TEST_F(FinanceContent, SourcesPassTheCompilersChecks) {
+  // SetUp has already required no source or build errors; the markup of every
+  // entry is checked once more here so that a failure names the entry.
+  for (const Entry& e : Entries()) {
+    std::vector<std::string> problems;
+    EXPECT_TRUE(CheckMarkup(e.headword, EntryPart::kHeadword, &problems)) << e.origin;
+    EXPECT_TRUE(CheckMarkup(e.definition, EntryPart::kDefinition, &problems)) << e.origin;
+    for (const auto& p : problems) ADD_FAILURE() << e.origin << ": " << p;
+  }
+  // A warning means a definition would not fit the reader's plain-text window.
+  for (const auto& w : shared_->report.warnings) ADD_FAILURE() << w;
+  EXPECT_FALSE(shared_->reader.options.title.empty());
+  EXPECT_EQ(shared_->reader.options.rights.rfind("&#169;", 0), 0u)
+      << "the rights notice must open with the copyright sign's reference";
+  EXPECT_STREQ(Dict().GetTitle(), shared_->reader.options.title.c_str());
+}
+
+TEST_F(FinanceContent, EveryListedHeadwordHasExactlyOneEntry) {
+  const std::vector<std::string> listed = ListedHeadwords();
+  std::map<std::string, int> entriesPer;
+  for (const Entry& e : Entries()) ++entriesPer[e.headword];
+  for (const std::string& word : listed) {
+    EXPECT_EQ(entriesPer[word], 1) << "entries for \"" << word << "\"";
+    entriesPer.erase(word);
+  }
+  for (const auto& [word, n] : entriesPer) ADD_FAILURE() << "not in the headword list: " << word;
+  EXPECT_EQ(Dict().GetCount(), static_cast<int32_t>(listed.size()));
+
+  // Each one is found exactly, as a typed word would be.
+  for (const std::string& word : listed) {
+    const std::u16string text = PlainHeadword(word);
+    int32_t index = FindExact(text);
+    ASSERT_GE(index, 0) << "not found exactly: " << word;
+    EXPECT_EQ(std::u16string(Dict().GetHeadwordText(index)), text) << word;
+  }
+}
+
+TEST_F(FinanceContent, EveryCrossReferenceResolvesToAnExactHeadword) {
+  for (const Entry& e : Entries()) {
+    const std::vector<std::string> bolds = BoldTexts(e.definition);
+    EXPECT_FALSE(bolds.empty()) << e.origin << ": no cross-reference";
+    const std::u16string self = PlainHeadword(e.headword);
+    for (const std::string& bold : bolds) {
+      const std::u16string text = JumpText(bold);
+      int32_t index = FindExact(text);
+      if (index < 0) {
+        ADD_FAILURE() << e.origin << ": <b>" << bold << "</b> does not name a headword";
+        continue;
+      }
+      EXPECT_EQ(std::u16string(Dict().GetHeadwordText(index)), text)
+          << e.origin << ": <b>" << bold << "</b> lands on " << Show(Dict().GetHeadwordText(index));
+      EXPECT_NE(text, self) << e.origin << ": refers to itself";
+    }
+  }
+}
+
+TEST_F(FinanceContent, NoDefinitionIsEmpty) {
+  for (const Entry& e : Entries()) EXPECT_FALSE(e.definition.empty()) << e.origin;
+  for (int32_t i = 0; i < Dict().GetCount(); ++i) {
+    EXPECT_STRNE(Dict().GetDefinitionText(i), "") << "entry " << i << ", "
+                                                   << Show(Dict().GetHeadwordText(i));
+  }
+}
+
+TEST_F(FinanceContent, NumericReferencesStandOnlyInThePronunciation) {
+  // Every "&#N;" of a definition becomes a picture, so one outside the leading
+  // "/.../" would show a pronunciation symbol in the middle of the text.
+  for (const Entry& e : Entries()) {
+    const size_t open = e.definition.find('/');
+    const size_t close = open == 0 ? e.definition.find('/', 1) : std::string::npos;
+    EXPECT_EQ(open, 0u) << e.origin << ": no leading pronunciation";
+    for (const auto& [offset, code] : NumericReferences(e.definition)) {
+      EXPECT_NE(code, 0u) << e.origin << ": malformed reference at byte " << offset;
+      EXPECT_TRUE(close != std::string::npos && offset < close)
+          << e.origin << ": reference outside the pronunciation at byte " << offset;
+    }
+  }
+}
+
+// Height of a BMP file's image, or -1 when the file is missing or not a BMP.
+int BmpHeight(const fs::path& path) {
+  std::string bytes = ReadText(path);
+  if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M') return -1;
+  auto u = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])); };
+  return static_cast<int32_t>(u(22) | u(23) << 8 | u(24) << 16 | u(25) << 24);
+}
+
+TEST_F(FinanceContent, EveryPronunciationSymbolHasBothPictures) {
+  std::set<uint32_t> codes;
+  for (const Entry& e : Entries()) {
+    for (const auto& [offset, code] : NumericReferences(e.definition)) {
+      if (code != 0) codes.insert(code);
+    }
+  }
+  ASSERT_FALSE(codes.empty());
+  for (uint32_t code : codes) {
+    const std::string n = std::to_string(code);
+    EXPECT_EQ(BmpHeight(kPictureDir / (n + ".bmp")), 14) << n << ".bmp";
+    EXPECT_EQ(BmpHeight(kPictureDir / (n + "l.bmp")), 18) << n << "l.bmp";
+  }
+}
+
+}  // namespace
