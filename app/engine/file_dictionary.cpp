@@ -286,7 +286,9 @@ const char* FileDictionary::GetDefinitionText(int32_t index) {
   int c = 0;
   size_t p = 0;
   bool inside = false;
-  bool cut = false;
+  // A text that runs to the end of what was inflated may end inside a
+  // sequence; so may one stopped by the limit.
+  bool cut = q + static_cast<int>(length) == produced;
   while (p < length) {
     if (c >= limit) {
       cut = true;

@@ -5,3 +5,10 @@ target_sources(app_engine PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/file_dictionary.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dictionary_set.cpp
   ${CMAKE_CURRENT_LIST_DIR}/definition_page.cpp)
+
+wordmere_test(engine_reader_test
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/utf8_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/file_dictionary_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/dictionary_set_test.cpp
+  LIBS app_engine qvx_lib)
