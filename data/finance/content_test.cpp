@@ -18,6 +18,7 @@
 #include "app/engine/file_dictionary.h"
 #include "app/engine/headword_search.h"
 #include "platform/sys/file_system.h"
+#include "platform/sys/registry.h"
 #include "tools/qvx/markup.h"
 #include "tools/qvx/source.h"
 #include "tools/qvx/writer.h"
@@ -28,6 +29,7 @@ namespace fs = std::filesystem;
 
 const fs::path kSourceDir = FINANCE_SOURCE_DIR;
 const fs::path kPictureDir = FINANCE_PICTURES_DIR;
+const fs::path kDeviceDir = FINANCE_DEVICE_DIR;
 
 std::string ReadText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -262,6 +264,22 @@ TEST_F(FinanceContent, EveryPronunciationSymbolHasBothPictures) {
     EXPECT_EQ(BmpHeight(kPictureDir / (n + ".bmp")), 14) << n << ".bmp";
     EXPECT_EQ(BmpHeight(kPictureDir / (n + "l.bmp")), 18) << n << "l.bmp";
   }
+}
+
+// The reader finds its folder from the device registry: a backslash, the value
+// TopDir, then Quarnel, Wordmere, Finance. The built folder must be there.
+TEST(FinanceDevice, RegistryLeadsToTheDictionaryAndItsPictures) {
+  auto key = RegistryKey::OpenInText(ReadText(kDeviceDir / "registry.txt"),
+                                     RegistryRoot::kLocalMachine, u"VEzaz\\Attachments");
+  ASSERT_NE(key, nullptr) << "no VEzaz\\Attachments key in " << kDeviceDir / "registry.txt";
+  std::u16string topDir;
+  ASSERT_TRUE(key->QueryString(u"TopDir", &topDir));
+  EXPECT_EQ(Show(topDir), "Program Files");
+  const fs::path install = kDeviceDir / ToUtf8(topDir) / "Quarnel" / "Wordmere" / "Finance";
+  EXPECT_TRUE(fs::is_directory(install / "pr_img")) << install;
+  EXPECT_EQ(fs::canonical(install / "pr_img"), fs::canonical(kPictureDir));
+  EXPECT_TRUE(fs::is_regular_file(install / "Kestrel_Finance.qvx"))
+      << install / "Kestrel_Finance.qvx" << " (built by make)";
 }
 
 }  // namespace
