@@ -18,9 +18,13 @@ HFONT CreateFontIndirect(const LOGFONT* description) {
   // Every face name is served by the Tahoma-compatible files; the fallback
   // keeps text visible on a machine without them.
   std::shared_ptr<FontFace> face =
-      FontFace::Get(bold ? kBoldFontFile : kRegularFontFile, height, italic);
-  if (!face) face = FontFace::Get(bold ? kFallbackBoldFontFile : kFallbackRegularFontFile, height, italic);
-  if (!face) face = FontFace::Get(kFallbackRegularFontFile, height, italic);
+      FontFace::Get(bold ? kBoldFontFile : kRegularFontFile, height, italic, bold);
+  if (!face && bold) face = FontFace::Get(kRegularFontFile, height, italic, bold);
+  if (!face) {
+    face = FontFace::Get(bold ? kFallbackBoldFontFile : kFallbackRegularFontFile, height, italic,
+                         bold);
+  }
+  if (!face) face = FontFace::Get(kFallbackRegularFontFile, height, italic, bold);
   if (!face) return nullptr;
   return new Font(d, std::move(face));
 }

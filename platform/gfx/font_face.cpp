@@ -2,6 +2,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
@@ -16,6 +17,11 @@ namespace {
 constexpr size_t kCachedFaces = 64;
 // Slant of synthesised italics: x += 0.22 * y.
 constexpr FT_Fixed kItalicShear = 0x3852;
+// A bold face's stem is at least this share of the em; thinner outlines are
+// thickened by kEmboldenX (horizontally) and kEmboldenY of the em.
+constexpr double kBoldStem = 0.12;
+constexpr double kEmboldenX = 0.07;
+constexpr double kEmboldenY = 0.025;
 // Coverage is raised by this power's inverse before blending, which keeps the
 // stems of small text from washing out against a light ground.
 constexpr double kCoverageGamma = 1.3;
@@ -65,15 +71,17 @@ int Scale(long units, int ppem, int unitsPerEm) {
 
 }  // namespace
 
-std::shared_ptr<FontFace> FontFace::Get(const std::string& path, int height, bool italic) {
+std::shared_ptr<FontFace> FontFace::Get(const std::string& path, int height, bool italic,
+                                         bool bold) {
   if (height == 0) height = 1;
   static std::map<std::string, std::shared_ptr<FontFace>> cache;
-  const std::string key = path + '|' + std::to_string(height) + (italic ? "|i" : "|r");
+  const std::string key =
+      path + '|' + std::to_string(height) + (italic ? "|i" : "|r") + (bold ? "b" : "n");
   auto found = cache.find(key);
   if (found != cache.end()) return found->second;
 
   std::shared_ptr<FontFace> face(new FontFace());
-  if (!face->Load(path, height, italic)) return nullptr;
+  if (!face->Load(path, height, italic, bold)) return nullptr;
   if (cache.size() >= kCachedFaces) {
     for (auto it = cache.begin(); it != cache.end();) {
       it = it->second.use_count() == 1 ? cache.erase(it) : std::next(it);
@@ -87,7 +95,7 @@ FontFace::~FontFace() {
   if (face_) FT_Done_Face(face_);
 }
 
-bool FontFace::Load(const std::string& path, int height, bool italic) {
+bool FontFace::Load(const std::string& path, int height, bool italic, bool bold) {
   FT_Library library = Library();
   if (!library) return false;
   file_ = ReadFontFile(path);
@@ -140,7 +148,24 @@ bool FontFace::Load(const std::string& path, int height, bool italic) {
     underlineOffset_ =
         std::max(1, Scale(-face_->underline_position, ppem, unitsPerEm) - underlineThickness_ / 2);
   }
-  bold_ = (os2 && os2->usWeightClass >= 600) || (face_->style_flags & FT_STYLE_FLAG_BOLD);
+  const bool boldFile =
+      (os2 && os2->usWeightClass >= 600) || (face_->style_flags & FT_STYLE_FLAG_BOLD);
+  bold_ = bold || boldFile;
+  if (bold) {
+    // The stem of 'l' tells whether the outlines are bold ones.
+    double stem = 0;
+    if (FT_Load_Char(face_, U'l', FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) == 0 &&
+        face_->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+      FT_BBox box;
+      FT_Outline_Get_CBox(&face_->glyph->outline, &box);
+      stem = static_cast<double>(box.xMax - box.xMin) / unitsPerEm;
+    }
+    if (stem > 0 && stem < kBoldStem) {
+      emboldenX_ = std::lround(kEmboldenX * ppem * 64);
+      emboldenY_ = std::lround(kEmboldenY * ppem * 64);
+      if (!boldFile) extraAdvance_ = static_cast<int>((emboldenX_ + 32) >> 6);
+    }
+  }
   return true;
 }
 
@@ -168,12 +193,20 @@ FontFace::Glyph FontFace::Render(char32_t code) {
   glyph.offset = static_cast<uint32_t>(pool_.size());
   if (code < 0x20 || !face_) return glyph;
   FT_UInt index = FT_Get_Char_Index(face_, code);  // 0: the face's missing-glyph box
-  if (FT_Load_Glyph(face_, index, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0) {
+  // Outlines rather than the files' bitmap strikes: strikes exist for a few
+  // sizes only, and a bold file's strikes are not always bold.
+  if (FT_Load_Glyph(face_, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT) != 0) {
     glyph.advance = static_cast<int16_t>((height_ + 1) / 3);
     return glyph;
   }
   const FT_GlyphSlot slot = face_->glyph;
-  glyph.advance = static_cast<int16_t>((slot->advance.x + 32) >> 6);
+  glyph.advance = static_cast<int16_t>(((slot->advance.x + 32) >> 6) + extraAdvance_);
+  if (slot->format == FT_GLYPH_FORMAT_OUTLINE && emboldenX_ > 0) {
+    FT_Outline_EmboldenXY(&slot->outline, emboldenX_, emboldenY_);
+    // Keep the thickened glyph centred on its old stems.
+    FT_Outline_Translate(&slot->outline, -emboldenX_ / 2 + extraAdvance_ * 32, 0);
+  }
+  if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return glyph;
   const FT_Bitmap& bitmap = slot->bitmap;
   if (bitmap.width == 0 || bitmap.rows == 0 || bitmap.width > 0xFFFF || bitmap.rows > 0xFFFF) {
     return glyph;

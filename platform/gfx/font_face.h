@@ -30,8 +30,11 @@ class FontFace {
 
   // The realisation of a font file at a height, with or without slant. A
   // positive height is the cell height, a negative one the em height; 0 is
-  // taken as 1. Null when the file cannot be loaded as a scalable font.
-  static std::shared_ptr<FontFace> Get(const std::string& path, int height, bool italic);
+  // taken as 1. With `bold`, strokes thinner than a bold face's are thickened
+  // (some bold files carry the regular outlines with bold advances). Null when
+  // the file cannot be loaded as a scalable font.
+  static std::shared_ptr<FontFace> Get(const std::string& path, int height, bool italic,
+                                       bool bold);
 
   ~FontFace();
   FontFace(const FontFace&) = delete;
@@ -58,7 +61,7 @@ class FontFace {
 
  private:
   FontFace() = default;
-  bool Load(const std::string& path, int height, bool italic);
+  bool Load(const std::string& path, int height, bool italic, bool bold);
   Glyph Render(char32_t code);
 
   std::shared_ptr<std::vector<uint8_t>> file_;  // FreeType reads the face from it
@@ -72,6 +75,12 @@ class FontFace {
   int underlineOffset_ = 1;
   int underlineThickness_ = 1;
   bool bold_ = false;
+  // Synthetic emboldening in 26.6 pixels, 0 when the outlines are bold
+  // already; extraAdvance_ is added to each advance when the file's advances
+  // are not bold ones.
+  long emboldenX_ = 0;
+  long emboldenY_ = 0;
+  int extraAdvance_ = 0;
 
   // Code points below 0x10000 index a page of 256 slots; others use the map.
   // A slot holds 1 + the glyph's index in glyphs_, 0 when not yet rendered.
