@@ -1,3 +1,219 @@
-#include "app/engine/file_dictionary.h"
+// The HTML page of one entry, streamed into an HTML control:
+//
+//   <html><head><meta http-equiv="Content-Type" content="text/html; charset=UTF-8">
+//   <title>Detail</title></head><body>
+//   <h3>HEADWORD</h3>                      (left out with flags bit 0)
+//   DEFINITION                             (each "&#D;" an image, see below)
+//   <br><br>RIGHTS NOTICE</body></html>
+//
+// A pronunciation reference "&#D;" (D one to nine ASCII digits) becomes
+//   <img src="file://FOLDER\pr_img\D.bmp" valign="absmiddle">
+// with "Dl.bmp" for the large set; FOLDER is the image folder in UTF-8. Any
+// other '&' sequence reaches the control as it stands.
+//
+// The definition is inflated pass by pass (20,000 compressed bytes in,
+// 19,999 bytes out at a time) and each pass is sent as it comes, so no
+// buffer ever holds the page.
 
-int FileDictionary::ShowDefinition(HWND, int32_t, uint32_t) { return -1; }
+#include <cstring>
+
+#include "app/engine/file_dictionary.h"
+#include "app/engine/storage_values.h"
+#include "platform/html/html_messages.h"
+#include "platform/sys/code_page.h"
+
+bool FileDictionary::showDefinitionBusy_ = false;
+
+namespace {
+
+constexpr int kHeadingBytes = 2000;                // a headword never outgrows its block
+constexpr int kImageFolderBytes = 3 * kPathUnits;  // UTF-8 of any path, and the NUL
+constexpr int kMaxReferenceDigits = 9;
+constexpr int kReferenceBytes = 2 + kMaxReferenceDigits;  // "&#" and the digits
+constexpr int kImageTagBytes = kImageFolderBytes + 96;
+
+constexpr char kPageHead[] =
+    "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">";
+constexpr char kPageTitle[] = "<title>Detail</title></head><body>";
+
+// Sends HTML source to the control piece by piece, and turns the entry's
+// numeric references into image elements. A reference may be cut by the end
+// of a pass; its bytes so far wait in reference_ for the next one.
+class PageWriter {
+ public:
+  PageWriter(HWND control, const char* imageFolder, bool large)
+      : control_(control), imageFolder_(imageFolder), large_(large) {}
+
+  void Append(const char* text) {
+    if (text && *text) SendMessage(control_, DTM_ADDTEXT, 0, reinterpret_cast<LPARAM>(text));
+  }
+
+  // Sends text[0..length) up to its first NUL, turning references into
+  // images. text[length] must be writable: pieces are terminated in place and
+  // restored. Returns true when the NUL that ends the entry was reached.
+  bool AppendEntryText(char* text, int length) {
+    int run = 0;  // start of the plain text not yet sent, while no reference is held
+    for (int k = 0; k < length; ++k) {
+      const char c = text[k];
+      if (c == '\0') {
+        if (referenceLength_ == 0) AppendRun(text, run, k);
+        Finish();
+        return true;
+      }
+      if (referenceLength_ == 0) {
+        if (c == '&') {
+          AppendRun(text, run, k);
+          reference_[referenceLength_++] = '&';
+        }
+        continue;
+      }
+      const bool digit = c >= '0' && c <= '9';
+      if (referenceLength_ == 1 && c == '#') {
+        reference_[referenceLength_++] = '#';
+      } else if (referenceLength_ >= 2 && digit && referenceLength_ < kReferenceBytes) {
+        reference_[referenceLength_++] = c;
+      } else if (referenceLength_ > 2 && c == ';') {
+        AppendImage();
+        run = k + 1;
+      } else {
+        // Not a pronunciation reference: what was held goes on as text and
+        // this byte is looked at afresh (it may begin another reference).
+        AppendHeldText();
+        run = k;
+        --k;
+      }
+    }
+    // The bytes of a reference still open are held, not part of the run.
+    if (referenceLength_ == 0) AppendRun(text, run, length);
+    return false;
+  }
+
+  // Ends the entry text: anything still held goes on as text.
+  void Finish() { AppendHeldText(); }
+
+ private:
+  void AppendRun(char* text, int begin, int end) {
+    if (end <= begin) return;
+    const char saved = text[end];
+    text[end] = '\0';
+    Append(text + begin);
+    text[end] = saved;
+  }
+
+  void AppendHeldText() {
+    if (referenceLength_ == 0) return;
+    char held[kReferenceBytes + 1];
+    std::memcpy(held, reference_, static_cast<size_t>(referenceLength_));
+    held[referenceLength_] = '\0';
+    referenceLength_ = 0;
+    Append(held);
+  }
+
+  void AppendImage() {
+    char tag[kImageTagBytes];
+    size_t n = 0;
+    auto put = [&](const char* s, size_t len) {
+      if (n + len < sizeof tag) {
+        std::memcpy(tag + n, s, len);
+        n += len;
+      }
+    };
+    auto puts = [&](const char* s) { put(s, std::strlen(s)); };
+    puts("<img src=\"file://");
+    puts(imageFolder_);
+    puts("\\pr_img\\");
+    put(reference_ + 2, static_cast<size_t>(referenceLength_ - 2));
+    puts(large_ ? "l.bmp\" valign=\"absmiddle\">" : ".bmp\" valign=\"absmiddle\">");
+    tag[n] = '\0';
+    referenceLength_ = 0;
+    Append(tag);
+  }
+
+  HWND control_;
+  const char* imageFolder_;
+  bool large_;
+  char reference_[kReferenceBytes] = {};
+  int referenceLength_ = 0;
+};
+
+}  // namespace
+
+int FileDictionary::ShowDefinition(HWND htmlControl, int32_t index, uint32_t flags) {
+  if (showDefinitionBusy_) return -1;
+  showDefinitionBusy_ = true;
+  if (index < 0 || index >= count_) {
+    showDefinitionBusy_ = false;
+    return -1;
+  }
+
+  // The headword is copied: a message handler may load other headword blocks
+  // while the page is being sent.
+  char heading[kHeadingBytes + 1];
+  const char* raw = GetHeadword(index);
+  const size_t headingLength = strnlen(raw, kHeadingBytes);
+  std::memcpy(heading, raw, headingLength);
+  heading[headingLength] = '\0';
+
+  char imageFolder[kImageFolderBytes];
+  Utf16ToUtf8Bounded(ImageFolder(), imageFolder, sizeof imageFolder);
+  PageWriter page(htmlControl, imageFolder, largeText == 1);
+
+  SendMessage(htmlControl, DTM_CLEAR, 0, 0);
+  page.Append(kPageHead);
+  page.Append(kPageTitle);
+  if ((flags & 1) == 0) {
+    page.Append("<h3>");
+    page.Append(heading);
+    page.Append("</h3>");
+  }
+
+  // The definition body. Entry index % D of block index / D: the walk to its
+  // start counts NULs over as many passes as it takes; the loop ends at the
+  // entry's NUL, at the end of the stream, on an inflate error, when the file
+  // is used up, or when a pass makes no progress.
+  const int32_t block = index / definitionsPerBlock_;
+  int nulsToSkip = index % definitionsPerBlock_;
+  int64_t start = 0;
+  if (streamReady_ && DefinitionBlockStart(block, &start) && file_->Seek(start)) {
+    unsigned char input[kDefinitionInputBytes];
+    char output[kDefinitionOutputBytes + 1];  // +1: room to terminate a piece in place
+    bool firstPass = true;
+    bool fileUsedUp = false;
+    stream_.next_in = input;
+    stream_.avail_in = 0;
+    for (;;) {
+      if (stream_.avail_in == 0) {
+        const int64_t got = fileUsedUp ? 0 : file_->Read(input, kDefinitionInputBytes);
+        if (got <= 0) break;
+        fileUsedUp = got < kDefinitionInputBytes;
+        stream_.next_in = input;
+        stream_.avail_in = static_cast<uInt>(got);
+      }
+      const uInt inputBefore = stream_.avail_in;
+      stream_.next_out = reinterpret_cast<Bytef*>(output);
+      stream_.avail_out = kDefinitionOutputBytes;
+      if (firstPass) {
+        StartBlock(block);
+        firstPass = false;
+      }
+      const int result = inflate(&stream_, Z_SYNC_FLUSH);
+      const int produced = kDefinitionOutputBytes - static_cast<int>(stream_.avail_out);
+
+      int at = 0;
+      for (; nulsToSkip > 0 && at < produced; ++at) {
+        if (output[at] == '\0') --nulsToSkip;
+      }
+      if (nulsToSkip == 0 && page.AppendEntryText(output + at, produced - at)) break;
+      if (result != Z_OK && result != Z_BUF_ERROR) break;  // the end of the stream, or damage
+      if (produced == 0 && stream_.avail_in == inputBefore && stream_.avail_in != 0) break;
+    }
+  }
+  page.Finish();
+  page.Append("<br><br>");
+  page.Append(GetRightsNotice());
+  page.Append("</body></html>");
+  SendMessage(htmlControl, DTM_ENDOFSOURCE, 0, 0);
+
+  showDefinitionBusy_ = false;
+  return 0;
+}
