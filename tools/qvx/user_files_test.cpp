@@ -1,0 +1,121 @@
+// qvx history and qvx mywords, run as the tool itself on files written by the
+// history store and the word list.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/engine/history_store.h"
+#include "app/mywords/file_word_list.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/file_system.h"
+
+#ifndef QVX_PATH
+#error "QVX_PATH names the qvx executable"
+#endif
+
+namespace {
+
+struct QvxRun {
+  int exit = -1;
+  std::string out;
+};
+
+QvxRun RunQvx(const std::string& args) {
+  QvxRun r;
+  std::string command = std::string("'") + QVX_PATH + "' " + args + " 2>/dev/null";
+  FILE* p = popen(command.c_str(), "r");
+  if (p == nullptr) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  int status = pclose(p);
+  r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+class QvxUserFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = ::testing::TempDir() + "qvxfiles_XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back(0);
+    ASSERT_NE(mkdtemp(buf.data()), nullptr);
+    dir_ = buf.data();
+  }
+  void TearDown() override {
+    ClearClock();
+    std::system(("rm -rf '" + dir_ + "'").c_str());
+  }
+  std::string File(const char* name) const { return dir_ + "/" + name; }
+
+  std::string dir_;
+};
+
+TEST_F(QvxUserFilesTest, History) {
+  HistoryStore h;
+  h.Add(u"bond", 0);
+  h.Add(u"équité", 7);
+  ASSERT_EQ(h.Store(FromUtf8(File("fn_history"))), 0);
+  QvxRun r = RunQvx("history '" + File("fn_history") + "'");
+  EXPECT_EQ(r.exit, 0);
+  EXPECT_EQ(r.out,
+            "head: 0\ntail: 1\ncursor: 0\ncount: 2\n"
+            " 0  slot  0  entry 0        bond\n"
+            " 1  slot  1  entry 7        équité\n");
+
+  std::ofstream(File("bad")) << "not a history";
+  EXPECT_EQ(RunQvx("history '" + File("bad") + "'").exit, 1);
+  EXPECT_EQ(RunQvx("history '" + File("absent") + "'").exit, 1);
+  EXPECT_EQ(RunQvx("history").exit, 2);
+}
+
+TEST_F(QvxUserFilesTest, MyWords) {
+  std::ofstream(File("words.tsv")) << "bond\tA debt.\nequity, \"common\"\tShares.\nyield\tIncome.\n";
+  ASSERT_EQ(RunQvx("build '" + File("words.tsv") + "' '" + File("words.qvx") + "'").exit, 0);
+
+  SetClock(86400);  // 1970-01-02 00:00:00
+  auto list = CreateWordList(0, 1, u"", 200, u"Mine");
+  list->AddWord(2);
+  AdvanceClock(61);
+  list->AddWord(1);
+  list->SetMark(0, 0, 1);  // "equity, ..." sorts first by index
+  ASSERT_EQ(list->StoreList(FromUtf8(File("mine.mwl"))), 0);
+
+  QvxRun plain = RunQvx("mywords '" + File("mine.mwl") + "'");
+  EXPECT_EQ(plain.exit, 0);
+  EXPECT_EQ(plain.out,
+            "name: Mine\nversion: 1\nspare1: 0\n"
+            "created: 1970-01-02 00:00:00 UTC (86400)\nspare2: 200\n"
+            "sort-order: 4 (alphabetical)\nseed: 86400\ngoal: 30 days\ncount: 2\n"
+            "   0  entry 1        added 1970-01-02 00:01:01 UTC  marked\n"
+            "   1  entry 2        added 1970-01-02 00:00:00 UTC\n");
+
+  QvxRun named = RunQvx("mywords '" + File("mine.mwl") + "' --dictionary '" + File("words.qvx") + "'");
+  EXPECT_EQ(named.exit, 0);
+  EXPECT_NE(named.out.find("UTC  marked  equity, \"common\"\n"), std::string::npos) << named.out;
+  EXPECT_NE(named.out.find("UTC          yield\n"), std::string::npos) << named.out;
+
+  QvxRun csv = RunQvx("mywords --dictionary '" + File("words.qvx") + "' '" + File("mine.mwl") + "' --csv");
+  EXPECT_EQ(csv.exit, 0);
+  EXPECT_EQ(csv.out,
+            "headword,added,marked\r\n"
+            "\"equity, \"\"common\"\"\",1970-01-02 00:01:01,yes\r\n"
+            "yield,1970-01-02 00:00:00,no\r\n");
+
+  QvxRun bare = RunQvx("mywords '" + File("mine.mwl") + "' --csv");
+  EXPECT_EQ(bare.out, "entry,added,marked\r\n1,1970-01-02 00:01:01,yes\r\n2,1970-01-02 00:00:00,no\r\n");
+
+  EXPECT_EQ(RunQvx("mywords '" + File("words.qvx") + "'").exit, 1);
+  EXPECT_EQ(RunQvx("mywords '" + File("absent.mwl") + "'").exit, 1);
+  EXPECT_EQ(RunQvx("mywords '" + File("mine.mwl") + "' --dictionary '" + File("absent.qvx") + "'").exit, 1);
+  EXPECT_EQ(RunQvx("mywords").exit, 2);
+  EXPECT_EQ(RunQvx("mywords '" + File("mine.mwl") + "' --dictionary").exit, 2);
+}
+
+}  // namespace
