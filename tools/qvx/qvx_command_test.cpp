@@ -1,0 +1,216 @@
+// Runs the qvx executable as a user would and checks its output contract.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class QvxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::path(::testing::TempDir()) / ("qvx_test_" + std::to_string(getpid()));
+    fs::create_directories(dir_);
+    Write("words.tsv",
+          "#id: 77\n#name: Test\n#title: Test Title\n#rights: &#169; Us\n#about: About\n"
+          "bond\tA loan<br>repaid &amp; paid.\n"
+          "-ism\tA suffix.\n"
+          "share<sup>2</sup>\tA part.\n"
+          "M&#38;A\tMergers.\n"
+          "caf\xC3\xA9\tCoffee.\n");
+    ASSERT_EQ(Qvx({"build", Path("words.tsv"), Path("w.qvx")}).code, 0);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void Write(const std::string& name, const std::string& text) {
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+  }
+  std::string Path(const std::string& name) { return (dir_ / name).string(); }
+
+  Outcome Qvx(const std::vector<std::string>& args) {
+    std::string command = Quote(QVX_BINARY);
+    for (const auto& a : args) command += " " + Quote(a);
+    const fs::path err = dir_ / "stderr";
+    command += " 2>" + Quote(err.string());
+    Outcome run;
+    FILE* p = popen(command.c_str(), "r");
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) run.out.append(buffer, n);
+    int status = pclose(p);
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.err = ReadAll(err);
+    return run;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(QvxTest, InfoPrintsEveryKey) {
+  Outcome r = Qvx({"info", Path("w.qvx")});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out,
+            "id: 77\nname: Test\ncount: 5\nheadwords-per-block: 5\ndefinitions-per-block: 5\n"
+            "title: Test Title\nrights: &#169; Us\nabout: About\nstring1: \nstring2: \n"
+            "string5: \nsupplement-bytes: 0\n");
+}
+
+TEST_F(QvxTest, HeadwordsInEntryOrder) {
+  Outcome r = Qvx({"headwords", Path("w.qvx")});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, "bond\ncaf\xC3\xA9\n-ism\nM&#38;A\nshare(2)\n");
+  EXPECT_EQ(Qvx({"headword", Path("w.qvx"), "4"}).out, "share(2)\n");
+  EXPECT_EQ(Qvx({"headword", Path("w.qvx"), "4", "--raw"}).out, "share<sup>2</sup>\n");
+  EXPECT_EQ(Qvx({"headword", Path("w.qvx"), "--raw", "4"}).out, "share<sup>2</sup>\n");
+}
+
+TEST_F(QvxTest, DefinitionIsExactlyItsBytes) {
+  Outcome r = Qvx({"definition", Path("w.qvx"), "0"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, "A loan\r\nrepaid _ paid.");
+}
+
+TEST_F(QvxTest, FindAndCompare) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {{"find", Path("w.qvx"), "bond"}, "0 exact\n"},
+      {{"find", Path("w.qvx"), "-ism"}, "2 exact\n"},   // a text beginning with '-'
+      {{"find", Path("w.qvx"), "Bond"}, "1 near\n"},   // after "bond" in the collation
+      {{"find", Path("w.qvx"), "zzz"}, "5 near\n"},
+      {{"find", Path("w.qvx"), "caf\xC3\xA9"}, "1 exact\n"},
+      {{"find", Path("w.qvx"), "--", "--help"}, "1 near\n"},
+      {{"compare", "a", "b"}, "-1\n"},
+      {{"compare", "b", "a"}, "1\n"},
+      {{"compare", "bond", "bond"}, "0\n"},
+      {{"compare", "-x", "x"}, "1\n"},
+  };
+  for (const auto& c : cases) {
+    Outcome r = Qvx(c.args);
+    EXPECT_EQ(r.code, 0) << c.args[1] << " " << c.args.back();
+    EXPECT_EQ(r.out, c.out) << c.args[1] << " " << c.args.back();
+  }
+}
+
+TEST_F(QvxTest, LookupShowsTheDefinitionOrTheNeighbours) {
+  Outcome hit = Qvx({"lookup", Path("w.qvx"), "bond"});
+  EXPECT_EQ(hit.code, 0);
+  EXPECT_EQ(hit.out, "bond\nA loan\nrepaid _ paid.\n");
+  Outcome miss = Qvx({"lookup", Path("w.qvx"), "coin"});
+  EXPECT_EQ(miss.code, 0);
+  EXPECT_NE(miss.out.find("caf\xC3\xA9\n  -> (coin would stand here)\n  -ism"), std::string::npos)
+      << miss.out;
+}
+
+TEST_F(QvxTest, ExitCodes) {
+  Write("junk.qvx", "not a dictionary");
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int code;
+  };
+  const std::vector<Case> cases = {
+      {"no command", {}, 2},
+      {"unknown command", {"frobnicate"}, 2},
+      {"missing argument", {"info"}, 2},
+      {"extra argument", {"definition", Path("w.qvx"), "1", "2"}, 2},
+      {"missing file", {"info", Path("none.qvx")}, 1},
+      {"not a dictionary", {"headwords", Path("junk.qvx")}, 1},
+      {"index not a number", {"headword", Path("w.qvx"), "x1"}, 1},
+      {"index out of range", {"definition", Path("w.qvx"), "5"}, 1},
+      {"negative index", {"headword", Path("w.qvx"), "-1"}, 1},
+      {"tool help", {"--help"}, 0},
+      {"command help", {"build", "--help"}, 0},
+  };
+  for (const auto& c : cases) {
+    Outcome r = Qvx(c.args);
+    EXPECT_EQ(r.code, c.code) << c.what;
+    if (c.code == 1) {
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.what << ": " << r.err;
+      EXPECT_TRUE(r.out.empty()) << c.what;
+    }
+    if (c.code == 0) {
+      EXPECT_NE(r.out.find("usage: qvx"), std::string::npos) << c.what;
+    }
+  }
+}
+
+TEST_F(QvxTest, BuildReportsEveryViolationWithItsLine) {
+  Write("bad.tsv", "ok\tfine\nR&D\tx\n#name: a\nwith <b>\tx\nno tab\n");
+  Write("more.tsv", "#name: b\nlate\tR&D\n");
+  Outcome r = Qvx({"build", Path("bad.tsv"), Path("more.tsv"), Path("bad.qvx")});
+  EXPECT_EQ(r.code, 1);
+  const std::string bad = Path("bad.tsv");
+  const std::string more = Path("more.tsv");
+  EXPECT_NE(r.err.find(bad + ":5: no TAB"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(more + ":1: header key 'name' already given at " + bad + ":3"),
+            std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(dir_ / "bad.qvx"));
+
+  Write("bad2.tsv", "R&D\tx\nwith <b>\tx\nlate\tR&D\n");
+  r = Qvx({"build", Path("bad2.tsv"), Path("bad2.qvx")});
+  EXPECT_EQ(r.code, 1);
+  const std::string bad2 = Path("bad2.tsv");
+  EXPECT_NE(r.err.find(bad2 + ":1: headword byte 1:"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(bad2 + ":2: headword byte 5:"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(bad2 + ":3: definition byte 1:"), std::string::npos) << r.err;
+}
+
+TEST_F(QvxTest, BuildReadsSeveralSourcesAsOneAndRepeatsItself) {
+  Write("a.tsv", "zeta\tlast\n#title: From A\n");
+  Write("b.tsv", "#id: 5\nalpha\tfirst\n");
+  ASSERT_EQ(Qvx({"build", Path("a.tsv"), Path("b.tsv"), Path("ab.qvx")}).code, 0);
+  ASSERT_EQ(Qvx({"build", Path("a.tsv"), Path("b.tsv"), Path("ab2.qvx")}).code, 0);
+  EXPECT_EQ(ReadAll(dir_ / "ab.qvx"), ReadAll(dir_ / "ab2.qvx"));
+  Outcome info = Qvx({"info", Path("ab.qvx")});
+  EXPECT_NE(info.out.find("id: 5\n"), std::string::npos);
+  EXPECT_NE(info.out.find("title: From A\n"), std::string::npos);
+  EXPECT_EQ(Qvx({"headwords", Path("ab.qvx")}).out, "alpha\nzeta\n");
+}
+
+TEST_F(QvxTest, BuildNeverOverwritesASource) {
+  Write("one.tsv", "a\tb\n");
+  Write("two.tsv", "c\td\n");
+  Outcome r = Qvx({"build", Path("one.tsv"), Path("two.tsv")});  // output forgotten
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(ReadAll(dir_ / "two.tsv"), "c\td\n");
+  // A failed build leaves an earlier dictionary whole.
+  const std::string before = ReadAll(dir_ / "w.qvx");
+  Write("broken.tsv", "x\tR&D\n");
+  EXPECT_EQ(Qvx({"build", Path("broken.tsv"), Path("w.qvx")}).code, 1);
+  EXPECT_EQ(ReadAll(dir_ / "w.qvx"), before);
+}
+
+}  // namespace

@@ -1,0 +1,67 @@
+#include "tools/qvx/source.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(SourceReader, ReadsHeaderAndEntries) {
+  SourceReader r;
+  r.Read("#id: 42\r\n#name: Finance\n#title: T\n#rights: &#169; R\n#about: A\n"
+         "#string1: s1\n#string2: s2\n#string5: s5\n\n"
+         "bond\tA loan.\r\n#1 rated\tfirst\tin class\n-ism\tsuffix\n",
+         "a.tsv");
+  EXPECT_TRUE(r.errors.empty());
+  EXPECT_EQ(r.options.id, 42);
+  EXPECT_EQ(r.options.name, "Finance");
+  EXPECT_EQ(r.options.title, "T");
+  EXPECT_EQ(r.options.rights, "&#169; R");
+  EXPECT_EQ(r.options.about, "A");
+  EXPECT_EQ(r.options.string1, "s1");
+  EXPECT_EQ(r.options.string2, "s2");
+  EXPECT_EQ(r.options.string5, "s5");
+  ASSERT_EQ(r.entries.size(), 3u);
+  EXPECT_EQ(r.entries[0].headword, "bond");
+  EXPECT_EQ(r.entries[0].definition, "A loan.");
+  EXPECT_EQ(r.entries[0].origin, "a.tsv:10");
+  EXPECT_EQ(r.entries[1].headword, "#1 rated");  // '#' without a known key is an entry
+  EXPECT_EQ(r.entries[1].definition, "first\tin class");
+  EXPECT_EQ(r.entries[2].headword, "-ism");
+}
+
+TEST(SourceReader, ReportsBadLinesWithTheirNumbers) {
+  SourceReader r;
+  r.Read("#id: 1\nbond\tx\nno tab here\n#colour: red\n", "a.tsv");
+  r.Read("share\ty\n#id: 2\n#name: " + std::string(50, 'n') + "\n#id: zz\n", "b.tsv");
+  const std::vector<std::string> expected = {
+      "a.tsv:3: no TAB between headword and definition",
+      "a.tsv:4: unknown header line (no TAB for an entry)",
+      "b.tsv:2: header key 'id' already given at a.tsv:1",
+      "b.tsv:3: name is longer than 49 bytes",
+      "b.tsv:4: header key 'id' already given at a.tsv:1",
+  };
+  EXPECT_EQ(r.errors, expected);
+  EXPECT_EQ(r.entries.size(), 2u);
+  EXPECT_EQ(r.options.id, 1);
+}
+
+TEST(SourceReader, ParsesIds) {
+  struct Case {
+    const char* text;
+    bool ok;
+    int32_t id;
+  };
+  const std::vector<Case> cases = {{"0", true, 0},          {"-7", true, -7},
+                                   {"0x10", true, 16},      {"0xFFFFFFFF", true, -1},
+                                   {"2147483648", false, 0}, {"12a", false, 0},
+                                   {"", false, 0}};
+  for (const auto& c : cases) {
+    SourceReader r;
+    r.Read(std::string("#id: ") + c.text + "\n", "s.tsv");
+    EXPECT_EQ(r.errors.empty(), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(r.options.id, c.id) << c.text;
+    }
+  }
+}
+
+}  // namespace
