@@ -263,7 +263,7 @@ int HeadwordSearch::CompareHeadwords(const char16_t* a, const char16_t* b) {
   r = ByProperty(EndsWith(a, fullA, u'-'), EndsWith(b, fullB, u'-'), false);
   if (r != 0) return r;
 
-  // Last, the units themselves, so that only identical texts compare equal.
-  // i is where a and b first differ (rule 2).
-  return static_cast<uint16_t>(a[i]) < static_cast<uint16_t>(b[i]) ? -1 : 1;
+  // 8. Otherwise equal: texts that differ only beyond their first 200 units,
+  // or in ways no rule above looks at, collate together.
+  return 0;
 }

@@ -196,10 +196,10 @@ TEST(CompareHeadwords, CollationRules) {
       {"7.3: a backslash first", u"a\\b", u"a.b", -1},
       {"7.4: leading '-' first", u"-ab", u"a-b", -1},
       {"7.5: trailing '-' last", u"ab-", u"a.b", 1},
-      {"both accented: no tie-break decides, units do", u"résumé", u"rèsumè", 1},
-      {"tied everywhere: units decide", u"a.-b", u"a-.b", 1},
-      {"cut at 200 units: units decide", std::u16string(200, u'a') + u"c",
-       std::u16string(200, u'a') + u"b", 1},
+      {"both accented: no tie-break decides", u"résumé", u"rèsumè", 0},
+      {"tied everywhere: equal", u"a.-b", u"a-.b", 0},
+      {"only the first 200 units count", std::u16string(200, u'a') + u"c",
+       std::u16string(200, u'a') + u"b", 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Sign(HeadwordSearch::CompareHeadwords(c.a.c_str(), c.b.c_str())), c.sign) << c.shows;
@@ -208,7 +208,7 @@ TEST(CompareHeadwords, CollationRules) {
   }
 }
 
-TEST(CompareHeadwords, IsATotalOrderOverMixedTexts) {
+TEST(CompareHeadwords, IsAConsistentOrderOverMixedTexts) {
   const std::u16string texts[] = {
       u"",     u" ",     u"a",     u"A",     u"á",     u"à",    u"a.",   u"a-",   u"-a",
       u"a/",   u"a b",   u"a'b",   u"a-b",   u"a.b",   u"ab",   u"Ab",   u"ab(1)", u"ab (1)",
@@ -219,10 +219,17 @@ TEST(CompareHeadwords, IsATotalOrderOverMixedTexts) {
       int ab = Sign(HeadwordSearch::CompareHeadwords(a.c_str(), b.c_str()));
       int ba = Sign(HeadwordSearch::CompareHeadwords(b.c_str(), a.c_str()));
       EXPECT_EQ(ab, -ba);
-      EXPECT_EQ(ab == 0, a == b);
+      if (a == b) {
+        EXPECT_EQ(ab, 0);
+      }
       for (const auto& c : texts) {
-        if (ab < 0 && HeadwordSearch::CompareHeadwords(b.c_str(), c.c_str()) < 0) {
-          EXPECT_LT(HeadwordSearch::CompareHeadwords(a.c_str(), c.c_str()), 0);
+        int bc = Sign(HeadwordSearch::CompareHeadwords(b.c_str(), c.c_str()));
+        int ac = Sign(HeadwordSearch::CompareHeadwords(a.c_str(), c.c_str()));
+        if (ab <= 0 && bc <= 0) {
+          EXPECT_LE(ac, 0) << "transitive";
+        }
+        if (ab == 0 && bc == 0) {
+          EXPECT_EQ(ac, 0) << "equal is transitive";
         }
       }
     }
