@@ -49,7 +49,9 @@ HBITMAP CreateCompatibleBitmap(DeviceContext* /*hdc*/, int width, int height) {
 }
 
 int DecodeBmp(const uint8_t* data, size_t size, Surface* out) {
-  if (!data || !out) return kBmpBadHeader;
+  if (!out) return kBmpBadHeader;
+  if (size == 0) return kBmpTruncated;
+  if (!data) return kBmpBadHeader;
   size_t info = 0;
   size_t pixelOffset = 0;  // 0: right after the palette
   if (size >= 2 && data[0] == 'B' && data[1] == 'M') {

@@ -195,7 +195,7 @@ FontFace::Glyph FontFace::Render(char32_t code) {
   FT_UInt index = FT_Get_Char_Index(face_, code);  // 0: the face's missing-glyph box
   // Outlines rather than the files' bitmap strikes: strikes exist for a few
   // sizes only, and a bold file's strikes are not always bold.
-  if (FT_Load_Glyph(face_, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT) != 0) {
+  if (FT_Load_Glyph(face_, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL) != 0) {
     glyph.advance = static_cast<int16_t>((height_ + 1) / 3);
     return glyph;
   }

@@ -1,0 +1,283 @@
+#include "platform/gfx/text.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+
+#include "platform/gfx/draw.h"
+#include "platform/gfx/test_canvas.h"
+
+
+// Readable sizes in failure messages.
+void PrintTo(const SIZE& s, std::ostream* os) { *os << s.cx << " x " << s.cy; }
+
+namespace {
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+
+// A canvas with a Tahoma font of the given height and weight selected.
+class FontCanvas : public TestCanvas {
+ public:
+  FontCanvas(int width, int height, int fontHeight, int weight = FW_NORMAL)
+      : TestCanvas(width, height) {
+    font_ = CreateFont(u"Tahoma", fontHeight, weight);
+    old_ = SelectObject(dc(), font_);
+  }
+  ~FontCanvas() {
+    SelectObject(dc(), old_);
+    DeleteObject(font_);
+  }
+  HFONT font() const { return font_; }
+
+ private:
+  HFONT font_ = nullptr;
+  HFONT old_ = nullptr;
+};
+
+TEST(FontTest, TahomaMetricsAtTheTwoTextSizes) {
+  struct Case {
+    int height, ascent, descent, internalLeading;
+    int showWidth, abandonmentWidth;
+  };
+  const Case cases[] = {{14, 12, 2, 2, 30, 77}, {18, 15, 3, 3, 37, 94}};
+  for (const Case& c : cases) {
+    FontCanvas canvas(10, 10, c.height);
+    ASSERT_NE(canvas.font(), nullptr);
+    TEXTMETRIC tm;
+    ASSERT_TRUE(GetTextMetrics(canvas.dc(), &tm));
+    EXPECT_EQ(tm.tmHeight, c.height);
+    EXPECT_EQ(tm.tmAscent, c.ascent) << c.height;
+    EXPECT_EQ(tm.tmDescent, c.descent) << c.height;
+    EXPECT_EQ(tm.tmAscent + tm.tmDescent, tm.tmHeight);
+    EXPECT_EQ(tm.tmInternalLeading, c.internalLeading) << c.height;
+    EXPECT_EQ(tm.tmExternalLeading, 0);
+    EXPECT_GT(tm.tmAveCharWidth, 0);
+    EXPECT_EQ(tm.tmPitchAndFamily, VARIABLE_PITCH | FF_SWISS);
+    EXPECT_EQ(GetTextExtent(canvas.dc(), u"Show"), (SIZE{c.showWidth, c.height}));
+    EXPECT_EQ(GetTextExtent(canvas.dc(), u"abandonment"), (SIZE{c.abandonmentWidth, c.height}));
+  }
+}
+
+TEST(FontTest, WeightAndDescriptionMapping) {
+  FontCanvas regular(10, 10, 14);
+  FontCanvas bold(10, 10, 14, FW_BOLD);
+  FontCanvas semibold(10, 10, 14, FW_SEMIBOLD);
+  FontCanvas medium(10, 10, 14, FW_MEDIUM);
+  const std::u16string_view word = u"MyWord List";
+  EXPECT_GT(GetTextExtent(bold.dc(), word).cx, GetTextExtent(regular.dc(), word).cx);
+  EXPECT_EQ(GetTextExtent(semibold.dc(), word).cx, GetTextExtent(bold.dc(), word).cx);
+  EXPECT_EQ(GetTextExtent(medium.dc(), word).cx, GetTextExtent(regular.dc(), word).cx);
+  TEXTMETRIC tm;
+  GetTextMetrics(bold.dc(), &tm);
+  EXPECT_EQ(tm.tmWeight, FW_BOLD);
+
+  // "System" is served by the same faces; a negative height is the em height.
+  HFONT system = CreateFont(u"System", 14);
+  HFONT em = CreateFont(u"Tahoma", -12);
+  TestCanvas canvas(10, 10);
+  SelectObject(canvas.dc(), system);
+  EXPECT_EQ(GetTextExtent(canvas.dc(), word).cx, GetTextExtent(regular.dc(), word).cx);
+  SelectObject(canvas.dc(), em);
+  GetTextMetrics(canvas.dc(), &tm);
+  EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, 12);
+  SelectObject(canvas.dc(), static_cast<HFONT>(GetStockObject(SYSTEM_FONT)));
+  DeleteObject(system);
+  DeleteObject(em);
+
+  LOGFONT described;
+  EXPECT_EQ(GetObject(bold.font(), sizeof described, &described),
+            static_cast<int>(sizeof described));
+  EXPECT_EQ(described.lfWeight, FW_BOLD);
+  EXPECT_EQ(std::u16string(described.lfFaceName), u"Tahoma");
+  EXPECT_EQ(CreateFontIndirect(nullptr), nullptr);
+}
+
+TEST(ExtentTest, WidthsAddUpAndFitCountsForEllipsis) {
+  FontCanvas canvas(10, 10, 14);
+  const std::u16string text = u"accounts payable turnover";
+  const SIZE whole = GetTextExtent(canvas.dc(), text);
+  EXPECT_EQ(GetTextExtent(canvas.dc(), text.substr(0, 9)).cx +
+                GetTextExtent(canvas.dc(), text.substr(9)).cx,
+            whole.cx);
+
+  // How much of the text fits in 60 pixels, with the partial widths.
+  int fit = -1;
+  int dx[32] = {};
+  SIZE size;
+  ASSERT_TRUE(GetTextExtentExPoint(canvas.dc(), text.data(), static_cast<int>(text.size()), 60,
+                                   &fit, dx, &size));
+  EXPECT_EQ(size, whole);
+  ASSERT_GT(fit, 0);
+  ASSERT_LT(fit, static_cast<int>(text.size()));
+  EXPECT_LE(GetTextExtent(canvas.dc(), text.substr(0, fit)).cx, 60);
+  EXPECT_GT(GetTextExtent(canvas.dc(), text.substr(0, fit + 1)).cx, 60);
+  for (int i = 0; i < static_cast<int>(text.size()); ++i) {
+    EXPECT_EQ(dx[i], GetTextExtent(canvas.dc(), text.substr(0, i + 1)).cx) << i;
+  }
+  // The ellipsis helpers' measurement: a shortened candidate plus "...".
+  const SIZE dots = GetTextExtent(canvas.dc(), u"...");
+  EXPECT_EQ(GetTextExtent(canvas.dc(), text.substr(0, 8) + u"...").cx,
+            dx[7] + dots.cx);
+  EXPECT_EQ(GetTextExtent(canvas.dc(), u""), (SIZE{0, 14}));
+  // Control characters take no room; a surrogate pair is one character.
+  EXPECT_EQ(GetTextExtent(canvas.dc(), u"a\tb").cx, GetTextExtent(canvas.dc(), u"ab").cx);
+  const std::u16string pair = u"\U0001F600";
+  int pairDx[2] = {};
+  GetTextExtentExPoint(canvas.dc(), pair.data(), 2, -1, nullptr, pairDx, &size);
+  EXPECT_EQ(pairDx[0], pairDx[1]);
+  EXPECT_EQ(pairDx[1], size.cx);
+}
+
+TEST(TextOutTest, OpaqueModeFillsTheCellTransparentModeDoesNot) {
+  FontCanvas canvas(80, 20, 14);
+  SetBkColor(canvas.dc(), RGB(0, 65, 0));
+  SetTextColor(canvas.dc(), kWhite);
+  TextOut(canvas.dc(), 5, 3, u"Look", 4);
+  const SIZE size = GetTextExtent(canvas.dc(), u"Look");
+  // The whole cell is the background colour or ink; nothing outside changes.
+  EXPECT_EQ(canvas.InkBounds(kWhite), (RECT{5, 3, 5 + size.cx, 3 + 14}));
+  EXPECT_EQ(canvas.At(5 + size.cx - 1, 3), RGB(0, 65, 0));
+
+  FontCanvas clear(80, 20, 14);
+  SetBkMode(clear.dc(), TRANSPARENT);
+  SetBkColor(clear.dc(), RGB(0, 65, 0));
+  TextOut(clear.dc(), 5, 3, u"Look", 4);
+  const RECT ink = clear.InkBounds(kWhite);
+  EXPECT_GE(ink.left, 5);
+  EXPECT_GT(ink.top, 3);  // the cell's top rows hold no ink
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 80; ++x) ASSERT_NE(clear.At(x, y), RGB(0, 65, 0));
+  }
+  // The stem of the L is drawn in (very nearly) the text colour.
+  int darkest = 255;
+  for (int y = ink.top; y < ink.bottom; ++y) {
+    for (int x = ink.left; x < ink.left + 3; ++x) darkest = std::min<int>(darkest, GetGValue(clear.At(x, y)));
+  }
+  EXPECT_LT(darkest, 16);
+}
+
+TEST(TextOutTest, OpaqueRectangleAndClipping) {
+  FontCanvas canvas(60, 20, 14);
+  SetBkColor(canvas.dc(), RGB(0, 0, 127));
+  RECT r{10, 2, 30, 18};
+  ExtTextOut(canvas.dc(), 0, 2, ETO_OPAQUE | ETO_CLIPPED, &r, u"Wide text here", 14, nullptr);
+  EXPECT_EQ(canvas.InkBounds(kWhite), r);
+  EXPECT_EQ(canvas.At(10, 17), RGB(0, 0, 127));
+}
+
+TEST(DrawTextTest, AlignmentAndVerticalCentring) {
+  struct Case {
+    const char* name;
+    UINT format;
+    int expectedLeft;  // of the text's cell; -1: centred
+  };
+  const Case cases[] = {
+      {"left", DT_LEFT, 0},
+      {"right", DT_RIGHT, -2},
+      {"centre", DT_CENTER, -1},
+  };
+  for (const Case& c : cases) {
+    FontCanvas canvas(120, 40, 14);
+    SetBkColor(canvas.dc(), RGB(155, 255, 155));
+    RECT r{10, 5, 110, 35};
+    const int result =
+        DrawText(canvas.dc(), u"Back", -1, &r, c.format | DT_SINGLELINE | DT_VCENTER);
+    const SIZE size = GetTextExtent(canvas.dc(), u"Back");
+    int left = 10;
+    if (c.expectedLeft == -1) left = 10 + (100 - size.cx) / 2;
+    if (c.expectedLeft == -2) left = 110 - size.cx;
+    const int top = 5 + (30 - 14) / 2;
+    EXPECT_EQ(canvas.InkBounds(kWhite), (RECT{left, top, left + size.cx, top + 14})) << c.name;
+    EXPECT_EQ(result, top + 14 - 5) << c.name;  // offset to the bottom of the text
+  }
+}
+
+TEST(DrawTextTest, CalcRectMeasuresWithoutDrawing) {
+  FontCanvas canvas(200, 100, 14);
+  RECT single{5, 5, 200, 5};
+  EXPECT_EQ(DrawText(canvas.dc(), u"Hello world", -1, &single, DT_CALCRECT | DT_SINGLELINE), 14);
+  EXPECT_EQ(single, (RECT{5, 5, 5 + GetTextExtent(canvas.dc(), u"Hello world").cx, 19}));
+
+  const int hello = GetTextExtent(canvas.dc(), u"Hello").cx;
+  RECT wrapped{0, 0, hello + 5, 0};
+  EXPECT_EQ(DrawText(canvas.dc(), u"Hello Hello Hello", -1, &wrapped, DT_CALCRECT | DT_WORDBREAK),
+            3 * 14);
+  EXPECT_EQ(wrapped.right, hello);
+  EXPECT_EQ(wrapped.bottom, 3 * 14);
+
+  RECT lines{0, 0, 200, 0};
+  EXPECT_EQ(DrawText(canvas.dc(), u"one\r\ntwo\nthree", -1, &lines, DT_CALCRECT), 3 * 14);
+  RECT empty{0, 0, 50, 0};
+  EXPECT_EQ(DrawText(canvas.dc(), u"", 0, &empty, DT_CALCRECT | DT_SINGLELINE), 14);
+  EXPECT_EQ(empty.right, 0);
+  EXPECT_EQ(canvas.InkBounds(kWhite), (RECT{}));
+}
+
+TEST(DrawTextTest, WordBreakWrapsAtSpacesAndSplitsOverlongWords) {
+  FontCanvas canvas(200, 100, 14, FW_BOLD);
+  const int width = GetTextExtent(canvas.dc(), u"accumulated").cx;
+  const int wider = std::max(width, GetTextExtent(canvas.dc(), u"depreciation").cx);
+  // Two words that do not fit side by side: one a line, centred.
+  RECT r{0, 0, wider + 5, 100};
+  EXPECT_EQ(DrawText(canvas.dc(), u"accumulated depreciation", -1, &r,
+                     DT_CENTER | DT_WORDBREAK | DT_NOPREFIX),
+            2 * 14);
+  // Ink on both lines, and no third line.
+  const RECT ink = canvas.InkBounds(kWhite);
+  EXPECT_LT(ink.top, 5);
+  EXPECT_GT(ink.bottom, 14 + 10);
+  EXPECT_LE(ink.bottom, 28 + 2);  // descenders may reach just below the cell
+  EXPECT_GT(ink.left, 0);         // centred
+  // A single word wider than the rectangle is broken, not lost.
+  RECT narrow{0, 0, width / 2, 0};
+  EXPECT_EQ(DrawText(canvas.dc(), u"accumulated", -1, &narrow, DT_CALCRECT | DT_WORDBREAK),
+            3 * 14);
+  EXPECT_LE(narrow.right, width / 2);
+}
+
+TEST(DrawTextTest, PrefixProcessing) {
+  FontCanvas canvas(100, 20, 14);
+  RECT calc{0, 0, 100, 0};
+  DrawText(canvas.dc(), u"&File", -1, &calc, DT_CALCRECT | DT_SINGLELINE);
+  EXPECT_EQ(calc.right, GetTextExtent(canvas.dc(), u"File").cx);
+  calc = RECT{0, 0, 100, 0};
+  DrawText(canvas.dc(), u"AT&&T", -1, &calc, DT_CALCRECT | DT_SINGLELINE);
+  EXPECT_EQ(calc.right, GetTextExtent(canvas.dc(), u"AT&T").cx);
+  calc = RECT{0, 0, 100, 0};
+  DrawText(canvas.dc(), u"S&P", -1, &calc, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  EXPECT_EQ(calc.right, GetTextExtent(canvas.dc(), u"S&P").cx);
+
+  // The prefixed letter is underlined: a solid row below the baseline, as wide
+  // as the F, and nothing under the rest.
+  SetBkMode(canvas.dc(), TRANSPARENT);
+  RECT r{0, 0, 100, 20};
+  DrawText(canvas.dc(), u"&File", -1, &r, DT_SINGLELINE);
+  TEXTMETRIC tm;
+  GetTextMetrics(canvas.dc(), &tm);
+  const int f = GetTextExtent(canvas.dc(), u"F").cx;
+  int underlineRow = -1;
+  for (int y = tm.tmAscent; y < tm.tmHeight && underlineRow < 0; ++y) {
+    bool full = true;
+    for (int x = 0; x < f; ++x) full &= canvas.At(x, y) == kBlack;
+    if (full) underlineRow = y;
+  }
+  ASSERT_GE(underlineRow, tm.tmAscent);
+  EXPECT_NE(canvas.At(f + 1, underlineRow), kBlack);
+}
+
+TEST(DrawTextTest, ClipsToTheRectangleUnlessNoClip) {
+  FontCanvas canvas(100, 20, 14);
+  RECT r{0, 0, 20, 20};
+  DrawText(canvas.dc(), u"abandonment", -1, &r, DT_SINGLELINE | DT_NOPREFIX);
+  EXPECT_LE(canvas.InkBounds(kWhite).right, 20);
+  EXPECT_GT(canvas.InkBounds(kWhite).right, 10);
+  RECT loose{0, 0, 20, 20};
+  SetBkColor(canvas.dc(), RGB(0, 0, 127));
+  DrawText(canvas.dc(), u"abandonment", -1, &loose, DT_SINGLELINE | DT_NOCLIP);
+  EXPECT_GE(canvas.InkBounds(kWhite).right, GetTextExtent(canvas.dc(), u"abandonment").cx);
+}
+
+}  // namespace
