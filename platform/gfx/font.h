@@ -5,7 +5,10 @@
 // "System" and any other face name map to the Tahoma-compatible faces in
 // kFontFolder: kRegularFontFile for weights below FW_SEMIBOLD (600),
 // kBoldFontFile from 600 up (weight 0 means FW_NORMAL). When those files are
-// missing, DejaVu Sans stands in. Italic is slanted from the upright face;
+// missing, DejaVu Sans stands in. Glyphs are rendered from the outlines,
+// anti-aliased, hinted. A bold request whose file carries regular-weight
+// outlines (as fonts-wine's bold Tahoma does: bold advances, regular strokes)
+// gets its strokes thickened. Italic is slanted from the upright face;
 // underline and strike-out are drawn as lines.
 //
 // Height: a positive lfHeight is the cell height, ascent + descent; a negative

@@ -4,7 +4,8 @@
 // characters (below U+0020) are drawn as nothing and take no room, except
 // where DrawText gives them a meaning. Widths are sums of whole-pixel glyph
 // advances, without kerning, so the width of a string is the sum of the
-// widths of its pieces.
+// widths of its pieces. A glyph's ink may reach a pixel past its advance or
+// below the cell (italics, descenders); clipping rectangles cut it.
 //
 // With a null context or a null font every function does nothing and
 // returns false / 0.
@@ -20,7 +21,7 @@ struct TEXTMETRIC {
   int32_t tmDescent = 0;
   int32_t tmInternalLeading = 0;   // tmHeight - em height
   int32_t tmExternalLeading = 0;   // extra space the face asks for between lines
-  int32_t tmAveCharWidth = 0;      // advance of 'x'
+  int32_t tmAveCharWidth = 0;      // the face's average width, scaled
   int32_t tmMaxCharWidth = 0;
   int32_t tmWeight = 0;
   int32_t tmOverhang = 0;
