@@ -280,4 +280,42 @@ TEST(DrawTextTest, ClipsToTheRectangleUnlessNoClip) {
   EXPECT_GE(canvas.InkBounds(kWhite).right, GetTextExtent(canvas.dc(), u"abandonment").cx);
 }
 
+TEST(DrawTextTest, WindowOriginTabsAndUnderlinedFonts) {
+  // A context whose logical (0, 0) is at (30, 10) on the surface.
+  Surface screen(100, 40);
+  screen.Fill(kWhite);
+  HDC dc = CreateSurfaceDC(&screen, POINT{30, 10}, Region(RECT{30, 10, 100, 40}));
+  HFONT underlined = CreateFont(u"Tahoma", 14, FW_NORMAL, false, true);
+  HFONT old = SelectObject(dc, underlined);
+  SetBkColor(dc, RGB(0, 0, 127));
+  RECT r{0, 0, 70, 30};
+  DrawText(dc, u"ab", -1, &r, DT_SINGLELINE);
+  const SIZE ab = GetTextExtent(dc, u"ab");
+  EXPECT_EQ(screen.Pixel(30, 10), RGB(0, 0, 127));
+  EXPECT_EQ(screen.Pixel(29, 10), kWhite);
+  EXPECT_EQ(screen.Pixel(30 + ab.cx, 10), kWhite);
+  // The font's underline runs under the whole text, below the baseline.
+  TEXTMETRIC tm;
+  GetTextMetrics(dc, &tm);
+  EXPECT_EQ(tm.tmUnderlined, 1);
+  int underlineRows = 0;
+  for (int y = 10 + tm.tmAscent; y < 10 + tm.tmHeight; ++y) {
+    bool full = true;
+    for (int x = 30; x < 30 + ab.cx; ++x) full &= screen.Pixel(x, y) == kBlack;
+    underlineRows += full;
+  }
+  EXPECT_GE(underlineRows, 1);
+
+  // Tabs: nothing without DT_EXPANDTABS, the next 8-average-width stop with it.
+  RECT calc{0, 0, 200, 0};
+  DrawText(dc, u"a\tb", -1, &calc, DT_CALCRECT | DT_SINGLELINE);
+  EXPECT_EQ(calc.right, ab.cx);
+  calc = RECT{0, 0, 200, 0};
+  DrawText(dc, u"a\tb", -1, &calc, DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS);
+  EXPECT_EQ(calc.right, 8 * tm.tmAveCharWidth + GetTextExtent(dc, u"b").cx);
+  SelectObject(dc, old);
+  DeleteObject(underlined);
+  DeleteDC(dc);
+}
+
 }  // namespace
