@@ -64,6 +64,7 @@ void FileDictionary::Refuse() {
   supplementLength_ = 0;
   supplement_.reset();
   stringBlock_.reset();
+  headwordTable_.reset();
   for (auto& s : strings_) s = kEmpty;
 }
 
@@ -111,6 +112,11 @@ bool FileDictionary::ReadHeader() {
   headwordTablePosition_ = int64_t{indexPosition_} + kIndexHeaderBytes;
   definitionTablePosition_ = headwordTablePosition_ + 4 * headwordBlocks;
   if (definitionTablePosition_ + 4 * definitionBlocks > fileLength_) return false;
+  const int64_t elements = headwordBlocks + 1;
+  std::unique_ptr<unsigned char[]> table(new unsigned char[4 * elements]);
+  if (!ReadExactly(*file_, headwordTablePosition_, table.get(), 4 * elements)) return false;
+  headwordTable_.reset(new int32_t[elements]);
+  for (int64_t k = 0; k < elements; ++k) headwordTable_[k] = Int32At(table.get() + 4 * k);
   usable_ = true;
   return true;
 }
@@ -185,12 +191,9 @@ HeadwordCache* FileDictionary::LoadBlock(int32_t block) {
 
   unsigned char input[kHeadwordInputBytes] = {};
   int produced = 0;
-  int32_t element = 0;
-  int32_t next = 0;
-  const int64_t at = headwordTablePosition_ + 4 * int64_t{block};
-  if (ReadTableElement(at, &element) && ReadTableElement(at + 4, &next)) {
-    int64_t start = element;
-    int64_t length = (int64_t{next} - 1) - start;
+  {
+    int64_t start = headwordTable_[block];
+    int64_t length = (int64_t{headwordTable_[block + 1]} - 1) - start;
     if (block > 0) {
       start -= kMarkerLead;
       length += kMarkerLead;

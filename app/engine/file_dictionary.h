@@ -24,8 +24,8 @@
 // headword stream.
 //
 // A file is refused at construction (IsUsable() false, every text empty,
-// count 0) unless 96 + N < P <= length - 8, count, H and D are at least 1 and
-// both tables lie inside the file.
+// count 0) unless 96 + N < P <= length - 8, count, H and D are at least 1,
+// both tables lie inside the file and every read of them succeeds.
 
 #include <zlib.h>
 
@@ -149,5 +149,8 @@ class FileDictionary : public virtual Dictionary {
   const char* strings_[6];
   int32_t headwordsPerBlock_ = 0;      // H
   int64_t headwordTablePosition_ = 0;
+  // The headword block table and the value after it (definition element 0),
+  // read once at construction so that a block load is one read.
+  std::unique_ptr<int32_t[]> headwordTable_;
   std::unique_ptr<HeadwordCache> caches_[2];
 };

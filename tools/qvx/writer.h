@@ -13,7 +13,7 @@ constexpr int kMaxHeadwordBlockSpan = 2000;   // compressed bytes read for a blo
 constexpr int kDefinitionWindow = 19999;      // inflated bytes a definition read sees
 constexpr int kDefinitionInput = 20000;       // compressed bytes a definition read takes
 // Largest block sizes the compiler chooses on its own.
-constexpr int kChosenHeadwordsPerBlockMax = 32;
+constexpr int kChosenHeadwordsPerBlockMax = 16;
 constexpr int kChosenDefinitionsPerBlockMax = 64;
 
 struct Entry {
