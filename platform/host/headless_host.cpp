@@ -217,7 +217,9 @@ bool HeadlessHost::RunLine(const std::string& raw) {
     std::string part;
     std::istringstream in(args[0]);
     while (std::getline(in, part, '+')) parts.push_back(Lower(part));
-    if (parts.empty() || parts.back().empty()) return Fail("`key` needs a key name");
+    if (parts.empty() || parts.back().empty() || args[0].back() == '+') {
+      return Fail("`key` needs a key name after its modifiers");
+    }
     std::vector<uint32_t> modifiers;
     for (size_t i = 0; i + 1 < parts.size(); ++i) {
       const uint32_t m = ModifierKey(parts[i]);

@@ -1,0 +1,171 @@
+#include "platform/host/headless_host.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "platform/sys/clock.h"
+
+namespace {
+
+std::vector<HostEvent> Drain(HeadlessHost& host) {
+  std::vector<HostEvent> events;
+  HostEvent e;
+  while (host.NextEvent(&e)) events.push_back(e);
+  return events;
+}
+
+struct Quiet {
+  std::ostringstream out, err;
+  void Attach(HeadlessHost& host) { host.SetOutput(&out, &err); }
+};
+
+TEST(HeadlessHostTest, PenAndKeyCommandsBecomeEvents) {
+  HeadlessHost host;
+  host.SetScript(
+      "# a comment\n"
+      "\n"
+      "tap 10 20\n"
+      "down 1 2\r\n"
+      "move -3 4\n"
+      "up 5 6\n"
+      "key RETURN\n"
+      "key ctrl+c\n");
+  std::vector<HostEvent> e = Drain(host);
+  ASSERT_EQ(e.size(), 11u);
+  EXPECT_EQ(e[0].kind, HostEvent::kPenDown);
+  EXPECT_EQ(e[1].kind, HostEvent::kPenUp);
+  EXPECT_EQ(e[1].x, 10);
+  EXPECT_EQ(e[1].y, 20);
+  EXPECT_EQ(e[3].kind, HostEvent::kPenMove);
+  EXPECT_EQ(e[3].x, -3);
+  EXPECT_EQ(e[5].kind, HostEvent::kKeyDown);
+  EXPECT_EQ(e[5].key, 0x0Du);
+  EXPECT_EQ(e[6].kind, HostEvent::kKeyUp);
+  // ctrl+c: control down, C down, C up, control up.
+  EXPECT_EQ(e[7].key, 0x11u);
+  EXPECT_EQ(e[8].key, static_cast<uint32_t>('C'));
+  EXPECT_EQ(e[9].kind, HostEvent::kKeyUp);
+  EXPECT_EQ(e[10].kind, HostEvent::kKeyUp);
+  EXPECT_EQ(e[10].key, 0x11u);
+  EXPECT_FALSE(host.Failed());
+}
+
+TEST(HeadlessHostTest, KeyNames) {
+  struct Case {
+    const char* name;
+    uint32_t code;
+  } cases[] = {{"a", 'A'}, {"Z", 'Z'}, {"7", '7'},       {"BACK", 0x08},  {"tab", 0x09},
+               {"ESCAPE", 0x1B}, {"DELETE", 0x2E}, {"LEFT", 0x25},  {"DOWN", 0x28},
+               {"HOME", 0x24},   {"END", 0x23},    {"F1", 0x70},    {"F12", 0x7B},
+               {"F13", 0},       {"F0", 0},        {"ENTERR", 0},   {"", 0},
+               {"!", 0}};
+  for (const Case& c : cases) EXPECT_EQ(KeyCodeFromName(c.name), c.code) << c.name;
+}
+
+TEST(HeadlessHostTest, TypeSendsEveryCharacterOfUtf8Text) {
+  HeadlessHost host;
+  host.SetScript("type café 𝄞 x\n");
+  std::vector<HostEvent> e = Drain(host);
+  std::u16string got;
+  for (const HostEvent& ev : e) {
+    EXPECT_EQ(ev.kind, HostEvent::kChar);
+    got.push_back(ev.ch);
+  }
+  EXPECT_EQ(got, u"café 𝄞 x");
+
+  std::u16string out;
+  EXPECT_FALSE(DecodeUtf8("\xC3", &out));          // cut short
+  EXPECT_FALSE(DecodeUtf8("\xC0\xAF", &out));      // overlong
+  EXPECT_FALSE(DecodeUtf8("\xED\xA0\x80", &out));  // a surrogate
+  EXPECT_FALSE(DecodeUtf8("\xFF", &out));
+}
+
+TEST(HeadlessHostTest, ABadLineStopsTheScriptWithItsLineNumber) {
+  struct Case {
+    const char* line;
+    const char* says;
+  } cases[] = {
+      {"tap 10", "two whole numbers"},
+      {"tap 10 x", "two whole numbers"},
+      {"tap 10 99999", "two whole numbers"},
+      {"key ctrl+", "key name"},
+      {"key hyper+a", "unknown modifier"},
+      {"key ENTERR", "unknown key"},
+      {"clock soon", "whole seconds"},
+      {"shot picture.bmp", ".png"},
+      {"jump 1 2", "unknown command"},
+      {"type \xFF", "UTF-8"},
+  };
+  for (const Case& c : cases) {
+    HeadlessHost host;
+    Quiet quiet;
+    quiet.Attach(host);
+    host.SetScript(std::string("tap 1 1\n# fine\n") + c.line + "\ntap 2 2\n", "run.script");
+    std::vector<HostEvent> e = Drain(host);
+    EXPECT_EQ(e.size(), 2u) << c.line;  // the line after the bad one never runs
+    EXPECT_TRUE(host.Failed()) << c.line;
+    EXPECT_EQ(host.Error().rfind("run.script:3: ", 0), 0u) << host.Error();
+    EXPECT_NE(host.Error().find(c.says), std::string::npos) << host.Error();
+    EXPECT_NE(quiet.err.str().find("run.script:3:"), std::string::npos);
+  }
+}
+
+TEST(HeadlessHostTest, StateClockShotAndQuit) {
+  HeadlessHost host;
+  Quiet quiet;
+  quiet.Attach(host);
+  const std::string path = ::testing::TempDir() + "headless_shot.png";
+  std::remove(path.c_str());
+  host.SetStateProvider([] { return std::string("{\"screenMode\":1}"); });
+  host.SetScript("state\nclock 86400\nshot " + path + "\nquit\ntap 1 1\n");
+  Surface screen(240, 320);
+  host.Present(screen);
+  HostEvent e;
+  ASSERT_TRUE(host.NextEvent(&e));
+  EXPECT_EQ(e.kind, HostEvent::kQuit);
+  EXPECT_FALSE(host.NextEvent(&e));  // nothing after quit
+  EXPECT_EQ(quiet.out.str(), "{\"screenMode\":1}\n");
+  EXPECT_EQ(CurrentTime(), 86400);
+  ClearClock();
+  std::ifstream png(path, std::ios::binary);
+  char signature[8] = {};
+  png.read(signature, 8);
+  EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+  EXPECT_FALSE(host.Failed());
+}
+
+TEST(HeadlessHostTest, StateWithoutProviderAndShotBeforeAnyScreen) {
+  HeadlessHost host;
+  Quiet quiet;
+  quiet.Attach(host);
+  host.SetScript("state\nshot early.png\n");
+  Drain(host);
+  EXPECT_EQ(quiet.out.str(), "{}\n");
+  EXPECT_TRUE(host.Failed());
+  EXPECT_NE(host.Error().find("script:2:"), std::string::npos);
+}
+
+TEST(HeadlessHostTest, MissingScriptFileIsAnError) {
+  HeadlessHost host;
+  Quiet quiet;
+  quiet.Attach(host);
+  EXPECT_FALSE(host.LoadScript("/nonexistent/dir/none.script"));
+  EXPECT_TRUE(host.Failed());
+  HostEvent e;
+  EXPECT_FALSE(host.NextEvent(&e));
+}
+
+TEST(HeadlessHostTest, PushedEventsComeBeforeTheNextLine) {
+  HeadlessHost host;
+  host.SetScript("tap 5 5\n");
+  host.Push(HostEvent{HostEvent::kChar, 0, 0, 0, u'q'});
+  std::vector<HostEvent> e = Drain(host);
+  ASSERT_EQ(e.size(), 3u);
+  EXPECT_EQ(e[0].kind, HostEvent::kChar);
+}
+
+}  // namespace
