@@ -103,9 +103,16 @@ bool CheckMarkup(std::string_view text, EntryPart part, std::vector<std::string>
         }
       }
     } else if (ch == '&') {
+      // A headword's readers copy '&' as it stands, so a lone one is a plain
+      // character there; "&#" must still be a whole numeric reference. The
+      // definition readers skip from '&' to the next ';', so there every '&'
+      // must begin a reference.
+      const bool numeric = rest.size() > 1 && rest[1] == '#';
       size_t length = ReferenceLength(rest, !headword);
-      if (length == 0) {
-        report(p, headword ? "'&' must begin a numeric reference (\"&#123;\")"
+      if (length == 0 && headword && !numeric) {
+        p += 1;
+      } else if (length == 0) {
+        report(p, headword ? "\"&#\" must begin a numeric reference (\"&#123;\")"
                            : "'&' must begin a reference (\"&#123;\" or \"&name;\")");
         p += 1;
       } else {

@@ -12,6 +12,7 @@
 //                                                  opening first, not nested
 //   "&#" digits ";" numeric reference        any   headwords, definitions
 //   "&" name ";" named reference             any   definitions
+//   "&" alone                                1     headwords (copied as it is)
 
 #include <string>
 #include <string_view>

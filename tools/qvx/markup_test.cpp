@@ -24,8 +24,9 @@ TEST(CheckMarkup, AcceptsExactlyTheReadersConstructs) {
       {"<font size=\"22\">x</font>", kH, false},   // 16-byte font tag
       {"x</fo>", kH, false},                        // 6-byte closing font tag
       {"M&#38;A", kH, true},
-      {"R&D", kH, false},
-      {"AT&amp;T", kH, false},                      // named references only in definitions
+      {"S&P 500", kH, true},                        // a lone '&' is a character here
+      {"AT&#38T", kH, false},                       // "&#" without its ';'
+      {"&#x26;", kH, false},
       {"<b>x</b>", kH, false},                      // bold is not a headword construct
       {"a<sup>1</sup><sub>2</sub>", kH, true},
       {"<sup>x", kH, false},                        // not closed

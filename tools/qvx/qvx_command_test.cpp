@@ -179,7 +179,7 @@ TEST_F(QvxTest, BuildReportsEveryViolationWithItsLine) {
             std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(dir_ / "bad.qvx"));
 
-  Write("bad2.tsv", "R&D\tx\nwith <b>\tx\nlate\tR&D\n");
+  Write("bad2.tsv", "R&#38D\tx\nwith <b>\tx\nlate\tR&D\n");
   r = Qvx({"build", Path("bad2.tsv"), Path("bad2.qvx")});
   EXPECT_EQ(r.code, 1);
   const std::string bad2 = Path("bad2.tsv");
