@@ -61,7 +61,8 @@ int RunBuild(const Command& self, const CommandArgs& args) {
 
 const CommandRegistrar kRegistrar(
     {"build", "SOURCE.tsv [SOURCE.tsv ...] OUT.qvx",
-     "Compiles TSV sources, read as one, into a dictionary. Header lines \"#key: value\"\n"
+     "Compiles TSV sources, read as one, into a dictionary file.\n"
+     "Header lines \"#key: value\"\n"
      "(keys id, name, title, rights, about, string1, string2, string5; each once)\n"
      "may stand in any source; every other non-empty line is HEADWORD<TAB>DEFINITION.\n"
      "Markup is checked (each violation reported with its line), entries are sorted\n"

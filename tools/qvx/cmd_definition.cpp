@@ -21,8 +21,9 @@ int RunDefinition(const Command& self, const CommandArgs& args) {
 }
 
 const CommandRegistrar kRegistrar({"definition", "FILE INDEX",
-                                   "Prints definition INDEX as plain text (tags dropped, <br> as "
-                                   "CR LF,\nreferences as '_'), exactly its bytes, nothing added.",
+                                   "Prints definition INDEX as plain text, exactly its bytes.\n"
+                                   "Tags are dropped, <br> becomes CR LF, a reference becomes "
+                                   "'_'; nothing is added.",
                                    {},
                                    &RunDefinition});
 

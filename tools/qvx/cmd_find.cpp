@@ -22,9 +22,10 @@ int RunFind(const Command& self, const CommandArgs& args) {
 }
 
 const CommandRegistrar kRegistrar({"find", "FILE TEXT",
-                                   "Searches TEXT (UTF-8) as the reader does and prints \"INDEX "
-                                   "exact\" when a\nheadword equals it under the collation, else "
-                                   "\"INDEX near\": where it would stand.",
+                                   "Searches TEXT as the reader does: \"INDEX exact\" or \"INDEX near\".\n"
+                                   "exact: a headword equals TEXT under the collation; near: "
+                                   "INDEX is where\nTEXT would stand. Put -- before a TEXT that "
+                                   "is --help.",
                                    {},
                                    &RunFind});
 

@@ -35,10 +35,10 @@ int RunInfo(const Command& self, const CommandArgs& args) {
 }
 
 const CommandRegistrar kRegistrar({"info", "FILE",
-                                   "Prints the dictionary's header as lines \"key: value\": id, "
-                                   "name, count,\nheadwords-per-block, definitions-per-block, "
-                                   "title, rights, about, string1,\nstring2, string5, "
-                                   "supplement-bytes.",
+                                   "Prints the dictionary's header as \"key: value\" lines.\n"
+                                   "Keys in order: id, name, count, headwords-per-block,\n"
+                                   "definitions-per-block, title, rights, about, string1, "
+                                   "string2, string5,\nsupplement-bytes.",
                                    {},
                                    &RunInfo});
 

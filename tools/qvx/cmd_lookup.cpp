@@ -50,9 +50,7 @@ int RunLookup(const Command& self, const CommandArgs& args) {
 }
 
 const CommandRegistrar kRegistrar({"lookup", "FILE WORD",
-                                   "Prints WORD's headword and definition when the dictionary has "
-                                   "it exactly,\nelse the nearest headwords around where it "
-                                   "would stand.",
+                                   "Shows WORD's definition, or the headwords around where it would stand.",
                                    {},
                                    &RunLookup});
 

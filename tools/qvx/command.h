@@ -27,7 +27,7 @@ struct CommandArgs {
 struct Command {
   const char* name;
   const char* usage;  // arguments after the name, e.g. "FILE INDEX [--raw]"
-  const char* help;   // what it does, one or more lines
+  const char* help;   // what it does; its first line is the summary in `qvx --help`
   std::vector<std::string> options;  // the command's own options besides --help
   int (*run)(const Command& self, const CommandArgs& args);
 };

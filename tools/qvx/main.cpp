@@ -17,7 +17,7 @@ void PrintOverview(FILE* to) {
     const char* help = c.help;
     const char* nl = std::strchr(help, '\n');
     std::string first = nl ? std::string(help, nl) : std::string(help);
-    std::fprintf(to, "  %-40s %s\n", line.c_str(), first.c_str());
+    std::fprintf(to, "  %s\n      %s\n", line.c_str(), first.c_str());
   }
 }
 
