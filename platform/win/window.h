@@ -15,9 +15,12 @@
 // window that no longer exists makes them fail harmlessly.
 //
 // Ownership: a window made by the CreateWindow function belongs to the window
-// system and is deleted after DestroyWindow. A window object made by its
-// owner (a member, a local) is destroyed with its owner, or earlier by
-// DestroyWindow; the object itself then stays the owner's.
+// system and is deleted after DestroyWindow (once no message is being
+// handled). A window object made by its owner (a member, a local) is
+// destroyed with its owner, or earlier by DestroyWindow; the object itself
+// then stays the owner's. A derived class whose handlers use its own members
+// should call DestroyWindow(this) in its destructor, so that the messages of
+// the destruction (its children's included) reach a whole object.
 
 #include <cstddef>
 #include <memory>
@@ -68,7 +71,14 @@ struct MessageEntry {
 };
 
 // Calls the handler of msg in table, if any, storing its result in *result.
-// Returns false when the table does not hold msg.
+// Returns false when the table does not hold msg. The table's definition
+// must be seen first: define WindowProc after it, as in
+//   const MessageEntry<Page> Page::kMessages[] = {{WM_PAINT, &Page::OnPaint}};
+//   LRESULT Page::WindowProc(UINT m, WPARAM w, LPARAM l) {
+//     LRESULT r;
+//     if (DispatchMessageTable(this, kMessages, m, w, l, &r)) return r;
+//     return Base::WindowProc(m, w, l);
+//   }
 template <class T, size_t N>
 bool DispatchMessageTable(T* self, const MessageEntry<T> (&table)[N], UINT msg, WPARAM wParam,
                           LPARAM lParam, LRESULT* result) {
