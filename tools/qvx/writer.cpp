@@ -257,6 +257,14 @@ std::vector<uint8_t> BuildDictionary(std::vector<Entry> entries, const BuildOpti
       d = std::max(1, d / 2);
     }
   }
+  {
+    size_t badBlock = 0;
+    if (!DefinitionSpansFit(df, &badBlock)) {
+      size_t i = order[badBlock * d];
+      r.warnings.push_back(Where(entries[i], i) + ": definition block starting here compresses " +
+                           "to more than 20,000 bytes; its plain text may be cut");
+    }
+  }
   r.headwordsPerBlock = h;
   r.definitionsPerBlock = d;
 
