@@ -32,6 +32,7 @@ class Parent : public Window {
  public:
   std::vector<Record> log;
   std::vector<std::string> order;
+  bool destroySender = false;
 
  protected:
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
@@ -55,6 +56,7 @@ class Parent : public Window {
             SendMessage(reinterpret_cast<HWND>(lParam), BM_GETCHECK, 0, 0));
         log.push_back(r);
         order.push_back("command");
+        if (destroySender) DestroyWindow(reinterpret_cast<HWND>(lParam));
         return 0;
       }
       default:
@@ -230,6 +232,21 @@ TEST_F(ControlsTest, StaticContainerPaintsNothingAndLabelsDrawTheirText) {
   SetWindowText(label, u"");
   ProcessPendingMessages();
   for (int x = 0; x < 100; ++x) EXPECT_EQ(s.Pixel(x, 160), RGB(255, 255, 255)) << x;
+}
+
+TEST_F(ControlsTest, AButtonDestroyedByItsOwnClickIsDeletedSafely) {
+  parent.destroySender = true;
+  for (uint32_t kind : {BS_PUSHBUTTON, BS_AUTOCHECKBOX, BS_OWNERDRAW}) {
+    HWND button = CreateWindow(kButtonClass, u"Gone", WS_CHILD | WS_VISIBLE | kind, 10, 10, 60,
+                               20, &parent, 9);
+    ASSERT_NE(button, nullptr);
+    Tap(20, 20);
+    EXPECT_FALSE(IsWindow(button));
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(GetFocus(), nullptr);
+    ProcessPendingMessages();  // deletes it, and repaints the parent beneath
+  }
+  EXPECT_EQ(Of(WM_COMMAND).size(), 3u);
 }
 
 // Answers the first message box it sees by tapping one of its buttons

@@ -165,7 +165,8 @@ void WindowSystem::DestroyWindowTree(Window* w) {
   w->children_.clear();
   w->parent_ = nullptr;
   w->update_.Clear();
-  w->classState_.reset();
+  // The class state stays until the object goes or is created again: a
+  // class procedure may still be running for this window.
   if (w->systemOwned_) ws.Bury(w);
 }
 
