@@ -14,6 +14,9 @@ namespace {
 
 constexpr int kMarkerLead = 5;
 constexpr int64_t kMaxFileBytes = INT32_MAX;
+// Headword blocks are small and inflated on almost every search probe: fixed
+// Huffman codes spare the reader building code tables for each one.
+constexpr int kHeadwordStrategy = Z_FIXED;
 
 std::string Where(const Entry& e, size_t index) {
   return e.origin.empty() ? "entry " + std::to_string(index + 1) : e.origin;
@@ -27,9 +30,10 @@ struct Stream {
   std::vector<int64_t> starts;
 };
 
-bool Compress(const std::vector<const std::string*>& texts, int per, int level, Stream* out) {
+bool Compress(const std::vector<const std::string*>& texts, int per, int level, int strategy,
+              Stream* out) {
   z_stream z{};
-  if (deflateInit(&z, level) != Z_OK) return false;
+  if (deflateInit2(&z, level, Z_DEFLATED, MAX_WBITS, 8, strategy) != Z_OK) return false;
   out->bytes.clear();
   out->starts.clear();
   unsigned char chunk[1 << 16];
@@ -203,12 +207,12 @@ std::vector<uint8_t> BuildDictionary(std::vector<Entry> entries, const BuildOpti
            " entries starting here inflates past 2,000 bytes");
       return {};
     }
-    Compress(headwords, h, Z_BEST_COMPRESSION, &hw);
+    Compress(headwords, h, Z_BEST_COMPRESSION, kHeadwordStrategy, &hw);
   } else {
     h = std::min(kChosenHeadwordsPerBlockMax, count);
     while (h > 1 && !HeadwordTextsFit(headwords, h, &bad)) --h;
     for (;;) {
-      Compress(headwords, h, Z_BEST_COMPRESSION, &hw);
+      Compress(headwords, h, Z_BEST_COMPRESSION, kHeadwordStrategy, &hw);
       bool fits = true;
       for (size_t k = 0; k < hw.starts.size() && fits; ++k) {
         if (HeadwordSpan(hw, k) > kMaxHeadwordBlockSpan) fits = false, bad = k * h;
@@ -242,7 +246,7 @@ std::vector<uint8_t> BuildDictionary(std::vector<Entry> entries, const BuildOpti
       r.warnings.push_back(Where(entries[order[bad]], order[bad]) +
                            ": definition ends past the first 19,999 bytes of its block");
     }
-    Compress(definitions, d, Z_DEFAULT_COMPRESSION, &df);
+    Compress(definitions, d, Z_DEFAULT_COMPRESSION, Z_DEFAULT_STRATEGY, &df);
   } else {
     d = std::min(kChosenDefinitionsPerBlockMax, count);
     for (;;) {
@@ -251,7 +255,7 @@ std::vector<uint8_t> BuildDictionary(std::vector<Entry> entries, const BuildOpti
       --d;
     }
     for (;;) {
-      Compress(definitions, d, Z_DEFAULT_COMPRESSION, &df);
+      Compress(definitions, d, Z_DEFAULT_COMPRESSION, Z_DEFAULT_STRATEGY, &df);
       size_t badBlock = 0;
       if (d == 1 || DefinitionSpansFit(df, &badBlock)) break;
       d = std::max(1, d / 2);
