@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "app/engine/file_dictionary.h"
 #include "app/engine/headword_search.h"
@@ -115,7 +116,9 @@ class FinanceContent : public ::testing::Test {
     std::vector<uint8_t> bytes =
         BuildDictionary(shared_->reader.entries, shared_->reader.options, &shared_->report);
     if (bytes.empty()) return;
-    shared_->path = fs::path(::testing::TempDir()) / "content_test_Kestrel_Finance.qvx";
+    // CTest runs each case as its own process, several at a time: one file each.
+    shared_->path = fs::path(::testing::TempDir()) /
+                    ("content_test_" + std::to_string(getpid()) + "_Kestrel_Finance.qvx");
     std::ofstream out(shared_->path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     out.close();
