@@ -22,7 +22,7 @@ test: setup
 
 run: setup
 	@$(MAKE) --no-print-directory build
-	@bash scripts/run
+	@bash scripts/run $(WORD)
 
 clean:
 	rm -rf $(BUILD)
