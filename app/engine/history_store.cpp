@@ -22,26 +22,13 @@
 #include <cstring>
 
 #include "platform/sys/file_system.h"
+#include "platform/sys/little_endian.h"
 
 namespace {
 
 constexpr int kHeaderBytes = 24;
 constexpr int kSlotBytes = 4 + 2 * kHistoryTextUnits;
 static_assert(kHeaderBytes + kHistorySlots * kSlotBytes == kHistoryFileBytes);
-
-int32_t GetInt32(const uint8_t* p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                              static_cast<uint32_t>(p[2]) << 16 |
-                              static_cast<uint32_t>(p[3]) << 24);
-}
-
-void PutInt32(uint8_t* p, int32_t value) {
-  uint32_t v = static_cast<uint32_t>(value);
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-  p[2] = static_cast<uint8_t>(v >> 16);
-  p[3] = static_cast<uint8_t>(v >> 24);
-}
 
 int32_t Wrap(int32_t s) { return ((s % kHistorySlots) + kHistorySlots) % kHistorySlots; }
 

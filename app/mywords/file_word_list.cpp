@@ -29,24 +29,11 @@
 #include "app/mywords/list_random.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/file_system.h"
+#include "platform/sys/little_endian.h"
 
 namespace {
 
 constexpr int kFilePrefixBytes = 4 + kWordListHeaderBytes;  // 132
-
-int32_t GetInt32(const uint8_t* p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                              static_cast<uint32_t>(p[2]) << 16 |
-                              static_cast<uint32_t>(p[3]) << 24);
-}
-
-void PutInt32(uint8_t* p, int32_t value) {
-  uint32_t v = static_cast<uint32_t>(value);
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-  p[2] = static_cast<uint8_t>(v >> 16);
-  p[3] = static_cast<uint8_t>(v >> 24);
-}
 
 void DecodeHeader(const uint8_t* p, WordListHeader* h) {
   h->version = GetInt32(p);

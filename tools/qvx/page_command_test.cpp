@@ -2,6 +2,8 @@
 // streams, for each way of giving the options.
 
 #include <gtest/gtest.h>
+
+#include "tools/qvx/qvx_run.h"
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -15,29 +17,10 @@
 #include "platform/html/html_messages.h"
 #include "tools/qvx/writer.h"
 
-#ifndef QVX_PATH
-#error "QVX_PATH names the qvx executable"
-#endif
 
 namespace {
 
-struct QvxRun {
-  int exit = -1;
-  std::string out;
-};
-
-QvxRun Qvx(const std::string& args) {
-  QvxRun r;
-  std::string command = std::string("'") + QVX_PATH + "' page " + args + " 2>/dev/null";
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  int status = pclose(p);
-  r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+QvxRun Qvx(const std::string& args) { return RunQvxLine("page " + args); }
 
 class Collector : public MessageReceiver {
  public:
@@ -87,7 +70,7 @@ TEST(QvxPage, PrintsThePageTheBuilderStreams) {
   };
   for (const Case& c : cases) {
     QvxRun r = Qvx(c.args);
-    EXPECT_EQ(r.exit, 0) << c.args;
+    EXPECT_EQ(r.code, 0) << c.args;
     EXPECT_EQ(r.out, c.page) << c.args;
   }
   EXPECT_NE(cases[3].page.find("file://\\Storage Card\\W\\pr_img\\5.bmp"), std::string::npos);
@@ -107,7 +90,7 @@ TEST(QvxPage, PrintsThePageTheBuilderStreams) {
   };
   for (const Bad& b : bad) {
     QvxRun r = Qvx(b.args);
-    EXPECT_EQ(r.exit, b.exit) << b.args;
+    EXPECT_EQ(r.code, b.exit) << b.args;
     EXPECT_EQ(r.out, "") << b.args;
   }
   std::system(("rm -rf '" + dir + "'").c_str());

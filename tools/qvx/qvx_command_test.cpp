@@ -1,6 +1,8 @@
 // Runs the qvx executable as a user would and checks its output contract.
 
 #include <gtest/gtest.h>
+
+#include "tools/qvx/qvx_run.h"
 #include <sys/wait.h>
 
 #include <unistd.h>
@@ -16,18 +18,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Outcome {
-  int code;
-  std::string out;
-  std::string err;
-};
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 std::string ReadAll(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -57,27 +47,13 @@ class QvxTest : public ::testing::Test {
   }
   std::string Path(const std::string& name) { return (dir_ / name).string(); }
 
-  Outcome Qvx(const std::vector<std::string>& args) {
-    std::string command = Quote(QVX_BINARY);
-    for (const auto& a : args) command += " " + Quote(a);
-    const fs::path err = dir_ / "stderr";
-    command += " 2>" + Quote(err.string());
-    Outcome run;
-    FILE* p = popen(command.c_str(), "r");
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) run.out.append(buffer, n);
-    int status = pclose(p);
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.err = ReadAll(err);
-    return run;
-  }
+  QvxRun Qvx(const std::vector<std::string>& args) { return RunQvx(args); }
 
   fs::path dir_;
 };
 
 TEST_F(QvxTest, InfoPrintsEveryKey) {
-  Outcome r = Qvx({"info", Path("w.qvx")});
+  QvxRun r = Qvx({"info", Path("w.qvx")});
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.out,
             "id: 77\nname: Test\ncount: 5\nheadwords-per-block: 5\ndefinitions-per-block: 5\n"
@@ -86,7 +62,7 @@ TEST_F(QvxTest, InfoPrintsEveryKey) {
 }
 
 TEST_F(QvxTest, HeadwordsInEntryOrder) {
-  Outcome r = Qvx({"headwords", Path("w.qvx")});
+  QvxRun r = Qvx({"headwords", Path("w.qvx")});
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.out, "bond\ncaf\xC3\xA9\n-ism\nM&#38;A\nshare(2)\n");
   EXPECT_EQ(Qvx({"headword", Path("w.qvx"), "4"}).out, "share(2)\n");
@@ -95,7 +71,7 @@ TEST_F(QvxTest, HeadwordsInEntryOrder) {
 }
 
 TEST_F(QvxTest, DefinitionIsExactlyItsBytes) {
-  Outcome r = Qvx({"definition", Path("w.qvx"), "0"});
+  QvxRun r = Qvx({"definition", Path("w.qvx"), "0"});
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.out, "A loan\r\nrepaid _ paid.");
 }
@@ -118,17 +94,17 @@ TEST_F(QvxTest, FindAndCompare) {
       {{"compare", "-x", "x"}, "1\n"},
   };
   for (const auto& c : cases) {
-    Outcome r = Qvx(c.args);
+    QvxRun r = Qvx(c.args);
     EXPECT_EQ(r.code, 0) << c.args[1] << " " << c.args.back();
     EXPECT_EQ(r.out, c.out) << c.args[1] << " " << c.args.back();
   }
 }
 
 TEST_F(QvxTest, LookupShowsTheDefinitionOrTheNeighbours) {
-  Outcome hit = Qvx({"lookup", Path("w.qvx"), "bond"});
+  QvxRun hit = Qvx({"lookup", Path("w.qvx"), "bond"});
   EXPECT_EQ(hit.code, 0);
   EXPECT_EQ(hit.out, "bond\nA loan\nrepaid _ paid.\n");
-  Outcome miss = Qvx({"lookup", Path("w.qvx"), "coin"});
+  QvxRun miss = Qvx({"lookup", Path("w.qvx"), "coin"});
   EXPECT_EQ(miss.code, 0);
   EXPECT_NE(miss.out.find("caf\xC3\xA9\n  -> (coin would stand here)\n  -ism"), std::string::npos)
       << miss.out;
@@ -155,7 +131,7 @@ TEST_F(QvxTest, ExitCodes) {
       {"command help", {"build", "--help"}, 0},
   };
   for (const auto& c : cases) {
-    Outcome r = Qvx(c.args);
+    QvxRun r = Qvx(c.args);
     EXPECT_EQ(r.code, c.code) << c.what;
     if (c.code == 1) {
       EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.what << ": " << r.err;
@@ -170,7 +146,7 @@ TEST_F(QvxTest, ExitCodes) {
 TEST_F(QvxTest, BuildReportsEveryViolationWithItsLine) {
   Write("bad.tsv", "ok\tfine\nR&D\tx\n#name: a\nwith <b>\tx\nno tab\n");
   Write("more.tsv", "#name: b\nlate\tR&D\n");
-  Outcome r = Qvx({"build", Path("bad.tsv"), Path("more.tsv"), Path("bad.qvx")});
+  QvxRun r = Qvx({"build", Path("bad.tsv"), Path("more.tsv"), Path("bad.qvx")});
   EXPECT_EQ(r.code, 1);
   const std::string bad = Path("bad.tsv");
   const std::string more = Path("more.tsv");
@@ -194,7 +170,7 @@ TEST_F(QvxTest, BuildReadsSeveralSourcesAsOneAndRepeatsItself) {
   ASSERT_EQ(Qvx({"build", Path("a.tsv"), Path("b.tsv"), Path("ab.qvx")}).code, 0);
   ASSERT_EQ(Qvx({"build", Path("a.tsv"), Path("b.tsv"), Path("ab2.qvx")}).code, 0);
   EXPECT_EQ(ReadAll(dir_ / "ab.qvx"), ReadAll(dir_ / "ab2.qvx"));
-  Outcome info = Qvx({"info", Path("ab.qvx")});
+  QvxRun info = Qvx({"info", Path("ab.qvx")});
   EXPECT_NE(info.out.find("id: 5\n"), std::string::npos);
   EXPECT_NE(info.out.find("title: From A\n"), std::string::npos);
   EXPECT_EQ(Qvx({"headwords", Path("ab.qvx")}).out, "alpha\nzeta\n");
@@ -203,7 +179,7 @@ TEST_F(QvxTest, BuildReadsSeveralSourcesAsOneAndRepeatsItself) {
 TEST_F(QvxTest, BuildNeverOverwritesASource) {
   Write("one.tsv", "a\tb\n");
   Write("two.tsv", "c\td\n");
-  Outcome r = Qvx({"build", Path("one.tsv"), Path("two.tsv")});  // output forgotten
+  QvxRun r = Qvx({"build", Path("one.tsv"), Path("two.tsv")});  // output forgotten
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(ReadAll(dir_ / "two.tsv"), "c\td\n");
   // A failed build leaves an earlier dictionary whole.

@@ -2,6 +2,8 @@
 // history store and the word list.
 
 #include <gtest/gtest.h>
+
+#include "tools/qvx/qvx_run.h"
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -15,29 +17,9 @@
 #include "platform/sys/clock.h"
 #include "platform/sys/file_system.h"
 
-#ifndef QVX_PATH
-#error "QVX_PATH names the qvx executable"
-#endif
 
 namespace {
 
-struct QvxRun {
-  int exit = -1;
-  std::string out;
-};
-
-QvxRun RunQvx(const std::string& args) {
-  QvxRun r;
-  std::string command = std::string("'") + QVX_PATH + "' " + args + " 2>/dev/null";
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  int status = pclose(p);
-  r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
 
 class QvxUserFilesTest : public ::testing::Test {
  protected:
@@ -62,22 +44,22 @@ TEST_F(QvxUserFilesTest, History) {
   h.Add(u"bond", 0);
   h.Add(u"équité", 7);
   ASSERT_EQ(h.Store(FromUtf8(File("fn_history"))), 0);
-  QvxRun r = RunQvx("history '" + File("fn_history") + "'");
-  EXPECT_EQ(r.exit, 0);
+  QvxRun r = RunQvxLine("history '" + File("fn_history") + "'");
+  EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.out,
             "head: 0\ntail: 1\ncursor: 0\ncount: 2\n"
             " 0  slot  0  entry 0        bond\n"
             " 1  slot  1  entry 7        équité\n");
 
   std::ofstream(File("bad")) << "not a history";
-  EXPECT_EQ(RunQvx("history '" + File("bad") + "'").exit, 1);
-  EXPECT_EQ(RunQvx("history '" + File("absent") + "'").exit, 1);
-  EXPECT_EQ(RunQvx("history").exit, 2);
+  EXPECT_EQ(RunQvxLine("history '" + File("bad") + "'").code, 1);
+  EXPECT_EQ(RunQvxLine("history '" + File("absent") + "'").code, 1);
+  EXPECT_EQ(RunQvxLine("history").code, 2);
 }
 
 TEST_F(QvxUserFilesTest, MyWords) {
   std::ofstream(File("words.tsv")) << "bond\tA debt.\nequity, \"common\"\tShares.\nyield\tIncome.\n";
-  ASSERT_EQ(RunQvx("build '" + File("words.tsv") + "' '" + File("words.qvx") + "'").exit, 0);
+  ASSERT_EQ(RunQvxLine("build '" + File("words.tsv") + "' '" + File("words.qvx") + "'").code, 0);
 
   SetClock(86400);  // 1970-01-02 00:00:00
   auto list = CreateWordList(0, 1, u"", 200, u"Mine");
@@ -87,8 +69,8 @@ TEST_F(QvxUserFilesTest, MyWords) {
   list->SetMark(0, 0, 1);  // "equity, ..." sorts first by index
   ASSERT_EQ(list->StoreList(FromUtf8(File("mine.mwl"))), 0);
 
-  QvxRun plain = RunQvx("mywords '" + File("mine.mwl") + "'");
-  EXPECT_EQ(plain.exit, 0);
+  QvxRun plain = RunQvxLine("mywords '" + File("mine.mwl") + "'");
+  EXPECT_EQ(plain.code, 0);
   EXPECT_EQ(plain.out,
             "name: Mine\nversion: 1\nspare1: 0\n"
             "created: 1970-01-02 00:00:00 UTC (86400)\nspare2: 200\n"
@@ -96,26 +78,26 @@ TEST_F(QvxUserFilesTest, MyWords) {
             "   0  entry 1        added 1970-01-02 00:01:01 UTC  marked\n"
             "   1  entry 2        added 1970-01-02 00:00:00 UTC\n");
 
-  QvxRun named = RunQvx("mywords '" + File("mine.mwl") + "' --dictionary '" + File("words.qvx") + "'");
-  EXPECT_EQ(named.exit, 0);
+  QvxRun named = RunQvxLine("mywords '" + File("mine.mwl") + "' --dictionary '" + File("words.qvx") + "'");
+  EXPECT_EQ(named.code, 0);
   EXPECT_NE(named.out.find("UTC  marked  equity, \"common\"\n"), std::string::npos) << named.out;
   EXPECT_NE(named.out.find("UTC          yield\n"), std::string::npos) << named.out;
 
-  QvxRun csv = RunQvx("mywords --dictionary '" + File("words.qvx") + "' '" + File("mine.mwl") + "' --csv");
-  EXPECT_EQ(csv.exit, 0);
+  QvxRun csv = RunQvxLine("mywords --dictionary '" + File("words.qvx") + "' '" + File("mine.mwl") + "' --csv");
+  EXPECT_EQ(csv.code, 0);
   EXPECT_EQ(csv.out,
             "headword,added,marked\r\n"
             "\"equity, \"\"common\"\"\",1970-01-02 00:01:01,yes\r\n"
             "yield,1970-01-02 00:00:00,no\r\n");
 
-  QvxRun bare = RunQvx("mywords '" + File("mine.mwl") + "' --csv");
+  QvxRun bare = RunQvxLine("mywords '" + File("mine.mwl") + "' --csv");
   EXPECT_EQ(bare.out, "entry,added,marked\r\n1,1970-01-02 00:01:01,yes\r\n2,1970-01-02 00:00:00,no\r\n");
 
-  EXPECT_EQ(RunQvx("mywords '" + File("words.qvx") + "'").exit, 1);
-  EXPECT_EQ(RunQvx("mywords '" + File("absent.mwl") + "'").exit, 1);
-  EXPECT_EQ(RunQvx("mywords '" + File("mine.mwl") + "' --dictionary '" + File("absent.qvx") + "'").exit, 1);
-  EXPECT_EQ(RunQvx("mywords").exit, 2);
-  EXPECT_EQ(RunQvx("mywords '" + File("mine.mwl") + "' --dictionary").exit, 2);
+  EXPECT_EQ(RunQvxLine("mywords '" + File("words.qvx") + "'").code, 1);
+  EXPECT_EQ(RunQvxLine("mywords '" + File("absent.mwl") + "'").code, 1);
+  EXPECT_EQ(RunQvxLine("mywords '" + File("mine.mwl") + "' --dictionary '" + File("absent.qvx") + "'").code, 1);
+  EXPECT_EQ(RunQvxLine("mywords").code, 2);
+  EXPECT_EQ(RunQvxLine("mywords '" + File("mine.mwl") + "' --dictionary").code, 2);
 }
 
 }  // namespace
