@@ -32,19 +32,6 @@ static_assert(kHeaderBytes + kHistorySlots * kSlotBytes == kHistoryFileBytes);
 
 int32_t Wrap(int32_t s) { return ((s % kHistorySlots) + kHistorySlots) % kHistorySlots; }
 
-// Reads up to n bytes, taking short reads until the file ends; the count read,
-// or -1 on an error.
-int64_t ReadFully(ReadFile& file, uint8_t* buffer, int64_t n) {
-  int64_t total = 0;
-  while (total < n) {
-    int64_t got = file.Read(buffer + total, n - total);
-    if (got < 0) return -1;
-    if (got == 0) break;
-    total += got;
-  }
-  return total;
-}
-
 // Units before the terminator, at most 199.
 int TextUnits(const char16_t* text) {
   int n = 0;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/sys/half_writing_file_system.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -285,36 +287,6 @@ TEST_F(HistoryFileTest, ShortFilesAndUnterminatedTexts) {
   full.BeginIteration();
   EXPECT_EQ(std::u16string(full.NextText()), std::u16string(199, u'q'));
 }
-
-// Writes half of every write and then reports failure, like a full disk.
-class HalfWritingFileSystem : public FileSystem {
- public:
-  class Writer : public WriteFile {
-   public:
-    explicit Writer(std::unique_ptr<WriteFile> inner) : inner_(std::move(inner)) {}
-    bool Write(const void* data, int64_t n) override {
-      inner_->Write(data, n / 2);
-      failed_ = true;
-      return false;
-    }
-    bool Commit() override { return !failed_ && inner_->Commit(); }
-
-   private:
-    std::unique_ptr<WriteFile> inner_;
-    bool failed_ = false;
-  };
-  std::unique_ptr<ReadFile> OpenRead(std::u16string_view path) override { return host_.OpenRead(path); }
-  std::unique_ptr<WriteFile> OpenReplace(std::u16string_view path) override {
-    auto inner = host_.OpenReplace(path);
-    if (!inner) return nullptr;
-    return std::make_unique<Writer>(std::move(inner));
-  }
-  bool Exists(std::u16string_view path) override { return host_.Exists(path); }
-  bool ListRoot(std::vector<DirectoryEntry>* entries) override { return host_.ListRoot(entries); }
-
- private:
-  HostFileSystem host_;
-};
 
 TEST_F(HistoryFileTest, FailedSaveKeepsThePreviousFile) {
   HistoryStore h;

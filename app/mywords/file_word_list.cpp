@@ -76,19 +76,6 @@ void EncodeEntry(const WordListEntry& e, uint8_t* p) {
   std::memcpy(p + 9, e.padding, 3);
 }
 
-// Reads up to n bytes, taking short reads until the file ends; the count read,
-// or -1 on an error.
-int64_t ReadFully(ReadFile& file, uint8_t* buffer, int64_t n) {
-  int64_t total = 0;
-  while (total < n) {
-    int64_t got = file.Read(buffer + total, n - total);
-    if (got < 0) return -1;
-    if (got == 0) break;
-    total += got;
-  }
-  return total;
-}
-
 bool IsSortOrder(int32_t order) {
   return order == kSortOldestFirst || order == kSortNewestFirst || order == kSortByIndex ||
          order == kSortByIndexDescending || order == kSortRandom;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/sys/half_writing_file_system.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -267,30 +269,6 @@ TEST_F(WordListFileTest, SeekFailureGivesFour) {
   EXPECT_EQ(result, kWordListSeekFailed);
   EXPECT_EQ(opened, nullptr);  // a list that fails to load is not handed out
 }
-
-// Writes half of every write and then reports failure, like a full disk.
-class HalfWritingFileSystem : public HostFileSystem {
- public:
-  class Writer : public WriteFile {
-   public:
-    explicit Writer(std::unique_ptr<WriteFile> inner) : inner_(std::move(inner)) {}
-    bool Write(const void* data, int64_t n) override {
-      inner_->Write(data, n / 2);
-      failed_ = true;
-      return false;
-    }
-    bool Commit() override { return !failed_ && inner_->Commit(); }
-
-   private:
-    std::unique_ptr<WriteFile> inner_;
-    bool failed_ = false;
-  };
-  std::unique_ptr<WriteFile> OpenReplace(std::u16string_view path) override {
-    auto inner = HostFileSystem::OpenReplace(path);
-    if (!inner) return nullptr;
-    return std::make_unique<Writer>(std::move(inner));
-  }
-};
 
 TEST_F(WordListFileTest, FailedSaveKeepsThePreviousFile) {
   auto list = CreateWordList(0, 1, u"", 200, u"Default List");

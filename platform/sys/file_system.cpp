@@ -114,6 +114,18 @@ FileSystem* current = nullptr;
 
 }  // namespace
 
+int64_t ReadFully(ReadFile& file, void* buffer, int64_t n) {
+  char* out = static_cast<char*>(buffer);
+  int64_t total = 0;
+  while (total < n) {
+    int64_t got = file.Read(out + total, n - total);
+    if (got < 0) return -1;
+    if (got == 0) break;
+    total += got;
+  }
+  return total;
+}
+
 FileSystem& CurrentFileSystem() {
   static HostFileSystem host;
   return current ? *current : host;

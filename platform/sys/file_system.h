@@ -22,6 +22,10 @@ class ReadFile {
   virtual int64_t Read(void* buffer, int64_t n) = 0;
 };
 
+// Reads up to n bytes, taking short reads until the file ends: the count read,
+// or -1 on an error.
+int64_t ReadFully(ReadFile& file, void* buffer, int64_t n);
+
 // A file being written. Nothing replaces the previous file at the path until
 // Commit succeeds; destroying the writer without Commit leaves it untouched.
 class WriteFile {
