@@ -242,8 +242,9 @@ int HeadwordSearch::CompareHeadwords(const char16_t* a, const char16_t* b) {
   r = ByProperty(ca, cb, false);
   if (r != 0) return r;
 
-  // 5. The keys exactly: lower case (the larger unit) first.
-  for (int k = 0; ka[k] != 0 || kb[k] != 0; ++k) {
+  // 5. The keys exactly, up to the first zero in either: lower case (the
+  // larger unit) first.
+  for (int k = 0; ka[k] != 0 && kb[k] != 0; ++k) {
     if (ka[k] != kb[k]) return ka[k] < kb[k] ? 1 : -1;
   }
 

@@ -43,9 +43,9 @@ class HeadwordSearch {
   // keys (case ignored) decide first; equal keys go through the tie-breaks:
   // length without a trailing ")" group, accented after plain, lower case
   // first, full length, then the shape of the text. A tie-break decides only
-  // when one text has the property and the other has not, and texts that tie
-  // everywhere are ordered by their units, so the order is total and 0 means
-  // the texts are identical. Null reads as the empty text.
+  // when one text has the property and the other has not, so the order stays
+  // antisymmetric; texts that no rule tells apart compare equal (0). Null
+  // reads as the empty text.
   static int CompareHeadwords(const char16_t* a, const char16_t* b);
 
  private:

@@ -200,6 +200,10 @@ TEST(CompareHeadwords, CollationRules) {
       {"tied everywhere: equal", u"a.-b", u"a-.b", 0},
       {"only the first 200 units count", std::u16string(200, u'a') + u"c",
        std::u16string(200, u'a') + u"b", 0},
+      // Keys of 201 and 200 units, equal over the first 200: the exact
+      // comparison ends at the shorter key's zero and decides nothing.
+      {"5: ends at the first zero in either key", std::u16string(198, u'x') + u"&y",
+       std::u16string(198, u'x') + u"an", 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Sign(HeadwordSearch::CompareHeadwords(c.a.c_str(), c.b.c_str())), c.sign) << c.shows;
