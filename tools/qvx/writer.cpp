@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
+#include <utility>
 
 #include "app/engine/file_dictionary.h"
 #include "app/engine/headword_search.h"
@@ -151,6 +152,15 @@ std::vector<uint8_t> BuildDictionary(std::vector<Entry> entries, const BuildOpti
   if (entries.empty()) fail("no entries");
   if (options.name.size() > kNameBytes - 1) {
     fail("name is " + std::to_string(options.name.size()) + " bytes; at most 49 fit");
+  }
+  // Header strings end at their first NUL in the file, so one inside would
+  // silently cut the text; the supplement is kept as bytes and may hold any.
+  const std::pair<const char*, const std::string*> texts[] = {
+      {"name", &options.name},       {"title", &options.title},     {"rights", &options.rights},
+      {"about", &options.about},     {"string1", &options.string1}, {"string2", &options.string2},
+      {"string5", &options.string5}};
+  for (const auto& [key, text] : texts) {
+    if (text->find('\0') != std::string::npos) fail(std::string(key) + " holds a NUL byte");
   }
   for (int forced : {options.headwordsPerBlock, options.definitionsPerBlock}) {
     if (forced < 0 || forced > INT16_MAX) fail("block size " + std::to_string(forced) + " out of range");

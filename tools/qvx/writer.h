@@ -45,9 +45,9 @@ struct BuildReport {
 
 // Compiles a dictionary. Returns its bytes, or an empty vector when any
 // error was found (all of them are listed in report, which may be null).
-// Errors: no entries; a markup violation; a name over 49 bytes; a headword too
-// long for any block; forced block sizes outside 1..32767 or breaking a bound;
-// a file over 2 GiB.
+// Errors: no entries; a markup violation; a name over 49 bytes; a NUL byte in
+// the name or a header string; a headword too long for any block; forced
+// block sizes outside 1..32767 or breaking a bound; a file over 2 GiB.
 std::vector<uint8_t> BuildDictionary(std::vector<Entry> entries, const BuildOptions& options,
                                      BuildReport* report = nullptr);
 

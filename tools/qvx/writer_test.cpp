@@ -136,6 +136,8 @@ TEST(BuildDictionary, ErrorsAndWarnings) {
   forcedD.definitionsPerBlock = 2;
   BuildOptions badD;
   badD.definitionsPerBlock = 40000;
+  BuildOptions nulTitle;
+  nulTitle.title = std::string("Pocket\0Finance", 14);
   const std::vector<Case> cases = {
       {"no entries", {}, {}, "no entries", ""},
       {"name too long", {{"a", "b", "x:1"}}, longName, "name is 50 bytes; at most 49 fit", ""},
@@ -152,6 +154,7 @@ TEST(BuildDictionary, ErrorsAndWarnings) {
        {{"a", std::string(15000, 'd'), "x:1"}, {"b", std::string(15000, 'e'), "x:2"}}, forcedD, "",
        "x:2: definition ends past the first 19,999 bytes of its block"},
       {"forced D out of range", {{"a", "b", "x:1"}}, badD, "block size 40000 out of range", ""},
+      {"NUL inside a header string", {{"a", "b", "x:1"}}, nulTitle, "title holds a NUL byte", ""},
   };
   for (const auto& c : cases) {
     BuildReport report;
