@@ -71,6 +71,10 @@ bool CheckMarkup(std::string_view text, EntryPart part, std::vector<std::string>
         if (!TagHasLength(rest, want)) {
           report(p, std::string(name) + " must be exactly " + std::to_string(want) + " bytes");
           p += 1;
+        } else if (rest.substr(0, want).find('\0') != std::string_view::npos) {
+          // The stream ends an entry at its first NUL, so one inside a tag
+          // would split the entry; it is reported where it stands.
+          p += 1;
         } else {
           p += want;
         }

@@ -64,6 +64,17 @@ TEST(CheckMarkup, NamesThePartAndOffset) {
   CheckMarkup(std::string("a\0b", 3), kH, &problems);
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_EQ(problems[0], "headword byte 1: NUL byte");
+  // Nor inside a font tag, whose bytes are otherwise skipped unread.
+  for (EntryPart part : {kH, kD}) {
+    problems.clear();
+    CheckMarkup(std::string("<fAA\0AAAAAAAAA>x</fabc>", 23), part, &problems);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0], std::string(part == kH ? "headword" : "definition") + " byte 4: NUL byte");
+    problems.clear();
+    CheckMarkup(std::string("<fAAAAAAAAAAAA>x</f\0bc>", 23), part, &problems);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0], std::string(part == kH ? "headword" : "definition") + " byte 19: NUL byte");
+  }
 }
 
 }  // namespace
