@@ -3,8 +3,10 @@
 // that checks every piece it is sent.
 
 #include <cstring>
+#include <string>
 
 #include "app/engine/file_dictionary.h"
+#include "app/engine/headword_search.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/html/html_messages.h"
 
@@ -79,6 +81,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(shown == -1 || page.ended);
     if (i < 0 || i >= count) FUZZ_CHECK(shown == -1);
   }
+  // The search over whatever order the file's headwords are in: it must end,
+  // in range, for a text it holds and for texts around it.
+  HeadwordSearch search;
+  FUZZ_CHECK(search.Attach(&dictionary) == 0);
+  std::u16string middle = dictionary.GetHeadwordText(count / 2);
+  for (const char16_t* text : {u"", u"a", u"zzzz", u"\u00e9t\u00e9-(x)", middle.c_str()}) {
+    bool exact = false;
+    const int32_t at = search.Find(text, &exact);
+    // count itself is where a text after every headword would stand.
+    FUZZ_CHECK(at >= 0 && at <= count);
+  }
+  search.Detach();
+
   // Reopening after Close gives the same count and works again.
   dictionary.Close();
   FUZZ_CHECK(dictionary.Open() == opened);

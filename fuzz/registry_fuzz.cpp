@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "app/engine/locator.h"
+#include "app/engine/storage_values.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/sys/registry.h"
 
@@ -59,5 +61,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unique_ptr<RegistryKey> fromText =
       RegistryKey::OpenInText(text, RegistryRoot::kLocalMachine, keys.back());
   FUZZ_CHECK((fromFile != nullptr) == (fromText != nullptr));
+
+  // The data folder taken from the file: never more than a path holds, never
+  // a way out of the folder tree.
+  InitStoragePaths();
+  for (const std::u16string* path : {&topDir, &installFolder, &wordListPath, &historyPath}) {
+    FUZZ_CHECK(path->size() < static_cast<size_t>(kPathUnits));
+    FUZZ_CHECK(path->find(u"..") == std::u16string::npos);
+    FUZZ_CHECK(path->find(u'/') == std::u16string::npos);
+  }
+  FUZZ_CHECK(!topDir.empty() && topDir[0] == u'\\');
+  ReleaseStoragePaths();
   return 0;
 }
