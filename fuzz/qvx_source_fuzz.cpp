@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/engine/file_dictionary.h"
+#include "app/engine/headword_search.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/html/html_messages.h"
 #include "tools/qvx/markup.h"
@@ -105,5 +106,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   FUZZ_CHECK(given == read);
+
+  // The compiler sorts by the search's own collation, so the search finds
+  // every headword of what it built.
+  HeadwordSearch search;
+  search.Attach(&dictionary);
+  for (int32_t i = 0; i < count; ++i) {
+    const std::u16string text = dictionary.GetHeadwordText(i);
+    bool exact = false;
+    const int32_t at = search.Find(text.c_str(), &exact);
+    FUZZ_CHECK(exact);
+    FUZZ_CHECK(HeadwordSearch::CompareHeadwords(text.c_str(), dictionary.GetHeadwordText(at)) == 0);
+  }
   return 0;
 }
