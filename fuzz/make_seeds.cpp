@@ -65,6 +65,12 @@ void Dictionaries(const fs::path& folder, bool* ok) {
                     "def " + std::to_string(i) + "<br>&#" + std::to_string(i + 1) + ";&amp;"});
   }
   *ok = Save(folder, "blocks", Dictionary(many, 2, 3, "sup")) && *ok;
+  // A definition longer than one inflate pass, with a reference across the
+  // first pass's end and a multi-byte character beside it.
+  std::string longDefinition(19990, 'x');
+  longDefinition += "&#123;\xE2\x82\xAC";
+  longDefinition += std::string(25000, 'y');
+  *ok = Save(folder, "long", Dictionary({{"a", "short"}, {"b", longDefinition}, {"c", "after"}}, 0, 0, "")) && *ok;
   *ok = Save(folder, "single", Dictionary({{"<fAAAAAAAAAAAA>x</fabc>\xC3\xA9", "\xE2\x82\xAC"}}, 1, 1, "")) && *ok;
 }
 
