@@ -13,6 +13,7 @@ namespace {
 constexpr char16_t kPath[] = u"\\words.mwl";
 constexpr char16_t kCopy[] = u"\\copy.mwl";
 constexpr int kGuard = 8;
+constexpr int kMaxOperations = 40;
 
 bool SameEntry(const WordListEntry& a, const WordListEntry& b) {
   return a.entry == b.entry && a.timeAdded == b.timeAdded && a.mark == b.mark &&
@@ -36,8 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (opened) FUZZ_CHECK(opened->GetCount(0) == list.GetCount(0));
   FUZZ_CHECK(list.GetCount(0) >= 0 && list.GetCount(0) <= kWordListCapacity);
 
+  // Every change re-sorts the whole table, so a run is kept to a few dozen
+  // operations.
   int32_t out[kWordListCapacity + kGuard];
-  while (ops.More()) {
+  for (int step = 0; step < kMaxOperations && ops.More(); ++step) {
     const int32_t count = list.GetCount(0);
     switch (ops.Byte() % 16) {
       case 0: {
