@@ -56,8 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           FUZZ_CHECK(++seen <= history.Count());
         }
         FUZZ_CHECK(seen == history.Count());
-        // An empty store leaves the cursor where BeginIteration put it.
-        if (history.Count() > 0) FUZZ_CHECK(history.IterationPosition() == -1);
+        FUZZ_CHECK(history.IterationPosition() == -1);
         break;
       }
       case 3:
@@ -65,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       case 4: {
         const int32_t p = history.IterationPosition();
-        FUZZ_CHECK(p >= -1 && p < kHistorySlots);
+        FUZZ_CHECK(p >= -1 && p < history.Count());
         break;
       }
       case 5: {

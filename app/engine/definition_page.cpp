@@ -174,30 +174,36 @@ int FileDictionary::ShowDefinition(HWND htmlControl, int32_t index, uint32_t fla
   const int32_t block = index / definitionsPerBlock_;
   int nulsToSkip = index % definitionsPerBlock_;
   int64_t start = 0;
-  if (streamReady_ && DefinitionBlockStart(block, &start) && file_->Seek(start)) {
+  if (streamReady_ && DefinitionBlockStart(block, &start)) {
+    z_stream& stream = pageStream_;
+    int64_t position = start;  // where the next read starts
     unsigned char input[kDefinitionInputBytes];
     char output[kDefinitionOutputBytes + 1];  // +1: room to terminate a piece in place
     bool firstPass = true;
     bool fileUsedUp = false;
-    stream_.next_in = input;
-    stream_.avail_in = 0;
+    stream.next_in = input;
+    stream.avail_in = 0;
     for (;;) {
-      if (stream_.avail_in == 0) {
-        const int64_t got = fileUsedUp ? 0 : file_->Read(input, kDefinitionInputBytes);
+      if (stream.avail_in == 0) {
+        // Other reads may have moved the file since the last pass.
+        const int64_t got = fileUsedUp || !file_->Seek(position)
+                                ? 0
+                                : file_->Read(input, kDefinitionInputBytes);
         if (got <= 0) break;
+        position += got;
         fileUsedUp = got < kDefinitionInputBytes;
-        stream_.next_in = input;
-        stream_.avail_in = static_cast<uInt>(got);
+        stream.next_in = input;
+        stream.avail_in = static_cast<uInt>(got);
       }
-      const uInt inputBefore = stream_.avail_in;
-      stream_.next_out = reinterpret_cast<Bytef*>(output);
-      stream_.avail_out = kDefinitionOutputBytes;
+      const uInt inputBefore = stream.avail_in;
+      stream.next_out = reinterpret_cast<Bytef*>(output);
+      stream.avail_out = kDefinitionOutputBytes;
       if (firstPass) {
-        StartBlock(block);
+        StartBlock(stream, block);
         firstPass = false;
       }
-      const int result = inflate(&stream_, Z_SYNC_FLUSH);
-      const int produced = kDefinitionOutputBytes - static_cast<int>(stream_.avail_out);
+      const int result = inflate(&stream, Z_SYNC_FLUSH);
+      const int produced = kDefinitionOutputBytes - static_cast<int>(stream.avail_out);
 
       int at = 0;
       for (; nulsToSkip > 0 && at < produced; ++at) {
@@ -205,7 +211,7 @@ int FileDictionary::ShowDefinition(HWND htmlControl, int32_t index, uint32_t fla
       }
       if (nulsToSkip == 0 && page.AppendEntryText(output + at, produced - at)) break;
       if (result != Z_OK && result != Z_BUF_ERROR) break;  // the end of the stream, or damage
-      if (produced == 0 && stream_.avail_in == inputBefore && stream_.avail_in != 0) break;
+      if (produced == 0 && stream.avail_in == inputBefore && stream.avail_in != 0) break;
     }
   }
   page.Finish();

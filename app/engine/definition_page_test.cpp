@@ -311,4 +311,44 @@ TEST_F(DefinitionPage, DamagedStreamsStillEndThePage) {
   }
 }
 
+// Collects the page; while collecting, reads a headword of another block the
+// way a handler of the HTML control may.
+class ReadingReceiver : public MessageReceiver {
+ public:
+  ReadingReceiver(FileDictionary* d, bool read) : d_(d), read_(read) {}
+  LRESULT ReceiveMessage(UINT msg, WPARAM, LPARAM lParam) override {
+    if (msg != DTM_ADDTEXT) return 0;
+    page += reinterpret_cast<const char*>(lParam);
+    if (read_) d_->GetHeadword(static_cast<int32_t>(page.size() % 3) * 4);
+    return 0;
+  }
+  std::string page;
+
+ private:
+  FileDictionary* d_;
+  bool read_;
+};
+
+TEST(ShowDefinitionReentry, HandlerReadingHeadwordsLeavesThePageWhole) {
+  reader_test::ScopedMemoryFiles files;
+  BuildOptions options;
+  options.headwordsPerBlock = 4;
+  options.definitionsPerBlock = 1;
+  std::string longDefinition;
+  for (int k = 0; k < 9000; ++k) longDefinition += "w" + std::to_string(k) + "&#1;x ";
+  files.fs.files[u"d"] = reader_test::Build(
+      {{"a", "x"}, {"b", "x"}, {"c", "x"}, {"d", "x"}, {"e", longDefinition}, {"f", "x"},
+       {"g", "x"}, {"h", "x"}, {"i", "x"}},
+      options);
+  FileDictionary d(u"d");
+  ASSERT_EQ(d.Open(), 0);
+  ReadingReceiver quiet(&d, false);
+  ReadingReceiver reading(&d, true);
+  ASSERT_EQ(d.ShowDefinition(&quiet, 4, 1), 0);
+  ASSERT_EQ(d.ShowDefinition(&reading, 4, 1), 0);
+  EXPECT_GT(quiet.page.size(), longDefinition.size());
+  EXPECT_EQ(reading.page.size(), quiet.page.size());
+  EXPECT_TRUE(reading.page == quiet.page);
+}
+
 }  // namespace

@@ -125,10 +125,12 @@ int FileDictionary::Open() {
   if (!usable_) return -1;
   if (streamReady_) return 0;
   std::memset(&stream_, 0, sizeof stream_);
-  stream_.zalloc = Z_NULL;
-  stream_.zfree = Z_NULL;
-  stream_.opaque = Z_NULL;
+  std::memset(&pageStream_, 0, sizeof pageStream_);
   if (inflateInit_(&stream_, ZLIB_VERSION, static_cast<int>(sizeof(z_stream))) != Z_OK) {
+    return -2;
+  }
+  if (inflateInit_(&pageStream_, ZLIB_VERSION, static_cast<int>(sizeof(z_stream))) != Z_OK) {
+    inflateEnd(&stream_);
     return -2;
   }
   streamReady_ = true;
@@ -140,7 +142,10 @@ int FileDictionary::Open() {
 int FileDictionary::Close() {
   caches_[0].reset();
   caches_[1].reset();
-  if (streamReady_) inflateEnd(&stream_);
+  if (streamReady_) {
+    inflateEnd(&stream_);
+    inflateEnd(&pageStream_);
+  }
   streamReady_ = false;
   return 0;
 }
@@ -160,12 +165,12 @@ bool FileDictionary::DefinitionBlockStart(int32_t block, int64_t* start) {
   return *start >= 0;
 }
 
-void FileDictionary::StartBlock(int32_t block) {
+void FileDictionary::StartBlock(z_stream& stream, int32_t block) {
   if (block == 0) {
-    inflateReset2(&stream_, MAX_WBITS);
+    inflateReset2(&stream, MAX_WBITS);
   } else {
-    inflateReset2(&stream_, -MAX_WBITS);
-    inflateSync(&stream_);
+    inflateReset2(&stream, -MAX_WBITS);
+    inflateSync(&stream);
   }
 }
 
@@ -204,7 +209,7 @@ HeadwordCache* FileDictionary::LoadBlock(int32_t block) {
       stream_.avail_in = static_cast<uInt>(length);
       stream_.next_out = reinterpret_cast<Bytef*>(cache->buffer());
       stream_.avail_out = kHeadwordBlockBytes;
-      StartBlock(block);
+      StartBlock(stream_, block);
       inflate(&stream_, Z_SYNC_FLUSH);
       produced = kHeadwordBlockBytes - static_cast<int>(stream_.avail_out);
     }
@@ -277,7 +282,7 @@ const char* FileDictionary::GetDefinitionText(int32_t index) {
   stream_.avail_in = static_cast<uInt>(got);
   stream_.next_out = reinterpret_cast<Bytef*>(output);
   stream_.avail_out = kDefinitionOutputBytes;
-  StartBlock(block);
+  StartBlock(stream_, block);
   inflate(&stream_, Z_SYNC_FLUSH);
   const int produced = kDefinitionOutputBytes - static_cast<int>(stream_.avail_out);
 

@@ -108,12 +108,12 @@ class FileDictionary : public virtual Dictionary {
   // element, less 5 when b > 0. False when the element cannot be read or the
   // position is negative. REQUIRES: 0 <= b < ceil(count / D).
   bool DefinitionBlockStart(int32_t block, int64_t* start);
-  // Prepares stream_ to inflate block b of either stream from the input it
-  // already has: block 0 starts at a zlib header, a later block is raw
-  // deflate found by searching for the flush marker (inflateSync). The window
-  // mode is set afresh each time, so reads may come in any order.
-  // REQUIRES: streamReady_, stream_.next_in/avail_in set.
-  void StartBlock(int32_t block);
+  // Prepares stream (stream_ or pageStream_) to inflate block b of either
+  // stream from the input it already has: block 0 starts at a zlib header, a
+  // later block is raw deflate found by searching for the flush marker
+  // (inflateSync). The window mode is set afresh each time, so reads may come
+  // in any order. REQUIRES: streamReady_, stream.next_in/avail_in set.
+  static void StartBlock(z_stream& stream, int32_t block);
   // Offset of the entry after the r-th NUL in out[0..produced), or produced
   // when the output holds fewer NULs.
   static int FindEntryStart(const char* out, int produced, int r);
@@ -122,12 +122,15 @@ class FileDictionary : public virtual Dictionary {
   // span is negative or too long, or whose read fails, loads as empty.
   HeadwordCache* LoadBlock(int32_t block);
 
-  // What the page builder (ShowDefinition) works with: the open file, the
-  // shared decompressor (prepared when streamReady_), the entry count, D, the
+  // What the page builder (ShowDefinition) works with: the open file, its own
+  // decompressor (both prepared when streamReady_), the entry count, D, the
   // definition table position, the helpers above, GetHeadword and
-  // GetRightsNotice.
+  // GetRightsNotice. The page has a decompressor of its own, and seeks before
+  // every read, because a control answering its messages may read headwords
+  // or definitions while a page is being built.
   std::unique_ptr<ReadFile> file_;
   z_stream stream_{};
+  z_stream pageStream_{};
   bool streamReady_ = false;
   int32_t count_ = 0;
   int32_t definitionsPerBlock_ = 0;    // D

@@ -69,6 +69,9 @@ HistoryStore::LoadResult HistoryStore::Load(std::u16string_view path) {
   if (!inRange || tail != (count == 0 ? head : (head + count - 1) % kHistorySlots)) {
     return kInconsistent;
   }
+  // A cursor of a non-empty store stands on one of its entries, or is -1;
+  // one on an empty slot would walk through slots that hold nothing.
+  if (count > 0 && cursor != -1 && Wrap(cursor - head) >= count) return kInconsistent;
   head_ = head;
   tail_ = tail;
   cursor_ = cursor;
@@ -123,7 +126,9 @@ const char16_t* HistoryStore::NextText() {
 }
 
 int32_t HistoryStore::IterationPosition() const {
-  if (cursor_ == -1) return -1;
+  // An empty store has nothing left to read, whatever its cursor says, so a
+  // walk "while the position is not -1" ends at once.
+  if (cursor_ == -1 || count_ <= 0) return -1;
   int32_t p = cursor_ - head_;
   return p < 0 ? p + kHistorySlots : p;
 }

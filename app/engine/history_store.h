@@ -48,7 +48,7 @@ class HistoryStore {
   // iteration is over or the store is empty.
   const char16_t* NextText();
   // Logical position (0 = oldest) that the next NextText reads, or -1 when
-  // the iteration is over.
+  // the iteration is over or the store is empty.
   int32_t IterationPosition() const;
   // Logical position of the oldest entry with this index, or -1.
   int32_t FindEntry(int32_t entry) const;

@@ -107,6 +107,7 @@ TEST(HistoryStore, RingAfterTwentyFiveAdditions) {
 TEST(HistoryStore, IteratesNewestToOldest) {
   HistoryStore empty;
   empty.BeginIteration();
+  EXPECT_EQ(empty.IterationPosition(), -1);  // a walk over an empty store ends at once
   EXPECT_EQ(empty.NextText(), nullptr);
   EXPECT_EQ(empty.FindEntry(0), -1);  // slot 0 holds entry 0, but it is not counted
 
@@ -236,6 +237,8 @@ TEST_F(HistoryFileTest, DamagedFilesLoadAsEmpty) {
       {"tail not head + count - 1", 12, 5, 8104, HistoryStore::kInconsistent},
       {"cursor -2", 16, -2, 8104, HistoryStore::kInconsistent},
       {"cursor 20", 16, 20, 8104, HistoryStore::kInconsistent},
+      {"cursor on the oldest entry", 16, 0, 8104, HistoryStore::kLoaded},
+      {"cursor on an empty slot", 16, 10, 8104, HistoryStore::kInconsistent},
       {"huge head", 8, 0x7FFFFFFF, 8104, HistoryStore::kInconsistent},
       {"cut after head 7: tail 0 no longer fits", 8, 7, 12, HistoryStore::kInconsistent},
   };
