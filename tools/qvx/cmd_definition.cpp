@@ -12,10 +12,7 @@ int RunDefinition(const Command& self, const CommandArgs& args) {
   auto d = OpenDictionary(args.texts[0]);
   if (!d) return kExitFailure;
   int32_t index = 0;
-  if (!ParseIndex(args.texts[1], &index)) return Failure("'" + args.texts[1] + "' is not an index");
-  if (index < 0 || index >= d->GetCount()) {
-    return Failure("index " + args.texts[1] + " is outside 0.." + std::to_string(d->GetCount() - 1));
-  }
+  if (int failed = ParseEntryIndex(args.texts[1], *d, &index)) return failed;
   WriteOut(d->GetDefinitionText(index));
   return kExitOk;
 }

@@ -13,10 +13,7 @@ int RunHeadword(const Command& self, const CommandArgs& args) {
   auto d = OpenDictionary(args.texts[0]);
   if (!d) return kExitFailure;
   int32_t index = 0;
-  if (!ParseIndex(args.texts[1], &index)) return Failure("'" + args.texts[1] + "' is not an index");
-  if (index < 0 || index >= d->GetCount()) {
-    return Failure("index " + args.texts[1] + " is outside 0.." + std::to_string(d->GetCount() - 1));
-  }
+  if (int failed = ParseEntryIndex(args.texts[1], *d, &index)) return failed;
   if (args.Has("--raw")) {
     WriteOut(std::string(d->GetHeadword(index)) + "\n");
   } else {

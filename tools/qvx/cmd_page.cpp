@@ -53,10 +53,7 @@ int RunPage(const Command& self, const CommandArgs& args) {
   auto d = OpenDictionary(texts[0]);
   if (!d) return kExitFailure;
   int32_t index = 0;
-  if (!ParseIndex(texts[1], &index)) return Failure("'" + texts[1] + "' is not an index");
-  if (index < 0 || index >= d->GetCount()) {
-    return Failure("index " + texts[1] + " is outside 0.." + std::to_string(d->GetCount() - 1));
-  }
+  if (int failed = ParseEntryIndex(texts[1], *d, &index)) return failed;
 
   installFolder = wideFolder;
   cardIndex = -1;

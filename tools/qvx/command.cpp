@@ -63,4 +63,12 @@ bool ParseIndex(const std::string& text, int32_t* index) {
   return !text.empty() && ec == std::errc() && end == text.data() + text.size();
 }
 
+int ParseEntryIndex(const std::string& text, FileDictionary& d, int32_t* index) {
+  if (!ParseIndex(text, index)) return Failure("'" + text + "' is not an index");
+  if (*index < 0 || *index >= d.GetCount()) {
+    return Failure("index " + text + " is outside 0.." + std::to_string(d.GetCount() - 1));
+  }
+  return kExitOk;
+}
+
 void WriteOut(const std::string& bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); }
