@@ -13,75 +13,17 @@
 #include <vector>
 
 #include "platform/sys/file_system.h"
+#include "platform/sys/memory_file_system.h"
 
 namespace fuzz {
 
-class MemoryFiles : public FileSystem {
+// Files in memory, current for the life of the object (one input).
+class MemoryFiles : public MemoryFileSystem {
  public:
-  std::map<std::u16string, std::vector<uint8_t>> files;
-
   MemoryFiles() { SetCurrentFileSystem(this); }
   ~MemoryFiles() override { SetCurrentFileSystem(nullptr); }
   MemoryFiles(const MemoryFiles&) = delete;
   MemoryFiles& operator=(const MemoryFiles&) = delete;
-
-  std::unique_ptr<ReadFile> OpenRead(std::u16string_view path) override {
-    auto it = files.find(std::u16string(path));
-    if (it == files.end()) return nullptr;
-    return std::make_unique<Reader>(&it->second);
-  }
-  std::unique_ptr<WriteFile> OpenReplace(std::u16string_view path) override {
-    return std::make_unique<Writer>(this, std::u16string(path));
-  }
-  bool Exists(std::u16string_view path) override { return files.count(std::u16string(path)) != 0; }
-  bool ListRoot(std::vector<DirectoryEntry>* entries) override {
-    entries->clear();
-    return true;
-  }
-
- private:
-  class Reader : public ReadFile {
-   public:
-    explicit Reader(const std::vector<uint8_t>* bytes) : bytes_(bytes) {}
-    int64_t Length() override { return static_cast<int64_t>(bytes_->size()); }
-    bool Seek(int64_t position) override {
-      if (position < 0) return false;
-      position_ = position;
-      return true;
-    }
-    int64_t Read(void* buffer, int64_t n) override {
-      if (n < 0) return -1;
-      const int64_t size = static_cast<int64_t>(bytes_->size());
-      const int64_t got = position_ >= size ? 0 : (n < size - position_ ? n : size - position_);
-      if (got > 0) std::memcpy(buffer, bytes_->data() + position_, static_cast<size_t>(got));
-      position_ += got;
-      return got;
-    }
-
-   private:
-    const std::vector<uint8_t>* bytes_;
-    int64_t position_ = 0;
-  };
-
-  class Writer : public WriteFile {
-   public:
-    Writer(MemoryFiles* fs, std::u16string path) : fs_(fs), path_(std::move(path)) {}
-    bool Write(const void* data, int64_t n) override {
-      if (n < 0) return false;
-      const auto* p = static_cast<const uint8_t*>(data);
-      bytes_.insert(bytes_.end(), p, p + n);
-      return true;
-    }
-    bool Commit() override {
-      fs_->files[path_] = bytes_;
-      return true;
-    }
-
-   private:
-    MemoryFiles* fs_;
-    std::u16string path_;
-    std::vector<uint8_t> bytes_;
-  };
 };
 
 // Operation bytes: the first byte of an input says how many of the bytes
