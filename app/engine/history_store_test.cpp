@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/sys/temp_folder.h"
+
 #include "platform/sys/half_writing_file_system.h"
 
 #include <cstdlib>
@@ -19,14 +21,8 @@ using Bytes = std::vector<uint8_t>;
 class HistoryFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "history_XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back(0);
-    ASSERT_NE(mkdtemp(buf.data()), nullptr);
-    dir_ = buf.data();
-  }
-  void TearDown() override {
-    std::system(("rm -rf '" + dir_ + "'").c_str());
+    dir_ = folder_.Path();
+    ASSERT_FALSE(dir_.empty());
   }
   std::string HostPath(const char* name) const { return dir_ + "/" + name; }
   std::u16string Path(const char* name) const { return FromUtf8(HostPath(name)); }
@@ -39,6 +35,7 @@ class HistoryFileTest : public ::testing::Test {
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
 
+  TempFolder folder_{"history"};
   std::string dir_;
 };
 

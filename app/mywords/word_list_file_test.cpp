@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/sys/temp_folder.h"
+
 #include "platform/sys/half_writing_file_system.h"
 
 #include <cstdlib>
@@ -21,16 +23,10 @@ class WordListFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetClock(kNow);
-    std::string pattern = ::testing::TempDir() + "mwl_XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back(0);
-    ASSERT_NE(mkdtemp(buf.data()), nullptr);
-    dir_ = buf.data();
+    dir_ = folder_.Path();
+    ASSERT_FALSE(dir_.empty());
   }
-  void TearDown() override {
-    ClearClock();
-    std::system(("rm -rf '" + dir_ + "'").c_str());
-  }
+  void TearDown() override { ClearClock(); }
   std::u16string Path(const char* name) const { return FromUtf8(dir_ + "/" + name); }
   Bytes ReadBytes(const char* name) const {
     std::ifstream in(dir_ + "/" + name, std::ios::binary);
@@ -66,6 +62,7 @@ class WordListFileTest : public ::testing::Test {
     (*b)[at + 8] = mark;
   }
 
+  TempFolder folder_{"mwl"};
   std::string dir_;
 };
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/sys/temp_folder.h"
+
 #include "tools/qvx/qvx_run.h"
 #include <sys/wait.h>
 
@@ -32,9 +34,9 @@ class Collector : public MessageReceiver {
 };
 
 TEST(QvxPage, PrintsThePageTheBuilderStreams) {
-  char pattern[] = "/tmp/qvx_page_testXXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string dir = pattern;
+  TempFolder temp("qvx_page");
+  const std::string dir = temp.Path();
+  ASSERT_FALSE(dir.empty());
   const std::string file = dir + "/d.qvx";
   BuildOptions options;
   options.rights = "&#169; Press";
@@ -93,7 +95,6 @@ TEST(QvxPage, PrintsThePageTheBuilderStreams) {
     EXPECT_EQ(r.code, b.exit) << b.args;
     EXPECT_EQ(r.out, "") << b.args;
   }
-  std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/sys/temp_folder.h"
+
 #include "tools/qvx/qvx_run.h"
 #include <sys/wait.h>
 
@@ -24,18 +26,13 @@ namespace {
 class QvxUserFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "qvxfiles_XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back(0);
-    ASSERT_NE(mkdtemp(buf.data()), nullptr);
-    dir_ = buf.data();
+    dir_ = folder_.Path();
+    ASSERT_FALSE(dir_.empty());
   }
-  void TearDown() override {
-    ClearClock();
-    std::system(("rm -rf '" + dir_ + "'").c_str());
-  }
+  void TearDown() override { ClearClock(); }
   std::string File(const char* name) const { return dir_ + "/" + name; }
 
+  TempFolder folder_{"qvxfiles"};
   std::string dir_;
 };
 
