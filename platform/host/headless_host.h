@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/host.h"
+#include "platform/win/host.h"
 
 class HeadlessHost : public Host {
  public:

@@ -7,7 +7,7 @@
 // scroll bar drives the scroll bar. Key and character input goes to the
 // focus window, else to the topmost top-level window.
 
-#include "platform/host/host.h"
+#include "platform/win/host.h"
 #include "platform/win/message.h"
 
 // Virtual key codes. Letters and digits are their upper-case ASCII codes.

@@ -1,6 +1,6 @@
 #include "platform/win/queue.h"
 
-#include "platform/host/host.h"
+#include "platform/win/host.h"
 #include "platform/win/input.h"
 #include "platform/win/window_system.h"
 
