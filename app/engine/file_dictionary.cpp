@@ -6,12 +6,6 @@
 
 namespace {
 
-constexpr int kHeaderBytes = 72;      // id .. supplement length
-constexpr int kStringOffsetsBytes = 24;
-constexpr int kIndexHeaderBytes = 8;
-constexpr int kMarkerLead = 5;        // bytes read before a block k >= 1
-constexpr int kHeadwordInputBytes = 2000;
-
 const char kEmpty[] = "";
 
 // Results shared by every dictionary: the last plain headword with the
@@ -20,15 +14,6 @@ char16_t headwordText[kHeadwordTextUnits];
 int32_t headwordTextIndex = -1;
 const FileDictionary* headwordTextOwner = nullptr;
 char definitionText[kDefinitionTextBytes];
-
-int32_t Int32At(const unsigned char* p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                              static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
-}
-
-int16_t Int16At(const unsigned char* p) {
-  return static_cast<int16_t>(static_cast<uint16_t>(p[0] | p[1] << 8));
-}
 
 bool ReadExactly(ReadFile& file, int64_t position, void* buffer, int64_t n) {
   return file.Seek(position) && file.Read(buffer, n) == n;
@@ -70,53 +55,53 @@ void FileDictionary::Refuse() {
 
 bool FileDictionary::ReadHeader() {
   fileLength_ = file_->Length();
-  if (fileLength_ < kHeaderBytes) return false;
-  unsigned char header[kHeaderBytes];
-  if (!ReadExactly(*file_, 0, header, kHeaderBytes)) return false;
-  id_ = Int32At(header);
-  std::memcpy(name_, header + 4, kNameBytes);
+  if (fileLength_ < kSupplementOffset) return false;
+  uint8_t header[kSupplementOffset];
+  if (!ReadExactly(*file_, 0, header, kSupplementOffset)) return false;
+  id_ = GetInt32(header + kIdOffset);
+  std::memcpy(name_, header + kNameOffset, kNameBytes);
   name_[kNameBytes - 1] = 0;
-  indexPosition_ = Int32At(header + 64);
-  supplementLength_ = Int32At(header + 68);
+  indexPosition_ = GetInt32(header + kIndexPositionOffset);
+  supplementLength_ = GetInt32(header + kSupplementLengthOffset);
 
   const int64_t n = supplementLength_;
-  const int64_t stringsStart = kHeaderBytes + n + kStringOffsetsBytes;
+  const int64_t stringsStart = kSupplementOffset + n + kStringOffsetsBytes;
   if (n < 0 || indexPosition_ <= stringsStart ||
       indexPosition_ > fileLength_ - kIndexHeaderBytes) {
     return false;
   }
   if (n > 0) {
     supplement_.reset(new uint8_t[n]);
-    if (!ReadExactly(*file_, kHeaderBytes, supplement_.get(), n)) return false;
+    if (!ReadExactly(*file_, kSupplementOffset, supplement_.get(), n)) return false;
   }
-  unsigned char offsets[kStringOffsetsBytes];
-  if (!ReadExactly(*file_, kHeaderBytes + n, offsets, kStringOffsetsBytes)) return false;
+  uint8_t offsets[kStringOffsetsBytes];
+  if (!ReadExactly(*file_, kSupplementOffset + n, offsets, kStringOffsetsBytes)) return false;
   const int64_t blockLength = indexPosition_ - stringsStart;
   stringBlock_.reset(new char[blockLength]);
   if (!ReadExactly(*file_, stringsStart, stringBlock_.get(), blockLength)) return false;
   stringBlock_[blockLength - 1] = 0;
-  for (int k = 0; k < 6; ++k) {
-    int32_t offset = Int32At(offsets + 4 * k);
+  for (int k = 0; k < kHeaderStringCount; ++k) {
+    int32_t offset = GetInt32(offsets + 4 * k);
     strings_[k] = offset >= 0 && offset < blockLength ? stringBlock_.get() + offset : kEmpty;
   }
 
-  unsigned char index[kIndexHeaderBytes];
+  uint8_t index[kIndexHeaderBytes];
   if (!ReadExactly(*file_, indexPosition_, index, kIndexHeaderBytes)) return false;
-  count_ = Int32At(index);
-  headwordsPerBlock_ = Int16At(index + 4);
-  definitionsPerBlock_ = Int16At(index + 6);
+  count_ = GetInt32(index + kCountOffset);
+  const int32_t blockSizes = GetInt32(index + kBlockSizesOffset);
+  headwordsPerBlock_ = HeadwordsPerBlockOf(blockSizes);
+  definitionsPerBlock_ = DefinitionsPerBlockOf(blockSizes);
   if (count_ < 1 || headwordsPerBlock_ < 1 || definitionsPerBlock_ < 1) return false;
-  const int64_t headwordBlocks = (int64_t{count_} + headwordsPerBlock_ - 1) / headwordsPerBlock_;
-  const int64_t definitionBlocks =
-      (int64_t{count_} + definitionsPerBlock_ - 1) / definitionsPerBlock_;
+  const int64_t headwordBlocks = BlockCount(count_, headwordsPerBlock_);
+  const int64_t definitionBlocks = BlockCount(count_, definitionsPerBlock_);
   headwordTablePosition_ = int64_t{indexPosition_} + kIndexHeaderBytes;
   definitionTablePosition_ = headwordTablePosition_ + 4 * headwordBlocks;
   if (definitionTablePosition_ + 4 * definitionBlocks > fileLength_) return false;
   const int64_t elements = headwordBlocks + 1;
-  std::unique_ptr<unsigned char[]> table(new unsigned char[4 * elements]);
+  std::unique_ptr<uint8_t[]> table(new uint8_t[4 * elements]);
   if (!ReadExactly(*file_, headwordTablePosition_, table.get(), 4 * elements)) return false;
   headwordTable_.reset(new int32_t[elements]);
-  for (int64_t k = 0; k < elements; ++k) headwordTable_[k] = Int32At(table.get() + 4 * k);
+  for (int64_t k = 0; k < elements; ++k) headwordTable_[k] = GetInt32(table.get() + 4 * k);
   usable_ = true;
   return true;
 }
@@ -151,10 +136,10 @@ int FileDictionary::Close() {
 }
 
 bool FileDictionary::ReadTableElement(int64_t position, int32_t* value) {
-  unsigned char bytes[4];
+  uint8_t bytes[4];
   *value = 0;
   if (!file_ || !ReadExactly(*file_, position, bytes, 4)) return false;
-  *value = Int32At(bytes);
+  *value = GetInt32(bytes);
   return true;
 }
 
@@ -194,7 +179,7 @@ HeadwordCache* FileDictionary::LoadBlock(int32_t block) {
     cache->set_block(-1);
   }
 
-  unsigned char input[kHeadwordInputBytes] = {};
+  unsigned char input[kHeadwordSpanBytes] = {};
   int produced = 0;
   {
     int64_t start = headwordTable_[block];
@@ -203,7 +188,7 @@ HeadwordCache* FileDictionary::LoadBlock(int32_t block) {
       start -= kMarkerLead;
       length += kMarkerLead;
     }
-    if (start >= 0 && length >= 0 && length <= kHeadwordInputBytes &&
+    if (start >= 0 && length >= 0 && length <= kHeadwordSpanBytes &&
         ReadExactly(*file_, start, input, length)) {
       stream_.next_in = input;
       stream_.avail_in = static_cast<uInt>(length);

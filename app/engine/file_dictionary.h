@@ -1,27 +1,6 @@
 #pragma once
-// The dictionary file reader. Layout of the file (little-endian, signed):
-//
-//   offset        size  item
-//   0             4     id
-//   4             50    name, NUL-padded (byte 49 is forced to NUL)
-//   54            10    reserved
-//   64            4     index position P
-//   68            4     supplement length N (>= 0)
-//   72            N     supplement (kept, not interpreted)
-//   72+N          24    offsets of header strings 1..6 into the string block
-//   96+N          P-96-N string block (its last byte is forced to NUL)
-//   P             4     count (>= 1)
-//   P+4           2     H, headwords per block (>= 1)
-//   P+6           2     D, definitions per block (>= 1)
-//   P+8           4*HB  headword block table, HB = ceil(count / H)
-//   P+8+4*HB      4*DB  definition block table, DB = ceil(count / D)
-//   ...                 headword stream, then definition stream to the end
-//
-// Each stream is one zlib stream with a full flush after every block of H
-// (or D) NUL-terminated entries. Table element 0 is the stream's first byte;
-// element k >= 1 is the byte just after the 00 00 FF FF that ends block k-1,
-// and reading starts 5 bytes before it. Definition element 0 also ends the
-// headword stream.
+// The dictionary file reader. The layout of the file is in
+// dictionary_format.h.
 //
 // A file is refused at construction (IsUsable() false, every text empty,
 // count 0) unless 96 + N < P <= length - 8, count, H and D are at least 1,
@@ -35,15 +14,9 @@
 #include <string_view>
 
 #include "app/engine/dictionary.h"
+#include "app/engine/dictionary_format.h"
 #include "app/engine/headword_cache.h"
 #include "platform/sys/file_system.h"
-
-constexpr int kHeadwordTextUnits = 200;       // 199 units and the zero
-constexpr int kHeadwordTextBytes = 199;       // markup-free UTF-8 bytes decoded
-constexpr int kDefinitionTextBytes = 20000;   // 19,999 bytes and the NUL
-constexpr int kDefinitionInputBytes = 20000;  // compressed bytes fed per piece
-constexpr int kDefinitionOutputBytes = 19999; // room given to each inflate
-constexpr int kNameBytes = 50;
 
 class FileDictionary : public virtual Dictionary {
  public:

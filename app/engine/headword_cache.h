@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-constexpr int kHeadwordBlockBytes = 2000;  // inflated text of one block, NULs included
+#include "app/engine/dictionary_format.h"
 
 class HeadwordCache {
  public:

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int kMarkerLead = 5;
-constexpr int64_t kMaxFileBytes = INT32_MAX;
 // Headword blocks are small and inflated on almost every search probe: fixed
 // Huffman codes spare the reader building code tables for each one.
 constexpr int kHeadwordStrategy = Z_FIXED;
