@@ -4,7 +4,8 @@ namespace {
 
 struct ClipboardState {
   bool open = false;
-  HWND owner = nullptr;
+  HWND owner = nullptr;       // the window that has it open
+  HWND lastEmptier = nullptr;  // the window that emptied it last
   std::optional<std::u16string> text;
   bool failOpen = false;
   bool failEmpty = false;
@@ -42,6 +43,7 @@ bool EmptyClipboard() {
   ClipboardState& s = State();
   if (!s.open || s.failEmpty) return false;
   s.text.reset();
+  s.lastEmptier = s.owner;
   if (s.bridge) s.bridge->Publish(s.text);
   return true;
 }
@@ -62,6 +64,10 @@ std::optional<std::u16string> GetClipboardText() {
 }
 
 bool IsClipboardTextAvailable() { return State().text.has_value(); }
+
+HWND GetOpenClipboardWindow() { return State().open ? State().owner : nullptr; }
+
+HWND GetClipboardOwner() { return State().lastEmptier; }
 
 std::optional<std::u16string> PeekClipboardText() { return State().text; }
 

@@ -33,6 +33,12 @@ bool CloseClipboard();
 std::optional<std::u16string> GetClipboardText();
 // True when the clipboard holds Unicode text (open or not).
 bool IsClipboardTextAvailable();
+// The window that has the clipboard open (null when it is closed, or open
+// for a null owner).
+HWND GetOpenClipboardWindow();
+// The window that last emptied the clipboard while it had it open; null
+// before any empty and after a reset.
+HWND GetClipboardOwner();
 // The text on the clipboard without opening it, for tests and the headless
 // host's state report. Nothing when it holds none.
 std::optional<std::u16string> PeekClipboardText();
