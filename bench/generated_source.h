@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/qvx/writer.h"
+#include "app/engine/dictionary_encoder.h"
 
 namespace bench_source {
 
@@ -54,10 +54,10 @@ inline std::string Definition(std::mt19937& random, int meanBytes) {
 }
 
 // count entries with distinct headwords, definitions of about meanBytes.
-inline std::vector<Entry> MakeEntries(int count, int meanBytes, unsigned seed = 1) {
+inline std::vector<DictionaryEntry> MakeEntries(int count, int meanBytes, unsigned seed = 1) {
   std::mt19937 random(seed);
   std::set<std::string> seen;
-  std::vector<Entry> entries;
+  std::vector<DictionaryEntry> entries;
   entries.reserve(count);
   while (static_cast<int>(entries.size()) < count) {
     std::string h = Headword(random);

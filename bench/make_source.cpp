@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
   const int mean = std::atoi(argv[2]);
   const unsigned seed = argc > 3 ? static_cast<unsigned>(std::atoi(argv[3])) : 1;
   std::printf("#id: 1\n#name: Generated\n#title: Generated dictionary\n#rights: &#169; nobody\n");
-  for (const Entry& e : bench_source::MakeEntries(count, mean, seed)) {
+  for (const DictionaryEntry& e : bench_source::MakeEntries(count, mean, seed)) {
     std::fwrite(e.headword.data(), 1, e.headword.size(), stdout);
     std::fputc('\t', stdout);
     std::fwrite(e.definition.data(), 1, e.definition.size(), stdout);

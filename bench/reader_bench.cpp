@@ -33,7 +33,7 @@ struct Fixture {
 Fixture& Shared() {
   static Fixture* f = [] {
     auto* fx = new Fixture;
-    std::vector<Entry> entries = bench_source::MakeEntries(kEntries, 600);
+    std::vector<DictionaryEntry> entries = bench_source::MakeEntries(kEntries, 600);
     BuildReport report;
     std::vector<uint8_t> bytes = BuildDictionary(entries, {}, &report);
     const std::string path =

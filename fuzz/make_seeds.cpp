@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "app/engine/dictionary_encoder.h"
 #include "app/engine/history_store.h"
 #include "app/mywords/file_word_list.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/sys/clock.h"
-#include "tools/qvx/writer.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ std::vector<uint8_t> WithOperations(const std::vector<uint8_t>& ops, const std::
 
 std::vector<uint8_t> Dictionary(const std::vector<std::pair<std::string, std::string>>& pairs,
                                 int h, int d, const std::string& supplement) {
-  std::vector<Entry> entries;
+  std::vector<DictionaryEntry> entries;
   for (const auto& [headword, definition] : pairs) entries.push_back({headword, definition, ""});
   BuildOptions options;
   options.id = 0x51;

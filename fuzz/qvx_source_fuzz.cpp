@@ -35,14 +35,14 @@ class PageText : public MessageReceiver {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kMaxSource) return 0;
-  SourceReader source;
+  qvx::SourceReader source;
   source.Read(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.tsv");
   for (const std::string& e : source.errors) FUZZ_CHECK(e.rfind("fuzz.tsv:", 0) == 0);
   bool clean = source.errors.empty();
-  for (const Entry& e : source.entries) {
+  for (const DictionaryEntry& e : source.entries) {
     std::vector<std::string> problems;
-    const bool headwordOk = CheckMarkup(e.headword, EntryPart::kHeadword, &problems);
-    const bool definitionOk = CheckMarkup(e.definition, EntryPart::kDefinition, &problems);
+    const bool headwordOk = qvx::CheckMarkup(e.headword, qvx::EntryPart::kHeadword, &problems);
+    const bool definitionOk = qvx::CheckMarkup(e.definition, qvx::EntryPart::kDefinition, &problems);
     const bool ok = headwordOk && definitionOk;
     FUZZ_CHECK(ok == problems.empty());
     clean = clean && ok;
@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::multiset<std::string> given, read;
   std::map<std::string, std::set<std::string>> definitions;
-  for (const Entry& e : source.entries) {
+  for (const DictionaryEntry& e : source.entries) {
     given.insert(e.headword);
     definitions[e.headword].insert(e.definition);
   }

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/engine/file_dictionary.h"
-#include "app/engine/reader_test_support.h"
+#include "app/engine/testing/reader_test_support.h"
 #include "app/engine/storage_values.h"
 #include "platform/html/html_messages.h"
 
@@ -71,10 +71,9 @@ class DefinitionPage : public ::testing::Test {
 
   // Writes the entries (kept in this order) as the dictionary file and opens it.
   std::unique_ptr<FileDictionary> Open(const std::vector<std::pair<std::string, std::string>>& pairs,
-                                       int definitionsPerBlock = 0, bool checkMarkup = true) {
+                                       int definitionsPerBlock = 0) {
     BuildOptions options;
     options.sort = false;
-    options.checkMarkup = checkMarkup;
     options.rights = kRights;
     options.definitionsPerBlock = definitionsPerBlock;
     files_.fs.files[u"d.qvx"] = Build(pairs, options);
@@ -144,7 +143,7 @@ TEST_F(DefinitionPage, TurnsOnlyWellFormedNumericReferencesIntoImages) {
   };
   std::vector<std::pair<std::string, std::string>> pairs;
   for (const Case& c : cases) pairs.push_back({"w", c.definition});
-  auto d = Open(pairs, 0, false);  // the compiler would refuse the malformed ones
+  auto d = Open(pairs);  // qvx's markup check would refuse the malformed ones
   for (size_t i = 0; i < std::size(cases); ++i) {
     RecordingControl control;
     ASSERT_EQ(d->ShowDefinition(&control, static_cast<int32_t>(i), 1), 0);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/engine/reader_test_support.h"
+#include "app/engine/testing/reader_test_support.h"
 
 namespace {
 

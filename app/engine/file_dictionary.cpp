@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/engine/plain_text.h"
 #include "app/engine/utf8.h"
 
 namespace {
@@ -219,27 +220,10 @@ const char* FileDictionary::GetHeadword(int32_t index) {
 }
 
 int FileDictionary::MakeHeadwordText(const char* h, char16_t* out) {
-  const size_t length = std::strlen(h);
   char work[kHeadwordTextUnits] = {};
-  int c = 0;
-  size_t p = 0;
-  bool inside = false;
-  // h ends with a NUL, so looking one or two bytes ahead of p < length stays
-  // inside it.
-  while (p < length && c < kHeadwordTextBytes) {
-    if (h[p] == '<' && h[p + 1] == 'f') {
-      p += 15;
-    } else if (h[p] == '<' && h[p + 1] == '/' && h[p + 2] == 'f') {
-      p += 7;
-    } else if (h[p] == '<') {
-      work[c++] = inside ? ')' : '(';
-      p += inside ? 6 : 5;
-      inside = !inside;
-    } else {
-      work[c++] = h[p++];
-    }
-  }
-  if (p < length) c = Utf8CutPoint(work, c);
+  bool stopped = false;
+  int c = StripMarkup(h, std::strlen(h), MarkupKind::kHeadword, work, kHeadwordTextBytes, &stopped);
+  if (stopped) c = Utf8CutPoint(work, c);
   return Utf8ToWide(out, work, c);
 }
 
@@ -274,51 +258,12 @@ const char* FileDictionary::GetDefinitionText(int32_t index) {
   const int q = FindEntryStart(output, produced, index % definitionsPerBlock_);
   const char* t = output + q;
   const size_t length = strnlen(t, static_cast<size_t>(produced - q));
-  auto at = [&](size_t k) { return k < length ? t[k] : '\0'; };
-  const int limit = kDefinitionTextBytes - 1;
-  int c = 0;
-  size_t p = 0;
-  bool inside = false;
   // A text that runs to the end of what was inflated may end inside a
   // sequence; so may one stopped by the limit.
-  bool cut = q + static_cast<int>(length) == produced;
-  while (p < length) {
-    if (c >= limit) {
-      cut = true;
-      break;
-    }
-    const char c1 = at(p + 1);
-    const char c2 = at(p + 2);
-    if (t[p] == '<') {
-      if (c1 == 'f') {
-        p += 15;
-      } else if (c1 == '/' && c2 == 'f') {
-        p += 7;
-      } else if (c1 == 'b' && c2 == 'r') {
-        if (c + 2 > limit) {
-          cut = true;
-          break;
-        }
-        definitionText[c++] = '\r';
-        definitionText[c++] = '\n';
-        p += 4;
-      } else if (c1 == 'b' || c1 == 'i' || c1 == 'u') {
-        p += 3;
-      } else if (c1 == '/' && (c2 == 'b' || c2 == 'i' || c2 == 'u')) {
-        p += 4;
-      } else {
-        definitionText[c++] = inside ? ')' : '(';
-        p += inside ? 6 : 5;
-        inside = !inside;
-      }
-    } else if (t[p] == '&') {
-      definitionText[c++] = '_';
-      while (p < length && t[p] != ';') ++p;
-      if (p < length) ++p;
-    } else {
-      definitionText[c++] = t[p++];
-    }
-  }
+  bool stopped = false;
+  int c = StripMarkup(t, length, MarkupKind::kDefinition, definitionText, kDefinitionTextBytes - 1,
+                      &stopped);
+  const bool cut = stopped || q + static_cast<int>(length) == produced;
   if (cut) c = Utf8CutPoint(definitionText, c);
   definitionText[c] = 0;
   return definitionText;

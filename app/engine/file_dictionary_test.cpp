@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/engine/reader_test_support.h"
+#include "app/engine/testing/reader_test_support.h"
 #include "platform/sys/file_system.h"
 
 namespace {
@@ -154,10 +154,9 @@ TEST_F(FileDictionaryTest, DefinitionMarkupGivesPlainText) {
 }
 
 TEST_F(FileDictionaryTest, FixedTagSkipsNeverPassTheEntryEnd) {
-  // Markup the compiler refuses, stored anyway: every skip runs past the end.
+  // Markup qvx's check refuses, stored anyway: every skip runs past the end.
   BuildOptions o = Blocks(8, 8);
   o.sort = false;
-  o.checkMarkup = false;
   const Pairs pairs = {{"x<f", "abc<f"},      {"y<", "abc</f"},  {"z</", "text <"},
                        {"w", "text &amp"},    {"v", "<br"},      {"next", "still here"}};
   auto d = Load(Build(pairs, o));
@@ -180,7 +179,7 @@ TEST_F(FileDictionaryTest, LongTextsAreCutOnASequenceBoundary) {
   BuildOptions o = Blocks(1, 1);
   o.sort = false;
   BuildReport report;
-  std::vector<Entry> entries = {{e150, e12000, ""}, {"b", "short", ""}};
+  std::vector<DictionaryEntry> entries = {{e150, e12000, ""}, {"b", "short", ""}};
   auto d = Load(BuildDictionary(entries, o, &report));
   ASSERT_TRUE(d->IsUsable());
   // 199 bytes would split the hundredth character: 99 whole ones remain.

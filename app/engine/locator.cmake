@@ -6,4 +6,4 @@ target_sources(app_engine PRIVATE
 wordmere_test(locator_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/locator_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/definition_page_test.cpp
-  LIBS app_engine qvx_lib)
+  LIBS app_engine)

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/engine/reader_test_support.h"
+#include "app/engine/testing/reader_test_support.h"
 #include "app/engine/storage_values.h"
 #include "platform/sys/device_file_system.h"
 

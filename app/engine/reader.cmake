@@ -1,6 +1,7 @@
 # The dictionary reader: file reader, headword cache, dictionary set, UTF-8 decoding.
 target_sources(app_engine PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/utf8.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/plain_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/headword_cache.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_dictionary.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dictionary_set.cpp
@@ -11,4 +12,4 @@ wordmere_test(engine_reader_test
     ${CMAKE_CURRENT_LIST_DIR}/utf8_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/file_dictionary_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dictionary_set_test.cpp
-  LIBS app_engine qvx_lib)
+  LIBS app_engine)

@@ -16,17 +16,21 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "app/engine/dictionary_encoder.h"
 #include "app/engine/file_dictionary.h"
 #include "app/engine/headword_search.h"
 #include "platform/sys/file_system.h"
 #include "platform/sys/registry.h"
 #include "tools/qvx/markup.h"
 #include "tools/qvx/source.h"
-#include "tools/qvx/writer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using Entry = DictionaryEntry;
+using qvx::CheckMarkup;
+using qvx::EntryPart;
+using qvx::SourceReader;
 
 const fs::path kSourceDir = FINANCE_SOURCE_DIR;
 const fs::path kPictureDir = FINANCE_PICTURES_DIR;

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+namespace qvx {
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -129,3 +130,5 @@ bool CheckMarkup(std::string_view text, EntryPart part, std::vector<std::string>
   if (inside) report(openAt, "tag <" + openName + "> is not closed");
   return problems->size() == before;
 }
+
+}  // namespace qvx

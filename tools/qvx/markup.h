@@ -18,8 +18,12 @@
 #include <string_view>
 #include <vector>
 
+namespace qvx {
+
 enum class EntryPart { kHeadword, kDefinition };
 
 // Appends one message for each construct of text that breaks the rules above,
 // naming the part and the byte offset. Returns true when there was none.
 bool CheckMarkup(std::string_view text, EntryPart part, std::vector<std::string>* problems);
+
+}  // namespace qvx

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+namespace qvx {
 namespace {
 
 struct Case {
@@ -78,3 +79,4 @@ TEST(CheckMarkup, NamesThePartAndOffset) {
 }
 
 }  // namespace
+}  // namespace qvx

@@ -17,7 +17,7 @@
 #include "app/engine/file_dictionary.h"
 #include "app/engine/storage_values.h"
 #include "platform/html/html_messages.h"
-#include "tools/qvx/writer.h"
+#include "app/engine/dictionary_encoder.h"
 
 
 namespace {

@@ -2,6 +2,9 @@
 
 #include <charconv>
 
+#include "tools/qvx/markup.h"
+
+namespace qvx {
 namespace {
 
 const char* const kKeys[] = {"id", "name", "title", "rights", "about", "string1", "string2",
@@ -98,6 +101,13 @@ void SourceReader::Read(std::string_view text, const std::string& fileName) {
                                                : ": no TAB between headword and definition"));
       continue;
     }
-    entries.push_back({std::string(line.substr(0, tab)), std::string(line.substr(tab + 1)), where});
+    DictionaryEntry entry{std::string(line.substr(0, tab)), std::string(line.substr(tab + 1)), where};
+    std::vector<std::string> problems;
+    CheckMarkup(entry.headword, EntryPart::kHeadword, &problems);
+    CheckMarkup(entry.definition, EntryPart::kDefinition, &problems);
+    for (const auto& p : problems) errors.push_back(where + ": " + p);
+    entries.push_back(std::move(entry));
   }
 }
+
+}  // namespace qvx

@@ -10,15 +10,19 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/qvx/writer.h"
+#include "app/engine/dictionary_encoder.h"
+
+namespace qvx {
 
 struct SourceReader {
-  std::vector<Entry> entries;
+  std::vector<DictionaryEntry> entries;
   BuildOptions options;
-  std::vector<std::string> errors;  // "file:line: message"
+  std::vector<std::string> errors;  // "file:line: message", in source order
   std::vector<std::string> seenKeys;  // header keys already given, with where
   std::vector<std::string> seenWhere;
 
   // Adds the entries and header values of one source named fileName.
   void Read(std::string_view text, const std::string& fileName);
 };
+
+}  // namespace qvx

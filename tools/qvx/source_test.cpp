@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+namespace qvx {
 namespace {
 
 TEST(SourceReader, ReadsHeaderAndEntries) {
@@ -64,4 +65,14 @@ TEST(SourceReader, ParsesIds) {
   }
 }
 
+TEST(SourceReader, ReportsMarkupWithItsLine) {
+  SourceReader r;
+  r.Read("ok\tfine\nR&D\tx\nlate\tR&D\n", "a.tsv");
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_EQ(r.errors[0],
+            "a.tsv:3: definition byte 1: '&' must begin a reference (\"&#123;\" or \"&name;\")");
+  EXPECT_EQ(r.entries.size(), 3u);
+}
+
 }  // namespace
+}  // namespace qvx

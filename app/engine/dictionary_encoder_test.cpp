@@ -1,4 +1,4 @@
-#include "tools/qvx/writer.h"
+#include "app/engine/dictionary_encoder.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -10,7 +10,7 @@
 
 #include "app/engine/file_dictionary.h"
 #include "app/engine/headword_search.h"
-#include "app/engine/reader_test_support.h"
+#include "app/engine/testing/reader_test_support.h"
 
 namespace {
 
@@ -18,9 +18,9 @@ using reader_test::Int32At;
 using reader_test::ScopedMemoryFiles;
 
 // Words of random letters and definitions of random lengths, some long.
-std::vector<Entry> MakeEntries(int count, unsigned seed) {
+std::vector<DictionaryEntry> MakeEntries(int count, unsigned seed) {
   std::mt19937 random(seed);
-  std::vector<Entry> entries;
+  std::vector<DictionaryEntry> entries;
   for (int i = 0; i < count; ++i) {
     std::string word;
     int letters = 1 + static_cast<int>(random() % 40);
@@ -38,7 +38,7 @@ std::vector<Entry> MakeEntries(int count, unsigned seed) {
 }
 
 TEST(BuildDictionary, ChosenBlocksKeepEveryBoundAndEveryEntryReads) {
-  const std::vector<Entry> entries = MakeEntries(3000, 1);
+  const std::vector<DictionaryEntry> entries = MakeEntries(3000, 1);
   BuildReport report;
   std::vector<uint8_t> bytes = BuildDictionary(entries, {}, &report);
   ASSERT_FALSE(bytes.empty());
@@ -74,7 +74,7 @@ TEST(BuildDictionary, ChosenBlocksKeepEveryBoundAndEveryEntryReads) {
     std::u16string b = PlainHeadword(seen[i]);
     EXPECT_LE(HeadwordSearch::CompareHeadwords(a.c_str(), b.c_str()), 0) << i;
   }
-  for (const Entry& e : entries) {
+  for (const DictionaryEntry& e : entries) {
     auto at = std::find(seen.begin(), seen.end(), e.headword);
     ASSERT_NE(at, seen.end()) << e.headword;
     EXPECT_EQ(dict.GetDefinitionText(static_cast<int32_t>(at - seen.begin())), e.definition)
@@ -83,7 +83,7 @@ TEST(BuildDictionary, ChosenBlocksKeepEveryBoundAndEveryEntryReads) {
 }
 
 TEST(BuildDictionary, SameEntriesGiveTheSameBytesInAnyOrder) {
-  std::vector<Entry> entries = MakeEntries(500, 2);
+  std::vector<DictionaryEntry> entries = MakeEntries(500, 2);
   std::vector<uint8_t> first = BuildDictionary(entries, {});
   std::reverse(entries.begin(), entries.end());
   EXPECT_EQ(BuildDictionary(entries, {}), first);
@@ -95,7 +95,7 @@ TEST(BuildDictionary, IncompressibleHeadwordsGetSmallerBlocks) {
   // stored uncompressed they take more than 2,000 bytes to read: the block
   // size must shrink below what the text alone allows.
   std::mt19937 random(3);
-  std::vector<Entry> entries;
+  std::vector<DictionaryEntry> entries;
   for (int i = 0; i < 200; ++i) {
     std::string word;
     while (word.size() < 99) {
@@ -113,7 +113,7 @@ TEST(BuildDictionary, IncompressibleHeadwordsGetSmallerBlocks) {
   FileDictionary dict(u"t.qvx");
   ASSERT_EQ(dict.Open(), 0);
   std::vector<std::string> expected, seen;
-  for (const Entry& e : entries) expected.push_back(e.headword);
+  for (const DictionaryEntry& e : entries) expected.push_back(e.headword);
   for (int i = 0; i < dict.GetCount(); ++i) seen.push_back(dict.GetHeadword(i));
   std::sort(expected.begin(), expected.end());
   std::sort(seen.begin(), seen.end());
@@ -123,7 +123,7 @@ TEST(BuildDictionary, IncompressibleHeadwordsGetSmallerBlocks) {
 TEST(BuildDictionary, ErrorsAndWarnings) {
   struct Case {
     const char* what;
-    std::vector<Entry> entries;
+    std::vector<DictionaryEntry> entries;
     BuildOptions options;
     std::string error;    // expected first error, empty for success
     std::string warning;  // expected first warning
@@ -141,8 +141,7 @@ TEST(BuildDictionary, ErrorsAndWarnings) {
   const std::vector<Case> cases = {
       {"no entries", {}, {}, "no entries", ""},
       {"name too long", {{"a", "b", "x:1"}}, longName, "name is 50 bytes; at most 49 fit", ""},
-      {"markup", {{"a", "R&D", "x:3"}}, {},
-       "x:3: definition byte 1: '&' must begin a reference (\"&#123;\" or \"&name;\")", ""},
+      {"NUL inside an entry", {{"a", std::string("b\0c", 3), "x:3"}}, {}, "x:3: NUL byte", ""},
       {"headword too long for a block", {{std::string(2000, 'h'), "d", "x:4"}}, {},
        "x:4: headword of 2000 bytes is too long for any headword block", ""},
       {"forced H over the block limit",
@@ -174,10 +173,51 @@ TEST(BuildDictionary, ErrorsAndWarnings) {
   }
 }
 
+// A compressor that works until its failAt-th call (counting from 1), then
+// reports an error on every call.
+int deflateCalls = 0;
+int deflateFailAt = 0;
+int FailingDeflate(z_stream_s* z, int flush) {
+  if (++deflateCalls >= deflateFailAt) return Z_STREAM_ERROR;
+  return deflate(z, flush);
+}
+
+TEST(BuildDictionary, AFailedCompressionFailsTheBuild) {
+  const std::vector<DictionaryEntry> entries = MakeEntries(40, 4);
+  BuildOptions counting;
+  counting.deflate = [](z_stream_s* z, int flush) {
+    ++deflateCalls;
+    return deflate(z, flush);
+  };
+  deflateCalls = 0;
+  ASSERT_FALSE(BuildDictionary(entries, counting).empty());
+  const int calls = deflateCalls;
+  struct Case {
+    const char* what;
+    int failAt;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"first step of the headword stream", 1, "headword stream could not be compressed"},
+      {"last step of all: the definition stream's finish", calls,
+       "definition stream could not be compressed"},
+  };
+  for (const auto& c : cases) {
+    BuildOptions failing;
+    failing.deflate = &FailingDeflate;
+    deflateCalls = 0;
+    deflateFailAt = c.failAt;
+    BuildReport report;
+    EXPECT_TRUE(BuildDictionary(entries, failing, &report).empty()) << c.what;
+    ASSERT_EQ(report.errors.size(), 1u) << c.what;
+    EXPECT_EQ(report.errors[0], c.error) << c.what;
+  }
+}
+
 TEST(BuildDictionary, LongDefinitionStartsInsideItsBlock) {
   // A definition of 25,000 bytes among short ones: every entry's start stays
   // in the window and the short ones read whole.
-  std::vector<Entry> entries = {{"a", "short a", ""}, {"b", std::string(25000, 'x'), ""},
+  std::vector<DictionaryEntry> entries = {{"a", "short a", ""}, {"b", std::string(25000, 'x'), ""},
                                 {"c", "short c", ""}, {"d", "short d", ""}};
   BuildReport report;
   std::vector<uint8_t> bytes = BuildDictionary(entries, {}, &report);

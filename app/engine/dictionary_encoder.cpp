@@ -1,0 +1,370 @@
+#include "app/engine/dictionary_encoder.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+#include <utility>
+
+#include "app/engine/dictionary_format.h"
+#include "app/engine/file_dictionary.h"
+#include "app/engine/headword_search.h"
+
+namespace {
+
+// Headword blocks are small and inflated on almost every search probe: fixed
+// Huffman codes spare the reader building code tables for each one.
+constexpr int kHeadwordStrategy = Z_FIXED;
+
+std::string Where(const DictionaryEntry& e, size_t index) {
+  return e.origin.empty() ? "entry " + std::to_string(index + 1) : e.origin;
+}
+
+// One zlib stream with a full flush after every block of `per` entries.
+// starts[k] is the offset in bytes just after the flush marker ending block
+// k - 1 (0 for k = 0).
+struct Stream {
+  std::string bytes;
+  std::vector<int64_t> starts;
+};
+
+// The texts of one stream in entry order, and where each came from.
+struct Texts {
+  std::vector<const std::string*> text;
+  std::vector<size_t> source;  // index into the entries as given
+};
+
+// Compresses texts into out, each followed by a NUL, with a full flush after
+// every block of `per`. False when any step of the compressor failed (out is
+// then not to be used).
+[[nodiscard]] bool Compress(const std::vector<const std::string*>& texts, int per, int level,
+                            int strategy, DeflateStep step, Stream* out) {
+  z_stream z{};
+  if (deflateInit2(&z, level, Z_DEFLATED, MAX_WBITS, 8, strategy) != Z_OK) return false;
+  out->bytes.clear();
+  out->starts.clear();
+  unsigned char chunk[1 << 16];
+  // Runs the compressor until it has room left over; Z_BUF_ERROR only says
+  // there was nothing to do. Z_FINISH must end the stream.
+  auto drain = [&](int flush) {
+    int rc;
+    do {
+      z.next_out = chunk;
+      z.avail_out = sizeof chunk;
+      rc = step(&z, flush);
+      if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) return false;
+      out->bytes.append(reinterpret_cast<char*>(chunk), sizeof chunk - z.avail_out);
+    } while (z.avail_out == 0);
+    return flush != Z_FINISH || rc == Z_STREAM_END;
+  };
+  bool ok = true;
+  static const unsigned char kNul = 0;
+  for (size_t i = 0; i < texts.size() && ok; ++i) {
+    if (i % per == 0) out->starts.push_back(static_cast<int64_t>(out->bytes.size()));
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(texts[i]->data()));
+    z.avail_in = static_cast<uInt>(texts[i]->size());
+    ok = drain(Z_NO_FLUSH) && z.avail_in == 0;
+    z.next_in = const_cast<Bytef*>(&kNul);
+    z.avail_in = 1;
+    ok = ok && drain(Z_NO_FLUSH) && z.avail_in == 0;
+    if (ok && ((i + 1) % per == 0 || i + 1 == texts.size())) {
+      ok = drain(Z_FULL_FLUSH);
+      const std::string& b = out->bytes;
+      ok = ok && b.size() >= 4 && std::memcmp(b.data() + b.size() - 4, kFlushMarker, 4) == 0;
+    }
+  }
+  ok = ok && drain(Z_FINISH);
+  return deflateEnd(&z) == Z_OK && ok;
+}
+
+// Bytes the reader reads for headword block k (dictionary_format.h).
+int64_t HeadwordSpan(const Stream& s, size_t k) {
+  int64_t next = k + 1 < s.starts.size() ? s.starts[k + 1] : static_cast<int64_t>(s.bytes.size());
+  return (next - 1) - s.starts[k] + (k > 0 ? kMarkerLead : 0);
+}
+
+// True when every headword block of `per` entries fits the inflated limit.
+bool HeadwordTextsFit(const std::vector<const std::string*>& texts, int per, size_t* bad) {
+  for (size_t k = 0; k < texts.size(); k += per) {
+    int64_t total = 0;
+    for (size_t i = k; i < std::min(texts.size(), k + per); ++i) total += texts[i]->size() + 1;
+    if (total > kHeadwordBlockBytes) {
+      *bad = k;
+      return false;
+    }
+  }
+  return true;
+}
+
+// Checks every definition block of `per` entries: each entry must start in
+// the window (hard), and one short enough to fit it should end in it (soft).
+void CheckDefinitionBlocks(const std::vector<const std::string*>& texts, int per, bool* hard,
+                           bool* soft, size_t* bad) {
+  *hard = *soft = true;
+  for (size_t k = 0; k < texts.size(); k += per) {
+    int64_t offset = 0;
+    for (size_t i = k; i < std::min(texts.size(), k + per); ++i) {
+      const int64_t length = static_cast<int64_t>(texts[i]->size()) + 1;
+      if (offset >= kDefinitionOutputBytes) {
+        *hard = false;
+        *bad = i;
+        return;
+      }
+      if (length <= kDefinitionOutputBytes && offset + length > kDefinitionOutputBytes && *soft) {
+        *soft = false;
+        *bad = i;
+      }
+      offset += length;
+    }
+  }
+}
+
+// True when every definition block's compressed data reaches the reader in
+// its first piece of input.
+bool DefinitionSpansFit(const Stream& s, size_t* badBlock) {
+  for (size_t k = 0; k < s.starts.size(); ++k) {
+    int64_t next = k + 1 < s.starts.size() ? s.starts[k + 1] : static_cast<int64_t>(s.bytes.size());
+    if (next - s.starts[k] + (k > 0 ? kMarkerLead : 0) > kDefinitionInputBytes) {
+      *badBlock = k;
+      return false;
+    }
+  }
+  return true;
+}
+
+// Phase 1: what the format cannot hold, whatever the block sizes.
+void CheckInput(const std::vector<DictionaryEntry>& entries, const BuildOptions& options,
+                BuildReport& r) {
+  auto fail = [&](const std::string& message) { r.errors.push_back(message); };
+  if (entries.empty()) fail("no entries");
+  if (options.name.size() > kNameBytes - 1) {
+    fail("name is " + std::to_string(options.name.size()) + " bytes; at most 49 fit");
+  }
+  // Header strings end at their first NUL in the file, so one inside would
+  // silently cut the text; the supplement is kept as bytes and may hold any.
+  const std::pair<const char*, const std::string*> texts[] = {
+      {"name", &options.name},       {"title", &options.title},     {"rights", &options.rights},
+      {"about", &options.about},     {"string1", &options.string1}, {"string2", &options.string2},
+      {"string5", &options.string5}};
+  for (const auto& [key, text] : texts) {
+    if (text->find('\0') != std::string::npos) fail(std::string(key) + " holds a NUL byte");
+  }
+  for (int forced : {options.headwordsPerBlock, options.definitionsPerBlock}) {
+    if (forced < 0 || forced > INT16_MAX) fail("block size " + std::to_string(forced) + " out of range");
+  }
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const DictionaryEntry& e = entries[i];
+    if (e.headword.find('\0') != std::string::npos ||
+        e.definition.find('\0') != std::string::npos) {
+      fail(Where(e, i) + ": NUL byte");
+    }
+    if (e.headword.size() + 1 > kHeadwordBlockBytes) {
+      fail(Where(e, i) + ": headword of " + std::to_string(e.headword.size()) +
+           " bytes is too long for any headword block");
+    }
+    if (e.definition.size() + 1 > kDefinitionOutputBytes) {
+      r.warnings.push_back(Where(e, i) + ": definition of " + std::to_string(e.definition.size()) +
+                           " bytes is longer than the plain-text limit; copied text is cut");
+    }
+  }
+}
+
+// Phase 2: the entries in the order they are stored, by the collation on the
+// plain texts with source order kept for ties.
+void Order(const std::vector<DictionaryEntry>& entries, bool sort, Texts* headwords,
+           Texts* definitions) {
+  std::vector<size_t> order(entries.size());
+  std::iota(order.begin(), order.end(), 0);
+  if (sort) {
+    std::vector<std::u16string> plain;
+    plain.reserve(entries.size());
+    for (const DictionaryEntry& e : entries) plain.push_back(PlainHeadword(e.headword));
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+      return HeadwordSearch::CompareHeadwords(plain[a].c_str(), plain[b].c_str()) < 0;
+    });
+  }
+  for (size_t i : order) {
+    headwords->text.push_back(&entries[i].headword);
+    definitions->text.push_back(&entries[i].definition);
+  }
+  headwords->source = order;
+  definitions->source = std::move(order);
+}
+
+const char kCompressionFailed[] = " stream could not be compressed";
+
+// Phase 3: the headword stream. H is the largest that keeps every block
+// inside both limits, unless forced. False with an error when none does.
+bool EncodeHeadwords(const std::vector<DictionaryEntry>& entries, const Texts& headwords,
+                     const BuildOptions& options, DeflateStep step, Stream* hw, int* perBlock,
+                     BuildReport& r) {
+  const int count = static_cast<int>(headwords.text.size());
+  auto where = [&](size_t sorted) { return Where(entries[headwords.source[sorted]], headwords.source[sorted]); };
+  int h = options.headwordsPerBlock;
+  size_t bad = 0;
+  if (h > 0) {
+    if (!HeadwordTextsFit(headwords.text, h, &bad)) {
+      r.errors.push_back(where(bad) + ": headword block of " + std::to_string(h) +
+                         " entries starting here inflates past 2,000 bytes");
+      return false;
+    }
+    if (!Compress(headwords.text, h, Z_BEST_COMPRESSION, kHeadwordStrategy, step, hw)) {
+      r.errors.push_back(std::string("headword") + kCompressionFailed);
+      return false;
+    }
+  } else {
+    h = std::min(kChosenHeadwordsPerBlockMax, count);
+    while (h > 1 && !HeadwordTextsFit(headwords.text, h, &bad)) --h;
+    for (;;) {
+      if (!Compress(headwords.text, h, Z_BEST_COMPRESSION, kHeadwordStrategy, step, hw)) {
+        r.errors.push_back(std::string("headword") + kCompressionFailed);
+        return false;
+      }
+      bool fits = true;
+      for (size_t k = 0; k < hw->starts.size() && fits; ++k) {
+        if (HeadwordSpan(*hw, k) > kHeadwordSpanBytes) fits = false;
+      }
+      if (fits || h == 1) break;
+      h -= std::max(1, h / 8);
+    }
+  }
+  for (size_t k = 0; k < hw->starts.size(); ++k) {
+    if (HeadwordSpan(*hw, k) > kHeadwordSpanBytes) {
+      r.errors.push_back(where(k * h) + ": headword block starting here compresses to more than " +
+                         "2,000 bytes");
+      return false;
+    }
+  }
+  *perBlock = h;
+  return true;
+}
+
+// Phase 4: the definition stream. D is the largest whose blocks keep every
+// entry's start, and the end of every entry that can fit, inside the window,
+// unless forced. False with an error when a forced D breaks the hard bound.
+bool EncodeDefinitions(const std::vector<DictionaryEntry>& entries, const Texts& definitions,
+                       const BuildOptions& options, DeflateStep step, Stream* df, int* perBlock,
+                       BuildReport& r) {
+  const int count = static_cast<int>(definitions.text.size());
+  auto where = [&](size_t sorted) {
+    return Where(entries[definitions.source[sorted]], definitions.source[sorted]);
+  };
+  int d = options.definitionsPerBlock;
+  bool hard = true, soft = true;
+  size_t bad = 0;
+  if (d > 0) {
+    CheckDefinitionBlocks(definitions.text, d, &hard, &soft, &bad);
+    if (!hard) {
+      r.errors.push_back(where(bad) + ": definition starts past the first 19,999 bytes of its block");
+      return false;
+    }
+    if (!soft) {
+      r.warnings.push_back(where(bad) + ": definition ends past the first 19,999 bytes of its block");
+    }
+    if (!Compress(definitions.text, d, Z_DEFAULT_COMPRESSION, Z_DEFAULT_STRATEGY, step, df)) {
+      r.errors.push_back(std::string("definition") + kCompressionFailed);
+      return false;
+    }
+  } else {
+    d = std::min(kChosenDefinitionsPerBlockMax, count);
+    for (;;) {
+      CheckDefinitionBlocks(definitions.text, d, &hard, &soft, &bad);
+      if ((hard && soft) || d == 1) break;
+      --d;
+    }
+    for (;;) {
+      if (!Compress(definitions.text, d, Z_DEFAULT_COMPRESSION, Z_DEFAULT_STRATEGY, step, df)) {
+        r.errors.push_back(std::string("definition") + kCompressionFailed);
+        return false;
+      }
+      size_t badBlock = 0;
+      if (d == 1 || DefinitionSpansFit(*df, &badBlock)) break;
+      d = std::max(1, d / 2);
+    }
+  }
+  size_t badBlock = 0;
+  if (!DefinitionSpansFit(*df, &badBlock)) {
+    r.warnings.push_back(where(badBlock * d) + ": definition block starting here compresses " +
+                         "to more than 20,000 bytes; its plain text may be cut");
+  }
+  *perBlock = d;
+  return true;
+}
+
+// Phase 5: the file. Empty with an error when it would be too large to read.
+std::vector<uint8_t> LayOut(const BuildOptions& options, int count, int h, int d,
+                            const Stream& hw, const Stream& df, BuildReport& r) {
+  const std::string* strings[kHeaderStringCount] = {&options.string1, &options.string2,
+                                                    &options.title,   &options.rights,
+                                                    &options.string5, &options.about};
+  std::string stringBlock;
+  int64_t offsets[kHeaderStringCount];
+  for (int k = 0; k < kHeaderStringCount; ++k) {
+    offsets[k] = static_cast<int64_t>(stringBlock.size());
+    stringBlock.append(*strings[k]);
+    stringBlock.push_back('\0');
+  }
+  const int64_t n = static_cast<int64_t>(options.supplement.size());
+  const int64_t stringsAt = kSupplementOffset + n + kStringOffsetsBytes;
+  const int64_t indexPosition = stringsAt + static_cast<int64_t>(stringBlock.size());
+  const int64_t hb = static_cast<int64_t>(hw.starts.size());
+  const int64_t db = static_cast<int64_t>(df.starts.size());
+  const int64_t headwordTable = indexPosition + kIndexHeaderBytes;
+  const int64_t definitionTable = headwordTable + 4 * hb;
+  const int64_t headwordStream = definitionTable + 4 * db;
+  const int64_t definitionStream = headwordStream + static_cast<int64_t>(hw.bytes.size());
+  const int64_t total = definitionStream + static_cast<int64_t>(df.bytes.size());
+  if (total > kMaxFileBytes) {
+    r.errors.push_back("dictionary would be " + std::to_string(total) +
+                       " bytes; at most 2 GiB can be read");
+    return {};
+  }
+
+  std::vector<uint8_t> out(static_cast<size_t>(total), 0);
+  uint8_t* b = out.data();
+  // Every position is below kMaxFileBytes, so each fits its 32-bit field.
+  auto put = [&](int64_t at, int64_t value) { PutInt32(b + at, static_cast<int32_t>(value)); };
+  put(kIdOffset, options.id);
+  std::memcpy(b + kNameOffset, options.name.data(), options.name.size());
+  put(kIndexPositionOffset, indexPosition);
+  put(kSupplementLengthOffset, n);
+  std::memcpy(b + kSupplementOffset, options.supplement.data(), options.supplement.size());
+  for (int k = 0; k < kHeaderStringCount; ++k) put(kSupplementOffset + n + 4 * k, offsets[k]);
+  std::memcpy(b + stringsAt, stringBlock.data(), stringBlock.size());
+  put(indexPosition + kCountOffset, count);
+  put(indexPosition + kBlockSizesOffset,
+      BlockSizes(static_cast<int16_t>(h), static_cast<int16_t>(d)));
+  for (int64_t k = 0; k < hb; ++k) put(headwordTable + 4 * k, headwordStream + hw.starts[k]);
+  for (int64_t k = 0; k < db; ++k) put(definitionTable + 4 * k, definitionStream + df.starts[k]);
+  std::memcpy(b + headwordStream, hw.bytes.data(), hw.bytes.size());
+  std::memcpy(b + definitionStream, df.bytes.data(), df.bytes.size());
+  return out;
+}
+
+}  // namespace
+
+std::u16string PlainHeadword(const std::string& raw) {
+  char16_t text[kHeadwordTextUnits];
+  int n = FileDictionary::MakeHeadwordText(raw.c_str(), text);
+  return std::u16string(text, n);
+}
+
+std::vector<uint8_t> BuildDictionary(std::vector<DictionaryEntry> entries,
+                                     const BuildOptions& options, BuildReport* report) {
+  BuildReport local;
+  BuildReport& r = report ? *report : local;
+  const DeflateStep step = options.deflate ? options.deflate : &deflate;
+
+  CheckInput(entries, options, r);
+  if (!r.errors.empty()) return {};
+  Texts headwords, definitions;
+  Order(entries, options.sort, &headwords, &definitions);
+  Stream hw, df;
+  int h = 0, d = 0;
+  if (!EncodeHeadwords(entries, headwords, options, step, &hw, &h, r)) return {};
+  if (!EncodeDefinitions(entries, definitions, options, step, &df, &d, r)) return {};
+  r.headwordsPerBlock = h;
+  r.definitionsPerBlock = d;
+  return LayOut(options, static_cast<int>(entries.size()), h, d, hw, df, r);
+}

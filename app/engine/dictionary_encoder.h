@@ -1,0 +1,62 @@
+#pragma once
+// The dictionary encoder: entries and header strings in, the bytes of a
+// dictionary file out (layout in dictionary_format.h). It sorts the entries
+// by the headword collation, chooses H and D within the reader's limits,
+// compresses both streams and lays the file out. The same entries and options
+// always give the same bytes. Checking a source's markup is its caller's
+// business; the encoder refuses only what the format cannot hold.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct z_stream_s;
+
+// One compression step with zlib's contract for deflate(); what the encoder
+// calls to compress (zlib's own unless a test puts a failing one here).
+using DeflateStep = int (*)(z_stream_s* stream, int flush);
+
+// Largest block sizes the encoder chooses on its own.
+constexpr int kChosenHeadwordsPerBlockMax = 16;
+constexpr int kChosenDefinitionsPerBlockMax = 64;
+
+struct DictionaryEntry {
+  std::string headword;    // raw UTF-8 with markup
+  std::string definition;  // raw UTF-8 with markup
+  std::string origin;      // where it came from ("words.tsv:12"), for messages
+};
+
+struct BuildOptions {
+  int32_t id = 0;
+  std::string name;  // at most 49 bytes
+  std::string title, rights, about, string1, string2, string5;
+  std::string supplement;
+  // 0: the encoder chooses. Otherwise used as given; a value that breaks a
+  // hard bound is an error, one that only keeps a definition from fitting
+  // the plain-text window is a warning.
+  int headwordsPerBlock = 0;
+  int definitionsPerBlock = 0;
+  bool sort = true;               // order entries by the headword collation
+  DeflateStep deflate = nullptr;  // null: zlib's deflate
+};
+
+struct BuildReport {
+  std::vector<std::string> errors;    // each "origin: message"
+  std::vector<std::string> warnings;
+  int headwordsPerBlock = 0;          // what was used
+  int definitionsPerBlock = 0;
+};
+
+// Encodes a dictionary. Returns its bytes, or an empty vector when any error
+// was found (all of them are listed in report, which may be null).
+// Errors: no entries; a name over 49 bytes; a NUL byte in an entry, the name
+// or a header string; a headword too long for any block; forced block sizes
+// outside 1..32767 or breaking a bound; a failed compression; a file over
+// 2 GiB.
+[[nodiscard]] std::vector<uint8_t> BuildDictionary(std::vector<DictionaryEntry> entries,
+                                                   const BuildOptions& options,
+                                                   BuildReport* report = nullptr);
+
+// The plain UTF-16 text the reader gives for a raw headword; what the
+// collation sorts by.
+std::u16string PlainHeadword(const std::string& raw);

@@ -1,0 +1,5 @@
+# The dictionary encoder: sorting, block sizes, compression and layout.
+target_sources(app_engine PRIVATE ${CMAKE_CURRENT_LIST_DIR}/dictionary_encoder.cpp)
+wordmere_test(engine_encoder_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/dictionary_encoder_test.cpp
+  LIBS app_engine)
