@@ -33,6 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   HistoryStore history;
   const HistoryStore::LoadResult loaded = history.Load(kPath);
   FUZZ_CHECK(loaded == HistoryStore::kLoaded || history.Count() == 0);
+  // Only a whole file loads.
+  FUZZ_CHECK(loaded != HistoryStore::kLoaded || ops.File().size() == kHistoryFileBytes);
   CheckRing(history);
 
   char16_t text[kHistoryTextUnits + 40];

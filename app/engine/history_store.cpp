@@ -14,8 +14,9 @@
 //                    +4    400  text, 200 UTF-16LE units, zero-padded
 //
 // Logical position p (0 = oldest) lives in slot (head + p) mod 20; when count
-// is 0, head equals tail, else tail = (head + count - 1) mod 20. A file whose
-// fields break that is not used.
+// is 0, head equals tail, else tail = (head + count - 1) mod 20. The cursor
+// is -1 or, in a store with entries, the slot of one of them. A file of any
+// other length, or whose fields break that, is not used.
 
 #include "app/engine/history_store.h"
 
@@ -41,7 +42,11 @@ int TextUnits(const char16_t* text) {
 
 }  // namespace
 
-HistoryStore::HistoryStore(std::u16string_view path) { Load(path); }
+HistoryStore::HistoryStore(std::u16string_view path) {
+  // A file that does not load leaves the store empty, which is all the
+  // constructor promises.
+  static_cast<void>(Load(path));
+}
 
 void HistoryStore::Clear() {
   head_ = tail_ = cursor_ = count_ = 0;
@@ -52,14 +57,15 @@ HistoryStore::LoadResult HistoryStore::Load(std::u16string_view path) {
   Clear();
   std::unique_ptr<ReadFile> file = CurrentFileSystem().OpenRead(path);
   if (!file) return kNoFile;
-  // Whatever lies past the end of a short file reads as zero.
-  uint8_t bytes[kHistoryFileBytes] = {};
-  int64_t got = ReadFully(*file, bytes, kHistoryFileBytes);
+  // One byte more than a history holds, to tell a longer file.
+  uint8_t bytes[kHistoryFileBytes + 1] = {};
+  const int64_t got = ReadFully(*file, bytes, kHistoryFileBytes + 1);
   if (got < 0) return kNoFile;
-  if (got < 8 || static_cast<uint32_t>(GetInt32(bytes)) != kHistorySignature ||
-      GetInt32(bytes + 4) != kHistoryVersion) {
-    return kForeign;
-  }
+  if (got < 4 || static_cast<uint32_t>(GetInt32(bytes)) != kHistorySignature) return kForeign;
+  if (got < 8) return kWrongSize;
+  if (GetInt32(bytes + 4) != kHistoryVersion) return kOtherVersion;
+  // A cut file would load with zero-filled slots as if they were entries.
+  if (got != kHistoryFileBytes) return kWrongSize;
   int32_t head = GetInt32(bytes + 8);
   int32_t tail = GetInt32(bytes + 12);
   int32_t cursor = GetInt32(bytes + 16);
@@ -158,6 +164,10 @@ int HistoryStore::Add(const char16_t* text, int32_t entry) {
   if (count_ != 0) {
     tail_ = Wrap(tail_ + 1);
     s = tail_;
+  } else if (cursor_ != -1) {
+    // An empty store's cursor stands on nothing; left where it was it could
+    // point past the one entry, and the stored file would not load again.
+    cursor_ = s;
   }
   PutText(&slots_[s], text, n);
   slots_[s].entry = entry;

@@ -19,11 +19,13 @@ class HistoryStore {
     char16_t text[kHistoryTextUnits] = {};
   };
 
-  // Result of Load.
+  // Result of Load, in the order the checks are made.
   enum LoadResult {
     kLoaded = 0,
     kNoFile = 1,        // missing or unreadable
-    kForeign = 2,       // another signature, another version, or too short
+    kForeign = 2,       // shorter than a signature, or another signature
+    kOtherVersion = 4,  // the signature, but a version other than 1
+    kWrongSize = 5,     // signature and version, but not kHistoryFileBytes long
     kInconsistent = 3,  // head, tail, cursor and count do not describe a ring
   };
 
@@ -34,10 +36,11 @@ class HistoryStore {
   HistoryStore(const HistoryStore&) = delete;
   HistoryStore& operator=(const HistoryStore&) = delete;
 
-  // Empties the store, then reads the file at path. Anything but kLoaded
+  // Empties the store, then reads the file at path. Only a file of exactly
+  // kHistoryFileBytes whose fields describe a ring loads; anything but kLoaded
   // leaves the store empty. Whatever the file holds, every slot's text ends
-  // in a zero unit afterwards.
-  LoadResult Load(std::u16string_view path);
+  // in a zero unit afterwards. A store that Store wrote always loads again.
+  [[nodiscard]] LoadResult Load(std::u16string_view path);
   // Writes the whole store to path. 0 when written; 1 when the file cannot be
   // created or written, in which case a previous file at path is untouched.
   int Store(std::u16string_view path) const;
@@ -54,6 +57,8 @@ class HistoryStore {
   int32_t FindEntry(int32_t entry) const;
   // 0; text (cut to 199 units; null reads as empty) and entry become the
   // newest entry. A full store drops its oldest entry and ends any iteration.
+  // The first entry of an empty store leaves a cursor of -1 alone and puts
+  // any other on the new entry, so the cursor always names an entry or -1.
   int Add(const char16_t* text, int32_t entry);
   // 0; the entry at logical position p becomes the newest and those after it
   // move one place toward the oldest. A p outside 0..count-1 changes nothing.

@@ -224,9 +224,12 @@ TEST_F(HistoryFileTest, DamagedFilesLoadAsEmpty) {
   const Case cases[] = {
       {"intact", none, 0, 8104, HistoryStore::kLoaded},
       {"another signature", 0, 0x036CBABE, 8104, HistoryStore::kForeign},
-      {"version 2", 4, 2, 8104, HistoryStore::kForeign},
+      {"version 2", 4, 2, 8104, HistoryStore::kOtherVersion},
       {"empty file", none, 0, 0, HistoryStore::kForeign},
-      {"signature only", none, 0, 4, HistoryStore::kForeign},
+      {"half a signature", none, 0, 2, HistoryStore::kForeign},
+      {"signature only", none, 0, 4, HistoryStore::kWrongSize},
+      {"another signature, cut", 0, 0x036CBABE, 12, HistoryStore::kForeign},
+      {"version 2, cut", 4, 2, 12, HistoryStore::kOtherVersion},
       {"count 21", 20, 21, 8104, HistoryStore::kInconsistent},
       {"count -1", 20, -1, 8104, HistoryStore::kInconsistent},
       {"head 20", 8, 20, 8104, HistoryStore::kInconsistent},
@@ -237,7 +240,12 @@ TEST_F(HistoryFileTest, DamagedFilesLoadAsEmpty) {
       {"cursor on the oldest entry", 16, 0, 8104, HistoryStore::kLoaded},
       {"cursor on an empty slot", 16, 10, 8104, HistoryStore::kInconsistent},
       {"huge head", 8, 0x7FFFFFFF, 8104, HistoryStore::kInconsistent},
-      {"cut after head 7: tail 0 no longer fits", 8, 7, 12, HistoryStore::kInconsistent},
+      {"cut after the version", none, 0, 8, HistoryStore::kWrongSize},
+      {"cut after head", none, 0, 12, HistoryStore::kWrongSize},
+      {"cut after count", none, 0, 24, HistoryStore::kWrongSize},
+      {"cut inside the first slot", none, 0, 30, HistoryStore::kWrongSize},
+      {"one byte short", none, 0, 8103, HistoryStore::kWrongSize},
+      {"one byte over", none, 0, 8105, HistoryStore::kWrongSize},
   };
   for (const Case& c : cases) {
     Bytes b = good;
@@ -262,23 +270,11 @@ TEST_F(HistoryFileTest, DamagedFilesLoadAsEmpty) {
   EXPECT_EQ(missing.Load(FromUtf8(dir_)), HistoryStore::kNoFile);  // a folder
 }
 
-TEST_F(HistoryFileTest, ShortFilesAndUnterminatedTexts) {
+TEST_F(HistoryFileTest, UnterminatedTextsEndInsideTheSlot) {
   HistoryStore h;
   h.Add(u"A", 5);
   ASSERT_EQ(h.Store(Path("good")), 0);
   Bytes b = ReadBytes("good");
-
-  // Cut after head (0): head read, everything else zero, still a valid store.
-  WriteBytes("cut", Bytes(b.begin(), b.begin() + 12));
-  HistoryStore cut;
-  EXPECT_EQ(cut.Load(Path("cut")), HistoryStore::kLoaded);
-  EXPECT_EQ(cut.Count(), 0);
-
-  // Cut inside slot 0's text: the text is taken as far as it goes.
-  WriteBytes("cut", Bytes(b.begin(), b.begin() + 30));
-  EXPECT_EQ(cut.Load(Path("cut")), HistoryStore::kLoaded);
-  EXPECT_EQ(cut.EntryAt(0), 5);
-  EXPECT_EQ(std::u16string(cut.SlotAt(0).text), u"A");
 
   // A text filling all 200 units gets its last unit forced to zero.
   for (size_t i = 28; i < 28 + 400; i += 2) b[i] = 'q';
@@ -286,6 +282,41 @@ TEST_F(HistoryFileTest, ShortFilesAndUnterminatedTexts) {
   HistoryStore full(Path("full"));
   full.BeginIteration();
   EXPECT_EQ(std::u16string(full.NextText()), std::u16string(199, u'q'));
+}
+
+// An empty store may be loaded with any cursor; its first entry must leave a
+// store that loads again.
+TEST_F(HistoryFileTest, AStoreOfALoadedEmptyHistoryLoadsAgain) {
+  struct Case {
+    const char* shows;
+    int32_t head;    // and tail
+    int32_t cursor;  // as the file holds it
+    int32_t cursorAfterAdd;
+  };
+  const Case cases[] = {
+      {"cursor past the first slot", 0, 5, 0},
+      {"cursor 0 with the ring elsewhere", 7, 0, 7},
+      {"cursor already on the head", 3, 3, 3},
+      {"iteration over", 9, -1, -1},
+  };
+  for (const Case& c : cases) {
+    Bytes b(8104, 0);
+    Put(&b, 0, static_cast<int32_t>(0xFADEBABE));
+    Put(&b, 4, 1);
+    Put(&b, 8, c.head);
+    Put(&b, 12, c.head);
+    Put(&b, 16, c.cursor);
+    WriteBytes("empty", b);
+    HistoryStore h;
+    ASSERT_EQ(h.Load(Path("empty")), HistoryStore::kLoaded) << c.shows;
+    h.Add(u"bond", 42);
+    EXPECT_EQ(h.Cursor(), c.cursorAfterAdd) << c.shows;
+    ASSERT_EQ(h.Store(Path("again")), 0) << c.shows;
+    HistoryStore again;
+    EXPECT_EQ(again.Load(Path("again")), HistoryStore::kLoaded) << c.shows;
+    EXPECT_EQ(again.Cursor(), c.cursorAfterAdd) << c.shows;
+    EXPECT_EQ(again.EntryAt(0), 42) << c.shows;
+  }
 }
 
 TEST_F(HistoryFileTest, FailedSaveKeepsThePreviousFile) {

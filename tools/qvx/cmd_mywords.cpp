@@ -9,9 +9,24 @@
 #include "app/engine/file_dictionary.h"
 #include "app/mywords/file_word_list.h"
 #include "platform/sys/file_system.h"
+#include "platform/sys/little_endian.h"
 #include "tools/qvx/command.h"
 
+namespace qvx {
 namespace {
+
+// The version field a list file holds (file bytes 4..7), read apart from the
+// list: a list that refuses the file keeps none of its header. False when
+// the file has no whole version field.
+bool ReadFileVersion(const std::string& path, int32_t* version) {
+  std::unique_ptr<ReadFile> file = CurrentFileSystem().OpenRead(FromUtf8(path));
+  uint8_t bytes[8];
+  if (!file || ReadFully(*file, bytes, sizeof bytes) != static_cast<int64_t>(sizeof bytes)) {
+    return false;
+  }
+  *version = GetInt32(bytes + 4);
+  return true;
+}
 
 // "YYYY-MM-DD HH:MM:SS" in UTC.
 std::string FormatTime(int32_t seconds) {
@@ -72,9 +87,14 @@ int RunMyWords(const Command& self, const CommandArgs& args) {
     case kWordListOk: break;
     case kWordListNotAList: return Failure(listPath + ": not a MyWord list file");
     case kWordListCannotOpen: return Failure(listPath + ": no such file or not readable");
-    case kWordListBadVersion:
-      return Failure(listPath + ": MyWord list version " + std::to_string(list->GetVersion()) +
+    case kWordListBadVersion: {
+      int32_t version = 0;
+      if (!ReadFileVersion(listPath, &version)) {
+        return Failure(listPath + ": MyWord list file cut short");
+      }
+      return Failure(listPath + ": MyWord list version " + std::to_string(version) +
                      " is not supported");
+    }
     default: return Failure(listPath + ": MyWord list file cut short");
   }
 
@@ -139,3 +159,4 @@ const CommandRegistrar kRegistrar(
      &RunMyWords});
 
 }  // namespace
+}  // namespace qvx

@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/engine/history_store.h"
@@ -48,10 +50,49 @@ TEST_F(QvxUserFilesTest, History) {
             " 0  slot  0  entry 0        bond\n"
             " 1  slot  1  entry 7        équité\n");
 
-  std::ofstream(File("bad")) << "not a history";
-  EXPECT_EQ(RunQvxLine("history '" + File("bad") + "'").code, 1);
   EXPECT_EQ(RunQvxLine("history '" + File("absent") + "'").code, 1);
   EXPECT_EQ(RunQvxLine("history").code, 2);
+}
+
+// Each refused history file is named with the check it failed.
+TEST_F(QvxUserFilesTest, HistoryRefusalsNameTheCheck) {
+  HistoryStore h;
+  h.Add(u"bond", 3);
+  ASSERT_EQ(h.Store(FromUtf8(File("fn_history"))), 0);
+  std::ifstream in(File("fn_history"), std::ios::binary);
+  const std::string good((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_EQ(good.size(), 8104u);
+
+  struct Case {
+    const char* shows;
+    size_t offset;  // where the four bytes go, or SIZE_MAX for none
+    const char* patch;
+    size_t keep;
+    const char* says;
+  };
+  const size_t none = SIZE_MAX;
+  const Case cases[] = {
+      {"empty file", none, "", 0, "not a history file (0 bytes, no signature)"},
+      {"other signature", 0, "\xBE\xBA\x6C\x03", 8104,
+       "not a history file (signature 0x036CBABE, not 0xFADEBABE)"},
+      {"version 2", 4, "\x02\x00\x00\x00", 8104,
+       "history file version 2 is not supported (only 1)"},
+      {"cut after head", none, "", 12, "damaged history file (12 bytes, not 8104)"},
+      {"cut inside the slots", none, "", 8000, "damaged history file (8000 bytes, not 8104)"},
+      {"one byte over", none, "", 8105, "damaged history file (8105 bytes, not 8104)"},
+      {"count 2 for one tail", 20, "\x02\x00\x00\x00", 8104,
+       "damaged history file (head 0, tail 0, cursor 0 and count 2 do not describe a ring)"},
+  };
+  for (const Case& c : cases) {
+    std::string bytes = good;
+    if (c.offset != none) bytes.replace(c.offset, 4, c.patch, 4);
+    bytes.resize(c.keep);
+    std::ofstream(File("damaged"), std::ios::binary | std::ios::trunc) << bytes;
+    QvxRun r = RunQvxLine("history '" + File("damaged") + "'");
+    EXPECT_EQ(r.code, 1) << c.shows;
+    EXPECT_EQ(r.out, "") << c.shows;
+    EXPECT_EQ(r.err, "qvx: " + File("damaged") + ": " + c.says + "\n") << c.shows;
+  }
 }
 
 TEST_F(QvxUserFilesTest, MyWords) {
@@ -89,6 +130,19 @@ TEST_F(QvxUserFilesTest, MyWords) {
 
   QvxRun bare = RunQvxLine("mywords '" + File("mine.mwl") + "' --csv");
   EXPECT_EQ(bare.out, "entry,added,marked\r\n1,1970-01-02 00:01:01,yes\r\n2,1970-01-02 00:00:00,no\r\n");
+
+  // A version other than 1 is named as the file holds it.
+  std::ifstream stored(File("mine.mwl"), std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(stored)), {});
+  for (const auto& [version, text] : {std::pair<std::string, std::string>{"\x02\x00\x00\x00", "2"},
+                                      {"\xFF\xFF\xFF\xFF", "-1"}}) {
+    bytes.replace(4, 4, version);
+    std::ofstream(File("other.mwl"), std::ios::binary | std::ios::trunc) << bytes;
+    QvxRun r = RunQvxLine("mywords '" + File("other.mwl") + "'");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "qvx: " + File("other.mwl") + ": MyWord list version " + text +
+                         " is not supported\n");
+  }
 
   EXPECT_EQ(RunQvxLine("mywords '" + File("words.qvx") + "'").code, 1);
   EXPECT_EQ(RunQvxLine("mywords '" + File("absent.mwl") + "'").code, 1);
