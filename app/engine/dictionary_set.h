@@ -21,7 +21,7 @@ class DictionarySet {
   // null, shorter than three units, not ending in "qvx" (any letter case), or
   // naming a file that does not open, is a folder, or fails the reader's
   // checks. Nothing is stored on failure.
-  int AddDictionary(int32_t place, const char16_t* path);
+  [[nodiscard]] int AddDictionary(int32_t place, const char16_t* path);
   // The dictionary in the place, or null for an empty place or a number
   // outside 0..15.
   Dictionary* GetDictionary(int32_t place) const;

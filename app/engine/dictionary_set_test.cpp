@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/engine/testing/reader_test_support.h"
+#include "platform/sys/temp_folder.h"
 
 namespace {
 
@@ -88,12 +89,13 @@ TEST_F(DictionarySetTest, RemoveAllEmptiesEveryPlace) {
 }
 
 TEST(DictionarySetHost, AFolderIsRefused) {
-  std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "folder.qvx";
+  TempFolder temp("dictionary_set");
+  ASSERT_FALSE(temp.Path().empty());
+  const std::filesystem::path dir = std::filesystem::path(temp.Path()) / "folder.qvx";
   std::filesystem::create_directories(dir);
   DictionarySet set;
   EXPECT_EQ(set.AddDictionary(0, FromUtf8(dir.string()).c_str()), -3);
   EXPECT_EQ(set.count(), 0);
-  std::filesystem::remove(dir);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "app/engine/file_dictionary.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/engine/plain_text.h"
@@ -97,7 +98,16 @@ bool FileDictionary::ReadHeader() {
   const int64_t definitionBlocks = BlockCount(count_, definitionsPerBlock_);
   headwordTablePosition_ = int64_t{indexPosition_} + kIndexHeaderBytes;
   definitionTablePosition_ = headwordTablePosition_ + 4 * headwordBlocks;
-  if (definitionTablePosition_ + 4 * definitionBlocks > fileLength_) return false;
+  const int64_t streamsPosition = definitionTablePosition_ + 4 * definitionBlocks;
+  if (streamsPosition > fileLength_) return false;
+  // A count the file cannot hold: every block ends with a full flush, and a
+  // block holds no more entries than its inflated limit has bytes (each entry
+  // ends with a NUL; a definition starts inside the first window).
+  if (fileLength_ - streamsPosition < kMinBlockBytes * (headwordBlocks + definitionBlocks) ||
+      count_ > headwordBlocks * std::min<int64_t>(headwordsPerBlock_, kHeadwordBlockBytes) ||
+      count_ > definitionBlocks * std::min<int64_t>(definitionsPerBlock_, kDefinitionOutputBytes)) {
+    return false;
+  }
   const int64_t elements = headwordBlocks + 1;
   std::unique_ptr<uint8_t[]> table(new uint8_t[4 * elements]);
   if (!ReadExactly(*file_, headwordTablePosition_, table.get(), 4 * elements)) return false;

@@ -4,7 +4,9 @@
 //
 // A file is refused at construction (IsUsable() false, every text empty,
 // count 0) unless 96 + N < P <= length - 8, count, H and D are at least 1,
-// both tables lie inside the file and every read of them succeeds.
+// both tables lie inside the file and every read of them succeeds, at least
+// kMinBlockBytes follow the tables for each block of both streams, and count
+// is at most HB * min(H, 2,000) and DB * min(D, 19,999).
 
 #include <zlib.h>
 
@@ -34,7 +36,7 @@ class FileDictionary : public virtual Dictionary {
   // 0 on success (also when already open); -1 when the file was refused;
   // -2 when the decompressor could not be prepared. After a failure every
   // headword and definition reads as empty.
-  int Open() override;
+  [[nodiscard]] int Open() override;
   // Releases the caches and the decompressor. Always 0.
   int Close() override;
 
@@ -70,17 +72,17 @@ class FileDictionary : public virtual Dictionary {
 
  private:
   // Reads and checks everything construction needs; false refuses the file.
-  bool ReadHeader();
+  [[nodiscard]] bool ReadHeader();
   // Back to the refused state: no file, count 0, every string empty.
   void Refuse();
 
   // Reads the 32-bit table element at an absolute file position. False, with
   // *value 0, when the seek or the 4-byte read fails.
-  bool ReadTableElement(int64_t position, int32_t* value);
+  [[nodiscard]] bool ReadTableElement(int64_t position, int32_t* value);
   // Position the definition stream is read from for block b: its table
   // element, less 5 when b > 0. False when the element cannot be read or the
   // position is negative. REQUIRES: 0 <= b < ceil(count / D).
-  bool DefinitionBlockStart(int32_t block, int64_t* start);
+  [[nodiscard]] bool DefinitionBlockStart(int32_t block, int64_t* start);
   // Prepares stream (stream_ or pageStream_) to inflate block b of either
   // stream from the input it already has: block 0 starts at a zlib header, a
   // later block is raw deflate found by searching for the flush marker

@@ -288,6 +288,24 @@ TEST_F(FileDictionaryTest, DamagedHeadersAreRefused) {
       {"D 0", [&](auto* b) { (*b)[at.index + 6] = 0; }},
       {"tables past the end", [&](auto* b) { PutInt32(b, at.index, 0x7FFFFFFF); }},
       {"file cut inside the tables", [&](auto* b) { b->resize(at.definitionTable + 4); }},
+      // Counts the tables would have room for, but not the blocks.
+      {"2^31 - 1 entries in blocks of 32,767",
+       [&](auto* b) {
+         b->resize(530000);
+         PutInt32(b, at.index, 0x7FFFFFFF);
+         PutInt32(b, at.index + 4, 0x7FFF7FFF);
+       }},
+      {"one block of more entries than 2,000 bytes hold",
+       [&](auto* b) {
+         PutInt32(b, at.index, 3000);
+         PutInt32(b, at.index + 4, 0x7FFF7FFF);
+       }},
+      {"more blocks than the bytes after the tables can end",
+       [&](auto* b) {
+         b->resize(at.index + 8 + 8 * 20000 + 100);
+         PutInt32(b, at.index, 20000);
+         PutInt32(b, at.index + 4, 0x00010001);
+       }},
   };
   for (const auto& c : cases) {
     std::vector<uint8_t> bytes = good;

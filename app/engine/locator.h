@@ -34,7 +34,7 @@ void InitStoragePaths();
 // folder. The first place whose file the set accepts is added to it at the
 // place numbered by its count. 0 when a dictionary was added; 1 when no place
 // held an acceptable file.
-int Locate(DictionarySet& set);
+[[nodiscard]] int Locate(DictionarySet& set);
 
 // Sets cardIndex and cardFolder for the first card (of the first kMaxCards)
 // holding a kCardFolderName folder; leaves them alone when none does or a

@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/engine/testing/reader_test_support.h"
 #include "app/engine/storage_values.h"
+#include "app/engine/testing/reader_test_support.h"
 #include "platform/sys/device_file_system.h"
+#include "platform/sys/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -23,9 +24,9 @@ const std::u16string kInstall = u"\\Program Files\\Quarnel\\Wordmere\\Finance";
 class Device : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/locator_testXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    base_ = pattern;
+    temp_ = std::make_unique<TempFolder>("locator");
+    ASSERT_FALSE(temp_->Path().empty());
+    base_ = temp_->Path();
     root_ = base_ / "device";
     fs::create_directories(root_);
     device_ = std::make_unique<DeviceFileSystem>(root_.string());
@@ -35,7 +36,7 @@ class Device : public ::testing::Test {
   void TearDown() override {
     SetCurrentFileSystem(nullptr);
     ReleaseStoragePaths();
-    fs::remove_all(base_);
+    temp_.reset();
   }
 
   void SetTopDir(const std::string& value) {
@@ -70,6 +71,7 @@ class Device : public ::testing::Test {
     return ToUtf8(set.GetDictionary(0)->GetPath());
   }
 
+  std::unique_ptr<TempFolder> temp_;
   fs::path base_;
   fs::path root_;
   std::unique_ptr<DeviceFileSystem> device_;

@@ -36,4 +36,4 @@ const std::u16string& ImageFolder();
 
 // *out = folder + "\\" + name. False, leaving *out alone, when the result
 // would not fit a path (kPathUnits - 1 units).
-bool JoinPath(std::u16string_view folder, std::u16string_view name, std::u16string* out);
+[[nodiscard]] bool JoinPath(std::u16string_view folder, std::u16string_view name, std::u16string* out);

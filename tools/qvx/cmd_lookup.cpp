@@ -38,11 +38,12 @@ int RunLookup(const Command& self, const CommandArgs& args) {
     return kExitOk;
   }
   std::string out = "\"" + args.texts[1] + "\" is not in the dictionary; nearest headwords:\n";
-  const int32_t first = std::max(0, index - kNeighbours);
-  const int32_t last = std::min(d->GetCount(), index + kNeighbours);
-  for (int32_t i = first; i < last; ++i) {
+  // index may be the count itself, and the count as large as int32_t holds.
+  const int64_t first = std::max<int64_t>(0, int64_t{index} - kNeighbours);
+  const int64_t last = std::min<int64_t>(d->GetCount(), int64_t{index} + kNeighbours);
+  for (int64_t i = first; i < last; ++i) {
     if (i == index) out += "  -> (" + args.texts[1] + " would stand here)\n";
-    out += "  " + ToUtf8(d->GetHeadwordText(i)) + "\n";
+    out += "  " + ToUtf8(d->GetHeadwordText(static_cast<int32_t>(i))) + "\n";
   }
   if (index >= d->GetCount()) out += "  -> (" + args.texts[1] + " would stand here)\n";
   WriteOut(out);

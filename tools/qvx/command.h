@@ -46,11 +46,11 @@ int UsageError(const Command& command);
 int Failure(const std::string& message);
 // Opens and checks a dictionary named by a UTF-8 host path. Null, with the
 // one-line message printed, when it does not open or is refused.
-std::unique_ptr<FileDictionary> OpenDictionary(const std::string& path);
+[[nodiscard]] std::unique_ptr<FileDictionary> OpenDictionary(const std::string& path);
 // Parses a decimal entry index; false when text is not one.
-bool ParseIndex(const std::string& text, int32_t* index);
+[[nodiscard]] bool ParseIndex(const std::string& text, int32_t* index);
 // Parses text as an entry index of d: kExitOk, or kExitFailure with the one-line
 // message printed when text is not a number or names no entry.
-int ParseEntryIndex(const std::string& text, FileDictionary& d, int32_t* index);
+[[nodiscard]] int ParseEntryIndex(const std::string& text, FileDictionary& d, int32_t* index);
 // Writes bytes to stdout as they are.
 void WriteOut(const std::string& bytes);

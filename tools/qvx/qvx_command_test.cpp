@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/sys/temp_folder.h"
 #include "tools/qvx/qvx_run.h"
-#include <sys/wait.h>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -29,8 +27,8 @@ std::string ReadAll(const fs::path& p) {
 class QvxTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::path(::testing::TempDir()) / ("qvx_test_" + std::to_string(getpid()));
-    fs::create_directories(dir_);
+    ASSERT_FALSE(temp_.Path().empty());
+    dir_ = temp_.Path();
     Write("words.tsv",
           "#id: 77\n#name: Test\n#title: Test Title\n#rights: &#169; Us\n#about: About\n"
           "bond\tA loan<br>repaid &amp; paid.\n"
@@ -40,7 +38,6 @@ class QvxTest : public ::testing::Test {
           "caf\xC3\xA9\tCoffee.\n");
     ASSERT_EQ(Qvx({"build", Path("words.tsv"), Path("w.qvx")}).code, 0);
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   void Write(const std::string& name, const std::string& text) {
     std::ofstream(dir_ / name, std::ios::binary) << text;
@@ -49,6 +46,7 @@ class QvxTest : public ::testing::Test {
 
   QvxRun Qvx(const std::vector<std::string>& args) { return RunQvx(args); }
 
+  TempFolder temp_{"qvx_test"};
   fs::path dir_;
 };
 
@@ -108,6 +106,23 @@ TEST_F(QvxTest, LookupShowsTheDefinitionOrTheNeighbours) {
   EXPECT_EQ(miss.code, 0);
   EXPECT_NE(miss.out.find("caf\xC3\xA9\n  -> (coin would stand here)\n  -ism"), std::string::npos)
       << miss.out;
+}
+
+TEST_F(QvxTest, LookupPastTheLastOfTwoBillionEntries) {
+  // The largest count int32_t holds, in blocks of 2,000 headwords and 19,999
+  // definitions: just enough bytes follow the tables for every block to end.
+  std::string bytes = ReadAll(dir_ / "w.qvx");
+  const size_t p = static_cast<uint8_t>(bytes[64]) | static_cast<uint8_t>(bytes[65]) << 8;
+  const char index[8] = {'\xFF', '\xFF', '\xFF', '\x7F', '\xD0', '\x07', '\x1F', '\x4E'};
+  bytes.replace(p, 8, index, 8);
+  bytes.resize(10700000);
+  Write("big.qvx", bytes);
+  ASSERT_NE(Qvx({"info", Path("big.qvx")}).out.find("\ncount: 2147483647\n"), std::string::npos);
+  QvxRun r = Qvx({"lookup", Path("big.qvx"), "zzz"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out,
+            "\"zzz\" is not in the dictionary; nearest headwords:\n"
+            "  \n  \n  \n  \n  \n  -> (zzz would stand here)\n");
 }
 
 TEST_F(QvxTest, ExitCodes) {
