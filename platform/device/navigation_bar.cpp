@@ -1,0 +1,80 @@
+#include "platform/device/navigation_bar.h"
+
+#include <cstdio>
+
+#include "platform/device/device.h"
+#include "platform/gfx/draw.h"
+#include "platform/gfx/text.h"
+#include "platform/sys/clock.h"
+#include "platform/win/paint.h"
+
+namespace {
+
+constexpr int kMargin = 6;
+constexpr int kTitleHeight = 15;
+
+struct BarState : ClassState {
+  HFONT title = nullptr;
+  HFONT clock = nullptr;
+  ~BarState() override {
+    DeleteObject(title);
+    DeleteObject(clock);
+  }
+};
+
+BarState* State(Window* w) {
+  auto* s = dynamic_cast<BarState*>(w->GetClassState());
+  if (!s) {
+    auto fresh = std::make_unique<BarState>();
+    fresh->title = CreateFont(u"Tahoma", kTitleHeight, FW_BOLD);
+    fresh->clock = CreateFont(u"Tahoma", 13);
+    s = fresh.get();
+    w->SetClassState(std::move(fresh));
+  }
+  return s;
+}
+
+std::u16string ClockText() {
+  const int64_t seconds = CurrentTime();
+  const int64_t minutes = ((seconds / 60) % (24 * 60) + 24 * 60) % (24 * 60);
+  char text[8];
+  std::snprintf(text, sizeof text, "%d:%02d", static_cast<int>(minutes / 60),
+                static_cast<int>(minutes % 60));
+  return std::u16string(text, text + std::char_traits<char>::length(text));
+}
+
+void Paint(Window* w, HDC dc) {
+  BarState* s = State(w);
+  RECT client;
+  GetClientRect(w, &client);
+  FillSolidRect(dc, &client, kNavigationBarColor);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(255, 255, 255));
+  SelectObject(dc, s->clock);
+  const std::u16string time = ClockText();
+  const SIZE timeSize = GetTextExtent(dc, time);
+  RECT timeRect{client.right - kMargin - timeSize.cx, 0, client.right - kMargin, client.bottom};
+  DrawText(dc, time, &timeRect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  SelectObject(dc, s->title);
+  const std::u16string title = GetWindowTextString(GetForegroundWindow());
+  RECT titleRect{kMargin, 0, timeRect.left - kMargin, client.bottom};
+  DrawText(dc, title, &titleRect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+}
+
+}  // namespace
+
+LRESULT NavigationBarProc(Window* w, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(w, &ps);
+      Paint(w, dc);
+      EndPaint(w, &ps);
+      return 0;
+    }
+    default:
+      return DefWindowProc(w, msg, wParam, lParam);
+  }
+}
