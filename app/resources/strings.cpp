@@ -1,0 +1,101 @@
+#include "app/resources/strings.h"
+
+#include <iterator>
+#include <vector>
+
+#include "app/resources/bitmap_data.h"
+#include "platform/sys/resources.h"
+
+namespace {
+
+// Texts are written with C++ escapes: \r\n ends a line, \n separates a
+// prompt from its short name. In the messages that name the support contact,
+// %s stands for string IDS_SUPPORT_CONTACT and %x for a result code in
+// lower-case hexadecimal.
+const StringResource kStrings[] = {
+    // The document template (seven fields: title, document name, new-file
+    // name, filter name, filter extension, type id, type name).
+    {128, u"Wordmere FN\n\nWordmere FN\n\n\nPPCGlossa.Document\nPPC_Glossa Document"},
+    // Menu-bar buttons.
+    {102, u"Edit"},
+    {103, u"Help"},
+    // Command prompts: the text after the newline is the short name.
+    {32771, u"Return to the previous window\nBack"},
+    {32775, u"Display the dictionary pronunciation key\nPronunciation Key"},
+    {32776, u"Display list of abbreviations used in this dictionary\nAbbreviations"},
+    {32777, u"Display program usage information\nTips"},
+    {32778, u"Select a word in the definition and click this button to jump\nJump"},
+    {57634, u"Copy the selection and put it on the Clipboard\nCopy"},
+    {57637, u"Insert Clipboard contents\nPaste"},
+    {57642, u"Select the entire document\nSelect All"},
+    {57664, u"Display program information, version number and copyright\nAbout"},
+    // Tool-button tips and labels.
+    {65000, u"New"},
+    {65001, u"File"},
+    {65005, u"Copy"},
+    {65006, u"Paste"},
+    {65007, u"About"},
+    {65009, u"Lookup"},
+    {65010, u"Study"},
+    {65011, u"MyWord"},
+    {65013, u"Show"},
+    {65014, u"More"},
+    {65015, u"MyWord List"},
+    {65016, u"Goal"},
+    {65017, u"Total: "},
+    {65018, u"words"},
+    {65019, u"days"},
+    {65020, u"Remove"},
+    {65021, u"Cancel"},
+    {65022, u"Pref"},
+    {65026, u"Back"},
+    {65027, u"My Word"},
+    {65028, u"Goal: "},
+    {65029, u"Please add some words to your MyWord List."},
+    {65030, u"Pronunciation Key"},
+    {65034,
+     u"Wordmere 1.1.1\r\n"
+     u"A pocket dictionary reader carrying the Kestrel Finance Dictionary.\r\n"
+     u"Published by the Wordmere authors under the MIT license; the dictionary "
+     u"text under CC BY 4.0.\r\n\r\n\r\n"},
+    {65035,
+     u"No dictionary files were found!\n\nPlease see the User Guide for instructions on proper "
+     u"installation.  If after following the instructions in the Guide you continue to recieve "
+     u"this error please contact %s."},
+    {65046,
+     u"Could not create a new MyWord List file, please make sure there is at least 10KB of memory "
+     u"available on your device."},
+    {65047,
+     u"Unable to load the HTML control.  Please make sure your device is a Pocket PC 2002 model "
+     u"or newer."},
+    {65048, u"Done"},
+    {65050, u"Hide"},
+    {65051,
+     u"Unable to write out MyWord List, please make sure you have at least 10KB of free memory on "
+     u"your device.\nStoreList returned: %x"},
+    {65052,
+     u"Unable to write out search history, please contact Wordmere Support at %s.\nHistory "
+     u"Store() returned: %x"},
+    {65053, u"Cannot open the Clipboard, unable to complete operation."},
+    {65054, u"Cannot empty the Clipboard, unable to complete operation."},
+    {65055,
+     u"Unable to open or create search history, please contact Wordmere Support at "
+     u"%s.\nhist == NULL"},
+    {65056, u"Jump"},
+    {IDS_SUPPORT_CONTACT, u"support@wordmere.example"},
+};
+
+}  // namespace
+
+bool RegisterProgramResources() {
+  if (RegisterStringTable(kStrings, std::size(kStrings)) != ResourceResult::kOk) return false;
+  std::vector<BitmapResource> bitmaps;
+  for (const BitmapData& b : BitmapResources()) {
+    if (!b.icon) bitmaps.push_back(BitmapResource{b.id, b.bmp, b.size});
+  }
+  // The registry keeps the rows it is given: they must outlive the process.
+  static const std::vector<BitmapResource> kept = std::move(bitmaps);
+  return RegisterBitmapTable(kept.data(), kept.size()) == ResourceResult::kOk;
+}
+
+std::u16string LoadText(uint32_t id) { return LoadStringText(id); }
