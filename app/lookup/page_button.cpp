@@ -1,0 +1,44 @@
+#include "app/lookup/page_button.h"
+
+#include "platform/win/window_defs.h"
+
+const MessageEntry<PageButton> PageButton::kMessages[] = {
+    {WM_LBUTTONDOWN, &PageButton::OnLButtonDown},
+};
+
+PageButton::~PageButton() { DestroyWindow(this); }
+
+bool PageButton::CreateButton(std::u16string_view text, uint32_t style, const RECT& rect,
+                              HWND parent, int id) {
+  return Create(u"BUTTON", text, style, rect, parent, id);
+}
+
+LRESULT PageButton::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  LRESULT result;
+  if (DispatchMessageTable(this, kMessages, msg, wParam, lParam, &result)) return result;
+  return Window::WindowProc(msg, wParam, lParam);
+}
+
+LRESULT PageButton::OnLButtonDown(WPARAM wParam, LPARAM lParam) {
+  return Window::WindowProc(WM_LBUTTONDOWN, wParam, lParam);
+}
+
+const MessageEntry<SearchCombo> SearchCombo::kMessages[] = {
+    {WM_LBUTTONDOWN, &SearchCombo::OnLButtonDown},
+};
+
+SearchCombo::~SearchCombo() { DestroyWindow(this); }
+
+bool SearchCombo::CreateCombo(uint32_t style, const RECT& rect, HWND parent, int id) {
+  return Create(u"COMBOBOX", u"", style, rect, parent, id);
+}
+
+LRESULT SearchCombo::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  LRESULT result;
+  if (DispatchMessageTable(this, kMessages, msg, wParam, lParam, &result)) return result;
+  return Window::WindowProc(msg, wParam, lParam);
+}
+
+LRESULT SearchCombo::OnLButtonDown(WPARAM wParam, LPARAM lParam) {
+  return Window::WindowProc(WM_LBUTTONDOWN, wParam, lParam);
+}
