@@ -1,6 +1,8 @@
 #include "platform/controls/controls.h"
 
 #include "platform/controls/button.h"
+#include "platform/controls/combo_box.h"
+#include "platform/controls/edit.h"
 #include "platform/controls/static_control.h"
 
 LRESULT MessageBoxProc(Window* window, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -9,5 +11,8 @@ bool RegisterControlClasses() {
   RegisterWindowClass(kStaticClass, StaticProc);
   RegisterWindowClass(kButtonClass, ButtonProc);
   RegisterWindowClass(u"MessageBox", MessageBoxProc);
+  RegisterWindowClass(kEditClass, EditProc);
+  RegisterWindowClass(kComboBoxClass, ComboBoxProc);
+  RegisterWindowClass(kComboListClass, ComboListProc);
   return true;
 }

@@ -1,0 +1,717 @@
+#include "platform/controls/edit.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/controls/combo_box.h"
+#include "platform/gfx/draw.h"
+#include "platform/gfx/text.h"
+#include "platform/sys/clipboard.h"
+#include "platform/win/input.h"
+#include "platform/win/paint.h"
+#include "platform/win/scroll_bar.h"
+
+namespace {
+
+constexpr COLORREF kField = RGB(255, 255, 255);
+constexpr COLORREF kInk = RGB(0, 0, 0);
+constexpr COLORREF kGreyInk = RGB(128, 128, 128);
+constexpr COLORREF kHighlight = RGB(8, 36, 107);
+constexpr COLORREF kHighlightInk = RGB(255, 255, 255);
+// Tab stops, in average character widths.
+constexpr int kTabChars = 8;
+constexpr uint32_t kVkF4 = VK_F1 + 3;
+
+// One displayed line of a multi-line field: the units [start, end) show,
+// and the next line begins at next (past the line break, if any).
+struct Line {
+  int start = 0;
+  int end = 0;
+  int next = 0;
+};
+
+struct EditState : ClassState {
+  int anchor = 0;
+  int caret = 0;
+  int limit = kDefaultTextLimit;
+  int scrollX = 0;  // single-line: pixels of text left of the view
+  int topLine = 0;  // multi-line: first line shown
+  bool focused = false;
+  bool tracking = false;
+  std::vector<Line> lines;  // multi-line layout; one line for a single-line field
+};
+
+EditState* State(Window* w) {
+  auto* s = dynamic_cast<EditState*>(w->GetClassState());
+  if (!s) {
+    auto fresh = std::make_unique<EditState>();
+    s = fresh.get();
+    w->SetClassState(std::move(fresh));
+  }
+  return s;
+}
+
+bool IsMultiLine(const Window* w) { return (w->Style() & ES_MULTILINE) != 0; }
+bool IsReadOnly(const Window* w) { return (w->Style() & ES_READONLY) != 0; }
+int Length(const Window* w) { return static_cast<int>(w->Text().size()); }
+int SelStart(const EditState* s) { return std::min(s->anchor, s->caret); }
+int SelEnd(const EditState* s) { return std::max(s->anchor, s->caret); }
+
+HFONT FontOf(const Window* w) {
+  return w->Font() ? w->Font() : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+}
+
+// A screen context with the field's font, for measuring.
+class Measurer {
+ public:
+  explicit Measurer(const Window* w) : dc_(GetDC(nullptr)) {
+    SelectObject(dc_, FontOf(w));
+    TEXTMETRIC tm;
+    GetTextMetrics(dc_, &tm);
+    cell_ = std::max(1, static_cast<int>(tm.tmHeight));
+    tab_ = std::max(1, kTabChars * static_cast<int>(tm.tmAveCharWidth));
+  }
+  ~Measurer() { ReleaseDC(nullptr, dc_); }
+  Measurer(const Measurer&) = delete;
+  Measurer& operator=(const Measurer&) = delete;
+
+  HDC dc() const { return dc_; }
+  int Cell() const { return cell_; }
+
+  // The x offset of every boundary of text[from, to) from the boundary at
+  // from, which lies at a tab origin: to - from + 1 values.
+  std::vector<int> Positions(const std::u16string& text, int from, int to) const {
+    std::vector<int> pos(static_cast<size_t>(to - from + 1), 0);
+    int x = 0;
+    int i = from;
+    while (i < to) {
+      if (text[static_cast<size_t>(i)] == u'\t') {
+        x = (x / tab_ + 1) * tab_;
+        ++i;
+        pos[static_cast<size_t>(i - from)] = x;
+        continue;
+      }
+      int j = i;
+      while (j < to && text[static_cast<size_t>(j)] != u'\t') ++j;
+      std::vector<int> dx(static_cast<size_t>(j - i), 0);
+      SIZE size;
+      GetTextExtentExPoint(dc_, text.data() + i, j - i, -1, nullptr, dx.data(), &size);
+      for (int k = 0; k < j - i; ++k) pos[static_cast<size_t>(i - from + k + 1)] = x + dx[k];
+      x += size.cx;
+      i = j;
+    }
+    return pos;
+  }
+
+ private:
+  HDC dc_;
+  int cell_ = 1;
+  int tab_ = 1;
+};
+
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// The boundary one character before / after i, never inside a pair.
+int PrevBoundary(const std::u16string& t, int i) {
+  if (i <= 0) return 0;
+  --i;
+  if (i > 0 && IsLowSurrogate(t[static_cast<size_t>(i)]) &&
+      IsHighSurrogate(t[static_cast<size_t>(i - 1)])) {
+    --i;
+  }
+  return i;
+}
+
+int NextBoundary(const std::u16string& t, int i) {
+  const int n = static_cast<int>(t.size());
+  if (i >= n) return n;
+  ++i;
+  if (i < n && IsLowSurrogate(t[static_cast<size_t>(i)]) &&
+      IsHighSurrogate(t[static_cast<size_t>(i - 1)])) {
+    ++i;
+  }
+  return i;
+}
+
+// Moves i off the middle of a pair.
+int Snap(const std::u16string& t, int i) {
+  i = std::clamp(i, 0, static_cast<int>(t.size()));
+  if (i > 0 && i < static_cast<int>(t.size()) && IsLowSurrogate(t[static_cast<size_t>(i)]) &&
+      IsHighSurrogate(t[static_cast<size_t>(i - 1)])) {
+    --i;
+  }
+  return i;
+}
+
+RECT TextArea(Window* w) {
+  RECT c;
+  GetClientRect(w, &c);
+  return RECT{kEditMarginX, kEditMarginY, std::max(kEditMarginX, c.right - kEditMarginX),
+              std::max(kEditMarginY, c.bottom - kEditMarginY)};
+}
+
+int VisibleLines(Window* w, const Measurer& m) {
+  RECT area = TextArea(w);
+  return std::max(1, (area.bottom - area.top) / m.Cell());
+}
+
+// Breaks the text into lines for the given width.
+std::vector<Line> BreakLines(const std::u16string& t, int width, const Measurer& m) {
+  std::vector<Line> lines;
+  const int n = static_cast<int>(t.size());
+  int p = 0;
+  for (;;) {
+    int q = p;
+    while (q < n && t[static_cast<size_t>(q)] != u'\r' && t[static_cast<size_t>(q)] != u'\n') ++q;
+    int after = q;
+    if (q < n) {
+      after = q + 1;
+      if (t[static_cast<size_t>(q)] == u'\r' && after < n && t[static_cast<size_t>(after)] == u'\n') {
+        ++after;
+      }
+    }
+    // Wrap the paragraph [p, q).
+    int s = p;
+    for (;;) {
+      std::vector<int> pos = m.Positions(t, s, q);
+      int fit = 0;
+      while (fit < q - s && pos[static_cast<size_t>(fit + 1)] <= width) ++fit;
+      if (fit == q - s) {
+        lines.push_back(Line{s, q, after});
+        break;
+      }
+      // The last space within the fitting part, or the one that does not
+      // fit: the line ends after it.
+      int brk = -1;
+      for (int j = s + fit; j > s; --j) {
+        if (t[static_cast<size_t>(j)] == u' ') {
+          brk = j + 1;
+          break;
+        }
+      }
+      if (brk < 0) brk = Snap(t, s + std::max(1, fit));
+      if (brk <= s) brk = NextBoundary(t, s);
+      lines.push_back(Line{s, brk, brk});
+      s = brk;
+    }
+    if (q >= n) break;
+    p = after;
+  }
+  return lines;
+}
+
+void UpdateScrollBar(Window* w, EditState* s, const Measurer& m) {
+  SCROLLINFO info;
+  info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  info.nMin = 0;
+  info.nMax = static_cast<int>(s->lines.size()) - 1;
+  info.nPage = static_cast<UINT>(VisibleLines(w, m));
+  info.nPos = s->topLine;
+  SetScrollInfo(w, SB_VERT, &info, true);
+}
+
+void ClampTop(Window* w, EditState* s, const Measurer& m) {
+  const int most = std::max(0, static_cast<int>(s->lines.size()) - VisibleLines(w, m));
+  s->topLine = std::clamp(s->topLine, 0, most);
+}
+
+// Lays the text out anew for the client area as it stands. A multi-line
+// field's scroll bar may come or go, narrowing or widening the area; the
+// layout is then made once more for the new width.
+void Relayout(Window* w) {
+  EditState* s = State(w);
+  Measurer m(w);
+  if (!IsMultiLine(w)) {
+    s->lines = {Line{0, Length(w), Length(w)}};
+    return;
+  }
+  for (int round = 0; round < 2; ++round) {
+    RECT area = TextArea(w);
+    const bool barBefore = ScrollBarShown(w);
+    s->lines = BreakLines(w->Text(), area.right - area.left, m);
+    ClampTop(w, s, m);
+    UpdateScrollBar(w, s, m);
+    if (ScrollBarShown(w) == barBefore) break;
+  }
+}
+
+int LineOf(const EditState* s, int index) {
+  for (size_t i = 0; i + 1 < s->lines.size(); ++i) {
+    if (index < s->lines[i + 1].start) return static_cast<int>(i);
+  }
+  return static_cast<int>(s->lines.size()) - 1;
+}
+
+// The boundary nearest to x (text coordinates) within the line.
+int IndexAtX(Window* w, const Measurer& m, const Line& line, int x) {
+  std::vector<int> pos = m.Positions(w->Text(), line.start, line.end);
+  int best = line.start;
+  int bestDistance = INT32_MAX;
+  for (int i = line.start;;) {
+    const int d = std::abs(pos[static_cast<size_t>(i - line.start)] - x);
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = i;
+    }
+    if (i >= line.end) break;
+    i = std::min(NextBoundary(w->Text(), i), line.end);
+  }
+  return best;
+}
+
+int IndexAtPoint(Window* w, int x, int y) {
+  EditState* s = State(w);
+  Measurer m(w);
+  RECT area = TextArea(w);
+  if (!IsMultiLine(w)) return IndexAtX(w, m, s->lines[0], x - area.left + s->scrollX);
+  int line = s->topLine + (y - area.top) / m.Cell();
+  if (y < area.top) line = s->topLine - 1;
+  line = std::clamp(line, 0, static_cast<int>(s->lines.size()) - 1);
+  return IndexAtX(w, m, s->lines[static_cast<size_t>(line)], x - area.left);
+}
+
+// Scrolls so that the caret is in view.
+void ShowCaret(Window* w) {
+  EditState* s = State(w);
+  Measurer m(w);
+  RECT area = TextArea(w);
+  if (IsMultiLine(w)) {
+    const int line = LineOf(s, s->caret);
+    const int visible = VisibleLines(w, m);
+    if (line < s->topLine) s->topLine = line;
+    if (line >= s->topLine + visible) s->topLine = line - visible + 1;
+    ClampTop(w, s, m);
+    UpdateScrollBar(w, s, m);
+    return;
+  }
+  const std::vector<int> pos = m.Positions(w->Text(), 0, Length(w));
+  const int width = std::max(1, static_cast<int>(area.right - area.left) - 1);  // room for the caret
+  const int caretX = pos[static_cast<size_t>(s->caret)];
+  if (caretX - s->scrollX > width) s->scrollX = caretX - width;
+  if (caretX < s->scrollX) s->scrollX = caretX;
+  s->scrollX = std::clamp(s->scrollX, 0, std::max(0, pos.back() - width));
+}
+
+void Redraw(Window* w) { InvalidateRect(w, nullptr, false); }
+
+void SetSelection(Window* w, int anchor, int caret) {
+  EditState* s = State(w);
+  s->anchor = Snap(w->Text(), anchor);
+  s->caret = Snap(w->Text(), caret);
+  ShowCaret(w);
+  Redraw(w);
+}
+
+void Notify(Window* w, UINT code) {
+  if (!w->Parent()) return;
+  SendMessage(w->Parent(), WM_COMMAND, MAKEWPARAM(static_cast<uint32_t>(w->Id()), code),
+              reinterpret_cast<LPARAM>(static_cast<HWND>(w)));
+}
+
+// Replaces the selection by text, within the limit when limited. Returns
+// whether the text changed; *cut tells whether part of text was refused.
+bool ReplaceSelection(Window* w, std::u16string text, bool limited, bool* cut) {
+  EditState* s = State(w);
+  if (!IsMultiLine(w)) {
+    const size_t brk = text.find_first_of(u"\r\n");
+    if (brk != std::u16string::npos) text.resize(brk);
+  }
+  const int start = SelStart(s);
+  const int end = SelEnd(s);
+  *cut = false;
+  if (limited) {
+    const int room = std::max(0, s->limit - (Length(w) - (end - start)));
+    if (static_cast<int>(text.size()) > room) {
+      text.resize(static_cast<size_t>(room));
+      if (!text.empty() && IsHighSurrogate(text.back())) text.pop_back();
+      *cut = true;
+    }
+  }
+  if (text.empty() && start == end) return false;
+  std::u16string next = w->Text();
+  next.replace(static_cast<size_t>(start), static_cast<size_t>(end - start), text);
+  DefWindowProc(w, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(next.c_str()));
+  const int caret = start + static_cast<int>(text.size());
+  s->anchor = caret;
+  s->caret = caret;
+  Relayout(w);
+  ShowCaret(w);
+  Redraw(w);
+  return true;
+}
+
+// A change the user made: the parent hears of it.
+void UserEdit(Window* w, std::u16string text) {
+  bool cut = false;
+  const bool changed = ReplaceSelection(w, std::move(text), true, &cut);
+  if (cut) Notify(w, EN_MAXTEXT);
+  if (changed && IsWindow(w)) Notify(w, EN_UPDATE);
+  if (changed && IsWindow(w)) Notify(w, EN_CHANGE);
+}
+
+bool CopySelection(Window* w) {
+  EditState* s = State(w);
+  if (SelStart(s) == SelEnd(s)) return false;
+  if (!OpenClipboard(w)) return false;
+  bool done = EmptyClipboard();
+  if (done) {
+    done = SetClipboardText(
+        std::u16string_view(w->Text()).substr(static_cast<size_t>(SelStart(s)),
+                                                static_cast<size_t>(SelEnd(s) - SelStart(s))));
+  }
+  CloseClipboard();
+  return done;
+}
+
+void Paste(Window* w) {
+  if (IsReadOnly(w)) return;
+  if (!OpenClipboard(w)) return;
+  std::optional<std::u16string> text = GetClipboardText();
+  CloseClipboard();
+  if (text && !text->empty()) UserEdit(w, *text);
+}
+
+void ScrollLines(Window* w, int delta) {
+  EditState* s = State(w);
+  Measurer m(w);
+  s->topLine += delta;
+  ClampTop(w, s, m);
+  UpdateScrollBar(w, s, m);
+  Redraw(w);
+}
+
+void OnVScroll(Window* w, WPARAM wParam) {
+  EditState* s = State(w);
+  Measurer m(w);
+  const int page = VisibleLines(w, m);
+  switch (LOWORD(wParam)) {
+    case SB_LINEUP: ScrollLines(w, -1); break;
+    case SB_LINEDOWN: ScrollLines(w, 1); break;
+    case SB_PAGEUP: ScrollLines(w, -page); break;
+    case SB_PAGEDOWN: ScrollLines(w, page); break;
+    case SB_TOP: ScrollLines(w, -s->topLine); break;
+    case SB_BOTTOM: ScrollLines(w, static_cast<int>(s->lines.size())); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: ScrollLines(w, static_cast<int>(HIWORD(wParam)) - s->topLine); break;
+    default: break;
+  }
+}
+
+void OnKeyDown(Window* w, WPARAM key) {
+  EditState* s = State(w);
+  const bool shift = GetKeyState(VK_SHIFT) < 0;
+  const std::u16string& t = w->Text();
+  const bool readOnlyLines = IsMultiLine(w) && IsReadOnly(w);
+  auto moveTo = [&](int caret) { SetSelection(w, shift ? s->anchor : caret, caret); };
+  switch (key) {
+    case VK_LEFT:
+      if (!shift && SelStart(s) != SelEnd(s)) moveTo(SelStart(s));
+      else moveTo(PrevBoundary(t, s->caret));
+      return;
+    case VK_RIGHT:
+      if (!shift && SelStart(s) != SelEnd(s)) moveTo(SelEnd(s));
+      else moveTo(NextBoundary(t, s->caret));
+      return;
+    case VK_HOME:
+      if (readOnlyLines) {
+        ScrollLines(w, -s->topLine);
+      } else {
+        moveTo(IsMultiLine(w) ? s->lines[static_cast<size_t>(LineOf(s, s->caret))].start : 0);
+      }
+      return;
+    case VK_END:
+      if (readOnlyLines) {
+        ScrollLines(w, static_cast<int>(s->lines.size()));
+      } else {
+        moveTo(IsMultiLine(w) ? s->lines[static_cast<size_t>(LineOf(s, s->caret))].end : Length(w));
+      }
+      return;
+    case VK_UP:
+    case VK_DOWN:
+      if (IsMultiLine(w)) {
+        if (readOnlyLines) {
+          ScrollLines(w, key == VK_UP ? -1 : 1);
+          return;
+        }
+        const int line = LineOf(s, s->caret) + (key == VK_UP ? -1 : 1);
+        if (line < 0 || line >= static_cast<int>(s->lines.size())) return;
+        Measurer m(w);
+        const Line& from = s->lines[static_cast<size_t>(LineOf(s, s->caret))];
+        const int x = m.Positions(t, from.start, s->caret).back();
+        moveTo(IndexAtX(w, m, s->lines[static_cast<size_t>(line)], x));
+        return;
+      }
+      ComboBoxEditKey(w->Parent(), static_cast<uint32_t>(key));
+      return;
+    case VK_DELETE:
+      if (IsReadOnly(w)) return;
+      if (SelStart(s) == SelEnd(s)) {
+        if (s->caret >= Length(w)) return;
+        s->anchor = NextBoundary(t, s->caret);
+      }
+      UserEdit(w, u"");
+      return;
+    case VK_RETURN:
+    case VK_ESCAPE:
+    case kVkF4:  // opens and closes a combo box's list
+      if (!IsMultiLine(w)) ComboBoxEditKey(w->Parent(), static_cast<uint32_t>(key));
+      return;
+    default:
+      return;
+  }
+}
+
+void OnChar(Window* w, char16_t ch) {
+  if (IsReadOnly(w)) return;
+  EditState* s = State(w);
+  if (ch == u'\b') {
+    if (SelStart(s) == SelEnd(s)) {
+      if (s->caret == 0) return;
+      s->anchor = PrevBoundary(w->Text(), s->caret);
+    }
+    UserEdit(w, u"");
+    return;
+  }
+  if (IsMultiLine(w) && ch == u'\r') {
+    UserEdit(w, u"\r\n");
+    return;
+  }
+  if (IsMultiLine(w) && ch == u'\t') {
+    UserEdit(w, u"\t");
+    return;
+  }
+  if (ch < 0x20 || ch == 0x7F) return;
+  UserEdit(w, std::u16string(1, ch));
+}
+
+// Draws text[from, to) of a line whose first unit is drawn at x0.
+void DrawRun(HDC dc, const std::u16string& t, const Line& line, const std::vector<int>& pos,
+             int from, int to, int x0, int y) {
+  int i = from;
+  while (i < to) {
+    if (t[static_cast<size_t>(i)] == u'\t') {
+      ++i;
+      continue;
+    }
+    int j = i;
+    while (j < to && t[static_cast<size_t>(j)] != u'\t') ++j;
+    TextOut(dc, x0 + pos[static_cast<size_t>(i - line.start)], y, t.data() + i, j - i);
+    i = j;
+  }
+}
+
+void Paint(Window* w, HDC dc) {
+  EditState* s = State(w);
+  DCSaver saver(dc);
+  RECT client;
+  GetClientRect(w, &client);
+  FillSolidRect(dc, &client, kField);
+  Measurer m(w);
+  SelectObject(dc, FontOf(w));
+  SetBkMode(dc, TRANSPARENT);
+  RECT area = TextArea(w);
+  IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
+  const bool disabled = (w->Style() & WS_DISABLED) != 0;
+  const bool showSelection = s->focused || (w->Style() & ES_NOHIDESEL);
+  const int selStart = SelStart(s);
+  const int selEnd = SelEnd(s);
+  const std::u16string& t = w->Text();
+
+  int first = 0;
+  int last = 0;
+  int y = area.top;
+  int x0 = area.left;
+  if (IsMultiLine(w)) {
+    first = s->topLine;
+    last = std::min(static_cast<int>(s->lines.size()), first + VisibleLines(w, m) + 1);
+  } else {
+    last = 1;
+    y = std::max(0, (static_cast<int>(client.bottom) - m.Cell()) / 2);
+    x0 = area.left - s->scrollX;
+  }
+  for (int li = first; li < last; ++li, y += m.Cell()) {
+    const Line& line = s->lines[static_cast<size_t>(li)];
+    const std::vector<int> pos = m.Positions(t, line.start, line.end);
+    SetTextColor(dc, disabled ? kGreyInk : kInk);
+    DrawRun(dc, t, line, pos, line.start, line.end, x0, y);
+    const int a = std::max(selStart, line.start);
+    const int b = std::min(selEnd, line.end);
+    if (showSelection && a < b) {
+      RECT band{x0 + pos[static_cast<size_t>(a - line.start)], y,
+                x0 + pos[static_cast<size_t>(b - line.start)], y + m.Cell()};
+      FillSolidRect(dc, &band, kHighlight);
+      SetTextColor(dc, kHighlightInk);
+      DrawRun(dc, t, line, pos, a, b, x0, y);
+    }
+    const bool caretHere = s->caret >= line.start && s->caret <= line.end &&
+                           (li + 1 == static_cast<int>(s->lines.size()) ||
+                            s->caret < s->lines[static_cast<size_t>(li + 1)].start);
+    if (s->focused && !IsReadOnly(w) && selStart == selEnd && caretHere) {
+      const int cx = x0 + pos[static_cast<size_t>(s->caret - line.start)];
+      RECT bar{cx, y, cx + 1, y + m.Cell()};
+      FillSolidRect(dc, &bar, kInk);
+    }
+  }
+}
+
+void OnPenDown(Window* w, LPARAM lParam) {
+  SetFocus(w);
+  if (!IsWindow(w)) return;
+  EditState* s = State(w);
+  SetCapture(w);
+  s->tracking = true;
+  const int index = IndexAtPoint(w, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+  SetSelection(w, GetKeyState(VK_SHIFT) < 0 ? s->anchor : index, index);
+}
+
+LRESULT OnGetSel(Window* w, WPARAM wParam, LPARAM lParam) {
+  EditState* s = State(w);
+  const auto start = static_cast<uint32_t>(SelStart(s));
+  const auto end = static_cast<uint32_t>(SelEnd(s));
+  if (auto* p = reinterpret_cast<uint32_t*>(wParam)) *p = start;
+  if (auto* p = reinterpret_cast<uint32_t*>(lParam)) *p = end;
+  return static_cast<LRESULT>(MAKELONG(std::min<uint32_t>(start, 0xFFFF),
+                                       std::min<uint32_t>(end, 0xFFFF)));
+}
+
+void OnSetSel(Window* w, int start, int end) {
+  EditState* s = State(w);
+  if (start < 0) {
+    SetSelection(w, s->caret, s->caret);
+    return;
+  }
+  const int n = Length(w);
+  if (end < 0) end = n;
+  SetSelection(w, std::min(start, n), std::min(end, n));
+}
+
+}  // namespace
+
+LRESULT EditProc(Window* w, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_CREATE:
+      State(w);
+      if (IsMultiLine(w)) {
+        SetWindowStyle(w, w->Style() | WS_VSCROLL);
+        SCROLLINFO info;
+        info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+        info.nMin = 0;
+        info.nMax = -1;
+        SetScrollInfo(w, SB_VERT, &info, false);
+      }
+      Relayout(w);
+      return 0;
+    case WM_SIZE:
+    case WM_SETFONT: {
+      if (msg == WM_SETFONT) DefWindowProc(w, msg, wParam, 0);
+      Relayout(w);
+      ShowCaret(w);
+      Redraw(w);
+      return 0;
+    }
+    case WM_SETTEXT: {
+      const LRESULT r = DefWindowProc(w, msg, wParam, lParam);
+      EditState* s = State(w);
+      s->anchor = s->caret = 0;
+      s->scrollX = 0;
+      s->topLine = 0;
+      Relayout(w);
+      Redraw(w);
+      return r;
+    }
+    case WM_ERASEBKGND:
+      return 1;  // painting fills the field
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(w, &ps);
+      Paint(w, dc);
+      EndPaint(w, &ps);
+      return 0;
+    }
+    case WM_ENABLE:
+      Redraw(w);
+      return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      State(w)->focused = msg == WM_SETFOCUS;
+      Redraw(w);
+      Notify(w, msg == WM_SETFOCUS ? EN_SETFOCUS : EN_KILLFOCUS);
+      return 0;
+    case WM_LBUTTONDOWN:
+      OnPenDown(w, lParam);
+      return 0;
+    case WM_MOUSEMOVE: {
+      EditState* s = State(w);
+      if (!s->tracking) return 0;
+      SetSelection(w, s->anchor, IndexAtPoint(w, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+      return 0;
+    }
+    case WM_LBUTTONUP:
+      if (State(w)->tracking) {
+        State(w)->tracking = false;
+        ReleaseCapture();
+      }
+      return 0;
+    case WM_CAPTURECHANGED:
+      State(w)->tracking = false;
+      return 0;
+    case WM_KEYDOWN:
+      OnKeyDown(w, wParam);
+      return 0;
+    case WM_CHAR:
+      OnChar(w, static_cast<char16_t>(wParam));
+      return 0;
+    case WM_VSCROLL:
+      if (IsMultiLine(w)) OnVScroll(w, wParam);
+      return 0;
+    case WM_COPY:
+      CopySelection(w);
+      return 0;
+    case WM_CUT:
+      if (!IsReadOnly(w) && CopySelection(w)) UserEdit(w, u"");
+      return 0;
+    case WM_PASTE:
+      Paste(w);
+      return 0;
+    case WM_CLEAR:
+      if (!IsReadOnly(w)) UserEdit(w, u"");
+      return 0;
+    case EM_GETSEL:
+      return OnGetSel(w, wParam, lParam);
+    case EM_SETSEL:
+      OnSetSel(w, static_cast<int>(static_cast<intptr_t>(wParam)), static_cast<int>(lParam));
+      return 0;
+    case EM_REPLACESEL: {
+      const auto* text = reinterpret_cast<const char16_t*>(lParam);
+      bool cut = false;
+      ReplaceSelection(w, text ? std::u16string(text) : std::u16string(), false, &cut);
+      return 0;
+    }
+    case EM_LIMITTEXT:
+      State(w)->limit = wParam == 0 || wParam > 0x7FFFFFFE ? kDefaultTextLimit
+                                                            : static_cast<int>(wParam);
+      return 0;
+    case EM_GETLIMITTEXT:
+      return State(w)->limit;
+    case EM_GETLINECOUNT:
+      return static_cast<LRESULT>(State(w)->lines.size());
+    case EM_GETFIRSTVISIBLELINE:
+      return IsMultiLine(w) ? State(w)->topLine : 0;
+    case EM_LINESCROLL:
+      if (IsMultiLine(w)) ScrollLines(w, static_cast<int>(lParam));
+      return 1;
+    case EM_SCROLLCARET:
+      ShowCaret(w);
+      Redraw(w);
+      return 1;
+    case EM_SETREADONLY:
+      SetWindowStyle(w, wParam ? (w->Style() | ES_READONLY) : (w->Style() & ~ES_READONLY));
+      Redraw(w);
+      return 1;
+    default:
+      return DefWindowProc(w, msg, wParam, lParam);
+  }
+}
