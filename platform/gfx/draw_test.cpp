@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/gfx/test_canvas.h"
+#include "platform/testing/test_canvas.h"
 
 namespace {
 

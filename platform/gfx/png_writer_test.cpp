@@ -8,6 +8,8 @@
 #include <iterator>
 #include <string>
 
+#include "platform/testing/temp_folder.h"
+
 namespace {
 
 // Decodes PNG bytes with libpng's simplified reader into RGB rows.
@@ -55,8 +57,9 @@ TEST(PngTest, EncodedImageDecodesToTheSamePixels) {
 }
 
 TEST(PngTest, WriteReplacesTheFileOnlyWhenComplete) {
-  const std::string path = testing::TempDir() + "gfx_png_test.png";
-  std::remove(path.c_str());
+  TempFolder folder("gfx_png");
+  ASSERT_FALSE(folder.Path().empty());
+  const std::string path = folder.Path() + "/picture.png";
   ASSERT_EQ(WritePng(Pattern(), path), kPngOk);
   const auto written = ReadFile(path);
   std::vector<uint8_t> expected;
@@ -67,11 +70,10 @@ TEST(PngTest, WriteReplacesTheFileOnlyWhenComplete) {
   // A failure keeps the old picture.
   EXPECT_EQ(WritePng(Surface(), path), kPngEmptySurface);
   EXPECT_EQ(ReadFile(path), written);
-  EXPECT_EQ(WritePng(Pattern(), testing::TempDir() + "no/such/folder/x.png"), kPngOpenFailed);
+  EXPECT_EQ(WritePng(Pattern(), folder.Path() + "/no/such/folder/x.png"), kPngOpenFailed);
   std::vector<uint8_t> untouched = {1, 2, 3};
   EXPECT_EQ(EncodePng(Surface(0, 0), &untouched), kPngEmptySurface);
   EXPECT_EQ(untouched.size(), 3u);
-  std::remove(path.c_str());
 }
 
 }  // namespace

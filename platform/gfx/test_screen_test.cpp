@@ -1,13 +1,15 @@
 // Draws a whole screen with every kind of drawing the pages use, writes it as
-// a PNG for a person to look at (the path is printed), and checks the pixels
-// that show each part landed where it belongs.
+// a PNG, and checks the pixels that show each part landed where it belongs.
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/gfx/gfx.h"
+#include "platform/testing/temp_folder.h"
 
 namespace {
 
@@ -130,9 +132,15 @@ void DrawScreen(Surface* screen) {
 TEST(TestScreen, RendersAndWritesAPicture) {
   Surface screen(kScreenWidth, kScreenHeight);
   DrawScreen(&screen);
-  const std::string path = testing::TempDir() + "gfx_test_screen.png";
+  TempFolder folder("gfx_test_screen");
+  ASSERT_FALSE(folder.Path().empty());
+  const std::string path = folder.Path() + "/screen.png";
   ASSERT_EQ(WritePng(screen, path), kPngOk);
-  std::printf("test screen: %s\n", path.c_str());
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<uint8_t> written((std::istreambuf_iterator<char>(in)), {});
+  std::vector<uint8_t> encoded;
+  ASSERT_EQ(EncodePng(screen, &encoded), kPngOk);
+  EXPECT_EQ(written, encoded);
 
   EXPECT_EQ(screen.Pixel(5, 100), kPageGreen);  // the strip beside the list
   // Row 0 is light green (even), row 1 white, row 2 pressed, row 3 white.

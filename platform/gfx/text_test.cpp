@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/gfx/draw.h"
-#include "platform/gfx/test_canvas.h"
+#include "platform/testing/test_canvas.h"
 
 
 // Readable sizes in failure messages.

@@ -1,22 +1,16 @@
 #include "platform/host/headless_host.h"
 
-#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
 
 #include "platform/gfx/png_writer.h"
 #include "platform/sys/clock.h"
 
 namespace {
-
-// Virtual key codes the script names (the window layer's numbering).
-constexpr uint32_t kVkBack = 0x08, kVkTab = 0x09, kVkReturn = 0x0D, kVkShift = 0x10,
-                   kVkControl = 0x11, kVkMenu = 0x12, kVkEscape = 0x1B, kVkSpace = 0x20,
-                   kVkEnd = 0x23, kVkHome = 0x24, kVkLeft = 0x25, kVkUp = 0x26, kVkRight = 0x27,
-                   kVkDown = 0x28, kVkDelete = 0x2E, kVkF1 = 0x70;
 
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -39,44 +33,14 @@ std::vector<std::string> Words(const std::string& s) {
   return words;
 }
 
-bool ParseInt(const std::string& s, int64_t lo, int64_t hi, int64_t* out) {
+}  // namespace
+
+bool ParseScriptInt(const std::string& s, int64_t lo, int64_t hi, int64_t* out) {
   int64_t v = 0;
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
   if (ec != std::errc() || end != s.data() + s.size() || v < lo || v > hi) return false;
   *out = v;
   return true;
-}
-
-uint32_t ModifierKey(const std::string& name) {
-  if (name == "ctrl" || name == "control") return kVkControl;
-  if (name == "shift") return kVkShift;
-  if (name == "alt") return kVkMenu;
-  return 0;
-}
-
-}  // namespace
-
-uint32_t KeyCodeFromName(const std::string& raw) {
-  const std::string name = Lower(raw);
-  if (name.size() == 1) {
-    const char c = name[0];
-    if (c >= 'a' && c <= 'z') return static_cast<uint32_t>(c - 'a' + 'A');
-    if (c >= '0' && c <= '9') return static_cast<uint32_t>(c);
-    return 0;
-  }
-  static const std::pair<const char*, uint32_t> kNames[] = {
-      {"return", kVkReturn}, {"back", kVkBack},   {"tab", kVkTab},     {"escape", kVkEscape},
-      {"space", kVkSpace},   {"delete", kVkDelete}, {"left", kVkLeft}, {"right", kVkRight},
-      {"up", kVkUp},         {"down", kVkDown},   {"home", kVkHome},   {"end", kVkEnd},
-  };
-  for (const auto& [n, code] : kNames) {
-    if (name == n) return code;
-  }
-  if (name[0] == 'f') {
-    int64_t n = 0;
-    if (ParseInt(name.substr(1), 1, 12, &n)) return kVkF1 + static_cast<uint32_t>(n - 1);
-  }
-  return 0;
 }
 
 bool DecodeUtf8(const std::string& text, std::u16string* out) {
@@ -183,110 +147,157 @@ bool HeadlessHost::Fail(const std::string& message) {
   return false;
 }
 
-bool HeadlessHost::RunLine(const std::string& raw) {
-  const std::string line = Trim(raw);
-  if (line.empty() || line[0] == '#') return true;
-  const size_t space = line.find_first_of(" \t");
-  const std::string command = Lower(line.substr(0, space));
-  const std::string rest = space == std::string::npos ? "" : Trim(line.substr(space + 1));
-  const std::vector<std::string> args = Words(rest);
+// The host's own commands. Each returns "" or the message the script stops
+// with.
+namespace {
 
-  auto point = [&](int64_t* x, int64_t* y) {
-    return args.size() == 2 && ParseInt(args[0], -32768, 32767, x) &&
-           ParseInt(args[1], -32768, 32767, y);
-  };
-  auto pen = [&](HostEvent::Kind kind, int64_t x, int64_t y) {
+std::string PenCommand(HeadlessHost& host, const ScriptLine& line) {
+  int64_t x = 0, y = 0;
+  if (line.args.size() != 2 || !ParseScriptInt(line.args[0], -32768, 32767, &x) ||
+      !ParseScriptInt(line.args[1], -32768, 32767, &y)) {
+    return "`" + line.name + "` takes two whole numbers X Y";
+  }
+  auto pen = [&](HostEvent::Kind kind) {
     HostEvent e;
     e.kind = kind;
     e.x = static_cast<int>(x);
     e.y = static_cast<int>(y);
-    pending_.push_back(e);
+    host.Push(e);
   };
+  if (line.name == "tap" || line.name == "down") pen(HostEvent::kPenDown);
+  if (line.name == "move") pen(HostEvent::kPenMove);
+  if (line.name == "tap" || line.name == "up") pen(HostEvent::kPenUp);
+  return "";
+}
 
-  if (command == "tap" || command == "down" || command == "move" || command == "up") {
-    int64_t x = 0, y = 0;
-    if (!point(&x, &y)) return Fail("`" + command + "` takes two whole numbers X Y");
-    if (command == "tap" || command == "down") pen(HostEvent::kPenDown, x, y);
-    if (command == "move") pen(HostEvent::kPenMove, x, y);
-    if (command == "tap" || command == "up") pen(HostEvent::kPenUp, x, y);
-    return true;
+// Modifiers go down in order before the key and up in reverse after it.
+std::string KeyCommand(HeadlessHost& host, const ScriptLine& line) {
+  if (line.args.size() != 1) return "`key` takes one key name, such as RETURN or ctrl+c";
+  const std::string& spec = line.args[0];
+  std::vector<std::string> parts;
+  std::string part;
+  std::istringstream in(spec);
+  while (std::getline(in, part, '+')) parts.push_back(Lower(part));
+  if (parts.empty() || parts.back().empty() || spec.back() == '+') {
+    return "`key` needs a key name after its modifiers";
   }
-  if (command == "key") {
-    if (args.size() != 1) return Fail("`key` takes one key name, such as RETURN or ctrl+c");
-    std::vector<std::string> parts;
-    std::string part;
-    std::istringstream in(args[0]);
-    while (std::getline(in, part, '+')) parts.push_back(Lower(part));
-    if (parts.empty() || parts.back().empty() || args[0].back() == '+') {
-      return Fail("`key` needs a key name after its modifiers");
-    }
-    std::vector<uint32_t> modifiers;
-    for (size_t i = 0; i + 1 < parts.size(); ++i) {
-      const uint32_t m = ModifierKey(parts[i]);
-      if (!m) return Fail("unknown modifier `" + parts[i] + "` (ctrl, shift or alt)");
-      modifiers.push_back(m);
-    }
-    const uint32_t key = KeyCodeFromName(parts.back());
-    if (!key) return Fail("unknown key `" + parts.back() + "`");
-    auto keyEvent = [&](HostEvent::Kind kind, uint32_t code) {
-      HostEvent e;
-      e.kind = kind;
-      e.key = code;
-      pending_.push_back(e);
-    };
-    for (uint32_t m : modifiers) keyEvent(HostEvent::kKeyDown, m);
-    keyEvent(HostEvent::kKeyDown, key);
-    keyEvent(HostEvent::kKeyUp, key);
-    for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) {
-      keyEvent(HostEvent::kKeyUp, *it);
-    }
-    return true;
+  std::vector<uint32_t> modifiers;
+  for (size_t i = 0; i + 1 < parts.size(); ++i) {
+    const uint32_t m = ModifierKeyFromName(parts[i]);
+    if (!m) return "unknown modifier `" + parts[i] + "` (ctrl, shift or alt)";
+    modifiers.push_back(m);
   }
-  if (command == "type") {
-    std::u16string text;
-    if (!DecodeUtf8(rest, &text)) return Fail("`type` text is not valid UTF-8");
-    for (char16_t ch : text) {
-      HostEvent e;
-      e.kind = HostEvent::kChar;
-      e.ch = ch;
-      pending_.push_back(e);
-    }
-    return true;
-  }
-  if (command == "clock") {
-    int64_t seconds = 0;
-    if (args.size() != 1 || !ParseInt(args[0], INT32_MIN, INT32_MAX, &seconds)) {
-      return Fail("`clock` takes whole seconds since 1970");
-    }
-    SetClock(static_cast<int32_t>(seconds));
-    return true;
-  }
-  if (command == "shot") {
-    if (args.size() != 1) return Fail("`shot` takes one file name");
-    const std::string& path = args[0];
-    if (path.size() < 5 || Lower(path.substr(path.size() - 4)) != ".png") {
-      return Fail("`shot` writes a .png file");
-    }
-    if (!screen_) return Fail("no screen has been presented yet");
-    const int result = WritePng(*screen_, path);
-    if (result != kPngOk) {
-      return Fail("cannot write " + path + " (code " + std::to_string(result) + ")");
-    }
-    return true;
-  }
-  if (command == "state") {
-    if (!args.empty()) return Fail("`state` takes nothing");
-    *out_ << (state_ ? state_() : std::string("{}")) << '\n';
-    out_->flush();
-    return true;
-  }
-  if (command == "quit") {
-    if (!args.empty()) return Fail("`quit` takes nothing");
+  const uint32_t key = KeyCodeFromName(parts.back());
+  if (!key) return "unknown key `" + parts.back() + "`";
+  auto keyEvent = [&](HostEvent::Kind kind, uint32_t code) {
     HostEvent e;
-    e.kind = HostEvent::kQuit;
-    pending_.push_back(e);
-    ended_ = true;
-    return true;
+    e.kind = kind;
+    e.key = code;
+    host.Push(e);
+  };
+  for (uint32_t m : modifiers) keyEvent(HostEvent::kKeyDown, m);
+  keyEvent(HostEvent::kKeyDown, key);
+  keyEvent(HostEvent::kKeyUp, key);
+  for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) {
+    keyEvent(HostEvent::kKeyUp, *it);
   }
-  return Fail("unknown command `" + command + "`");
+  return "";
+}
+
+std::string TypeCommand(HeadlessHost& host, const ScriptLine& line) {
+  std::u16string text;
+  if (!DecodeUtf8(line.rest, &text)) return "`type` text is not valid UTF-8";
+  for (char16_t ch : text) {
+    HostEvent e;
+    e.kind = HostEvent::kChar;
+    e.ch = ch;
+    host.Push(e);
+  }
+  return "";
+}
+
+std::string ClockCommand(HeadlessHost&, const ScriptLine& line) {
+  int64_t seconds = 0;
+  if (line.args.size() != 1 || !ParseScriptInt(line.args[0], INT32_MIN, INT32_MAX, &seconds)) {
+    return "`clock` takes whole seconds since 1970";
+  }
+  SetClock(static_cast<int32_t>(seconds));
+  return "";
+}
+
+std::string ShotCommand(HeadlessHost& host, const ScriptLine& line) {
+  if (line.args.size() != 1) return "`shot` takes one file name";
+  const std::string& path = line.args[0];
+  if (path.size() < 5 || Lower(path.substr(path.size() - 4)) != ".png") {
+    return "`shot` writes a .png file";
+  }
+  if (!host.LastScreen()) return "no screen has been presented yet";
+  const int result = WritePng(*host.LastScreen(), path);
+  if (result != kPngOk) return "cannot write " + path + " (code " + std::to_string(result) + ")";
+  return "";
+}
+
+std::string StateCommand(HeadlessHost& host, const ScriptLine& line) {
+  if (!line.args.empty()) return "`state` takes nothing";
+  host.Out() << host.State() << '\n';
+  host.Out().flush();
+  return "";
+}
+
+std::string QuitCommand(HeadlessHost& host, const ScriptLine& line) {
+  if (!line.args.empty()) return "`quit` takes nothing";
+  HostEvent e;
+  e.kind = HostEvent::kQuit;
+  host.Push(e);
+  host.EndScript();
+  return "";
+}
+
+// Every command by name, the host's own first; built on first use so that
+// registrations from any file's start-up find it ready.
+std::map<std::string, ScriptCommand>& Table() {
+  static std::map<std::string, ScriptCommand> table = {
+      {"tap", PenCommand},     {"down", PenCommand},   {"move", PenCommand},
+      {"up", PenCommand},      {"key", KeyCommand},    {"type", TypeCommand},
+      {"clock", ClockCommand}, {"shot", ShotCommand},  {"state", StateCommand},
+      {"quit", QuitCommand},
+  };
+  return table;
+}
+
+bool IsCommandName(const std::string& name) {
+  if (name.empty()) return false;
+  for (char c : name) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool RegisterScriptCommand(const std::string& name, ScriptCommand command) {
+  if (!IsCommandName(name) || !command) return false;
+  return Table().emplace(name, std::move(command)).second;
+}
+
+const ScriptCommand* FindScriptCommand(const std::string& name) {
+  auto it = Table().find(name);
+  return it == Table().end() ? nullptr : &it->second;
+}
+
+std::string HeadlessHost::State() const { return state_ ? state_() : std::string("{}"); }
+
+bool HeadlessHost::RunLine(const std::string& raw) {
+  const std::string text = Trim(raw);
+  if (text.empty() || text[0] == '#') return true;
+  const size_t space = text.find_first_of(" \t");
+  ScriptLine line;
+  line.name = Lower(text.substr(0, space));
+  line.rest = space == std::string::npos ? "" : Trim(text.substr(space + 1));
+  line.args = Words(line.rest);
+  const ScriptCommand* command = FindScriptCommand(line.name);
+  if (!command) return Fail("unknown command `" + line.name + "`");
+  const std::string error = (*command)(*this, line);
+  return error.empty() || Fail(error);
 }

@@ -18,7 +18,8 @@
 //                  gives ("{}" without one)
 //   quit           ends the program
 //   # ...          a comment; blank lines are skipped
-// Names are case-insensitive. A bad line stops the script: the host reports
+// Other code adds commands of its own (script_command.h). Names are
+// case-insensitive. A bad line stops the script: the host reports
 // "<script>:<line>: <message>" on its error stream and gives no more events.
 
 #include <cstdint>
@@ -28,7 +29,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/script_command.h"
 #include "platform/win/host.h"
+#include "platform/win/key_names.h"
 
 class HeadlessHost : public Host {
  public:
@@ -37,13 +40,20 @@ class HeadlessHost : public Host {
   // Takes the script's text; name prefixes error messages.
   void SetScript(std::string text, std::string name = "script");
   // Reads the script from a file. False (and an error) when it cannot be read.
-  bool LoadScript(const std::string& path);
+  [[nodiscard]] bool LoadScript(const std::string& path);
   // The JSON line the `state` command prints.
   void SetStateProvider(std::function<std::string()> provider);
   // Where `state` lines and errors go (standard output and error by default).
   void SetOutput(std::ostream* out, std::ostream* err);
   // Queues an event to be delivered before the script's next line.
   void Push(const HostEvent& event);
+  // Runs no line after the current one; the events queued so far are still
+  // delivered.
+  void EndScript() { ended_ = true; }
+  // The JSON line of the state provider, or "{}" without one.
+  std::string State() const;
+  // Where commands print (`state`).
+  std::ostream& Out() { return *out_; }
 
   void Present(const Surface& screen) override;
   bool NextEvent(HostEvent* event) override;
@@ -55,7 +65,8 @@ class HeadlessHost : public Host {
   const Surface* LastScreen() const { return screen_; }
 
  private:
-  // Runs one line: queues its events or carries it out. False on an error.
+  // Runs one line through the command table: queues its events or carries
+  // it out. False on an error.
   bool RunLine(const std::string& line);
   bool Fail(const std::string& message);
 
@@ -72,8 +83,10 @@ class HeadlessHost : public Host {
   const Surface* screen_ = nullptr;
 };
 
-// Script helpers, exposed for tests.
-// The virtual key of a key name (see above), or 0 for an unknown one.
-uint32_t KeyCodeFromName(const std::string& name);
+// Script helpers, exposed for tests and for other code's commands. Key names
+// are the window layer's (KeyCodeFromName, key_names.h).
 // Decodes UTF-8 into UTF-16. False for malformed input.
-bool DecodeUtf8(const std::string& text, std::u16string* out);
+[[nodiscard]] bool DecodeUtf8(const std::string& text, std::u16string* out);
+// Parses a whole decimal number in lo..hi. False (and *out untouched) for
+// anything else.
+[[nodiscard]] bool ParseScriptInt(const std::string& text, int64_t lo, int64_t hi, int64_t* out);

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "platform/sys/clock.h"
+#include "platform/win/input.h"
+#include "platform/testing/temp_folder.h"
 
 namespace {
 
@@ -43,27 +45,15 @@ TEST(HeadlessHostTest, PenAndKeyCommandsBecomeEvents) {
   EXPECT_EQ(e[3].kind, HostEvent::kPenMove);
   EXPECT_EQ(e[3].x, -3);
   EXPECT_EQ(e[5].kind, HostEvent::kKeyDown);
-  EXPECT_EQ(e[5].key, 0x0Du);
+  EXPECT_EQ(e[5].key, VK_RETURN);
   EXPECT_EQ(e[6].kind, HostEvent::kKeyUp);
   // ctrl+c: control down, C down, C up, control up.
-  EXPECT_EQ(e[7].key, 0x11u);
+  EXPECT_EQ(e[7].key, VK_CONTROL);
   EXPECT_EQ(e[8].key, static_cast<uint32_t>('C'));
   EXPECT_EQ(e[9].kind, HostEvent::kKeyUp);
   EXPECT_EQ(e[10].kind, HostEvent::kKeyUp);
-  EXPECT_EQ(e[10].key, 0x11u);
+  EXPECT_EQ(e[10].key, VK_CONTROL);
   EXPECT_FALSE(host.Failed());
-}
-
-TEST(HeadlessHostTest, KeyNames) {
-  struct Case {
-    const char* name;
-    uint32_t code;
-  } cases[] = {{"a", 'A'}, {"Z", 'Z'}, {"7", '7'},       {"BACK", 0x08},  {"tab", 0x09},
-               {"ESCAPE", 0x1B}, {"DELETE", 0x2E}, {"LEFT", 0x25},  {"DOWN", 0x28},
-               {"HOME", 0x24},   {"END", 0x23},    {"F1", 0x70},    {"F12", 0x7B},
-               {"F13", 0},       {"F0", 0},        {"ENTERR", 0},   {"", 0},
-               {"!", 0}};
-  for (const Case& c : cases) EXPECT_EQ(KeyCodeFromName(c.name), c.code) << c.name;
 }
 
 TEST(HeadlessHostTest, TypeSendsEveryCharacterOfUtf8Text) {
@@ -118,8 +108,9 @@ TEST(HeadlessHostTest, StateClockShotAndQuit) {
   HeadlessHost host;
   Quiet quiet;
   quiet.Attach(host);
-  const std::string path = ::testing::TempDir() + "headless_shot.png";
-  std::remove(path.c_str());
+  TempFolder folder("headless_shot");
+  ASSERT_FALSE(folder.Path().empty());
+  const std::string path = folder.Path() + "/shot.png";
   host.SetStateProvider([] { return std::string("{\"screenMode\":1}"); });
   host.SetScript("state\nclock 86400\nshot " + path + "\nquit\ntap 1 1\n");
   Surface screen(240, 320);
@@ -166,6 +157,67 @@ TEST(HeadlessHostTest, PushedEventsComeBeforeTheNextLine) {
   std::vector<HostEvent> e = Drain(host);
   ASSERT_EQ(e.size(), 3u);
   EXPECT_EQ(e[0].kind, HostEvent::kChar);
+}
+
+// A command from outside the host: "lamp on" and "lamp off" type 'n' or 'f'.
+std::string LampCommand(HeadlessHost& host, const ScriptLine& line) {
+  if (line.args.size() != 1 || (line.args[0] != "on" && line.args[0] != "off")) {
+    return "`lamp` takes on or off";
+  }
+  host.Push(HostEvent{HostEvent::kChar, 0, 0, 0, line.args[0] == "on" ? u'n' : u'f'});
+  return "";
+}
+
+TEST(ScriptCommandTest, ARegisteredCommandRunsLikeTheHostsOwn) {
+  static const bool registered = RegisterScriptCommand("lamp", LampCommand);
+  ASSERT_TRUE(registered);
+  ASSERT_NE(FindScriptCommand("lamp"), nullptr);
+
+  HeadlessHost host;
+  host.SetScript("lamp on\nLAMP   off\ntap 1 1\n");
+  std::vector<HostEvent> e = Drain(host);
+  ASSERT_EQ(e.size(), 4u);
+  EXPECT_EQ(e[0].ch, u'n');
+  EXPECT_EQ(e[1].ch, u'f');
+  EXPECT_EQ(e[2].kind, HostEvent::kPenDown);
+  EXPECT_FALSE(host.Failed());
+
+  // Its message stops the script like any bad line.
+  HeadlessHost bad;
+  Quiet quiet;
+  quiet.Attach(bad);
+  bad.SetScript("lamp on\nlamp dim\nlamp off\n", "lamps");
+  EXPECT_EQ(Drain(bad).size(), 1u);
+  EXPECT_TRUE(bad.Failed());
+  EXPECT_EQ(bad.Error(), "lamps:2: `lamp` takes on or off");
+}
+
+TEST(ScriptCommandTest, RegistrationRefusesBadAndTakenNames) {
+  struct Case {
+    const char* shows;
+    std::string name;
+  } cases[] = {
+      {"a name of the host's own", "tap"},
+      {"another of the host's own", "quit"},
+      {"empty", ""},
+      {"upper case", "Beam"},
+      {"two words", "beam up"},
+      {"punctuation", "beam!"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(RegisterScriptCommand(c.name, LampCommand)) << c.shows;
+  }
+  EXPECT_FALSE(RegisterScriptCommand("beam", ScriptCommand())) << "no handler";
+  EXPECT_EQ(FindScriptCommand("beam"), nullptr);
+  ASSERT_TRUE(RegisterScriptCommand("beam-2_x", LampCommand));
+  EXPECT_FALSE(RegisterScriptCommand("beam-2_x", LampCommand)) << "taken";
+
+  // The host's own commands are untouched by the refused registrations.
+  HeadlessHost host;
+  host.SetScript("tap 3 4\n");
+  std::vector<HostEvent> e = Drain(host);
+  ASSERT_EQ(e.size(), 2u);
+  EXPECT_EQ(e[0].x, 3);
 }
 
 }  // namespace

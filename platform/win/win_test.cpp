@@ -5,6 +5,7 @@
 
 #include "platform/gfx/draw.h"
 #include "platform/win/input.h"
+#include "platform/win/key_names.h"
 #include "platform/win/paint.h"
 #include "platform/win/queue.h"
 #include "platform/win/scroll_bar.h"
@@ -531,6 +532,29 @@ TEST_F(WinTest, TextRoundTripsAndDeadHandlesFailHarmlessly) {
   EXPECT_FALSE(ShowWindow(&w, SW_SHOW));
   EXPECT_EQ(GetDC(&w), nullptr);
   EXPECT_FALSE(DestroyWindow(&w));
+}
+
+TEST(KeyNames, NamesGiveTheirVirtualKeys) {
+  struct Case {
+    const char* name;
+    uint32_t code;
+  } cases[] = {
+      {"a", 'A'},            {"Z", 'Z'},            {"7", '7'},            {"BACK", VK_BACK},
+      {"tab", VK_TAB},       {"Return", VK_RETURN}, {"ESCAPE", VK_ESCAPE}, {"space", VK_SPACE},
+      {"DELETE", VK_DELETE}, {"LEFT", VK_LEFT},     {"right", VK_RIGHT},   {"UP", VK_UP},
+      {"DOWN", VK_DOWN},     {"HOME", VK_HOME},     {"END", VK_END},       {"F1", VK_F1},
+      {"f12", VK_F12},       {"F01", VK_F1},        {"F", 'F'},            {"F13", 0},
+      {"F0", 0},             {"F1x", 0},            {"ENTERR", 0},         {"", 0},
+      {"!", 0},              {"ctrl", 0},           {"returnx", 0},        {"retur", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(KeyCodeFromName(c.name), c.code) << c.name;
+
+  EXPECT_EQ(ModifierKeyFromName("ctrl"), VK_CONTROL);
+  EXPECT_EQ(ModifierKeyFromName("Control"), VK_CONTROL);
+  EXPECT_EQ(ModifierKeyFromName("SHIFT"), VK_SHIFT);
+  EXPECT_EQ(ModifierKeyFromName("alt"), VK_MENU);
+  EXPECT_EQ(ModifierKeyFromName("hyper"), 0u);
+  EXPECT_EQ(ModifierKeyFromName("a"), 0u);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 #pragma once
-// Test helper: a small surface with a context drawing on all of it.
+// Test support: a small surface with a context drawing on all of it.
 
 #include <string>
 
