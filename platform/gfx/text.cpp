@@ -236,6 +236,8 @@ bool TextOut(HDC hdc, int x, int y, const char16_t* s, int count) {
   return ExtTextOut(hdc, x, y, 0, nullptr, s, static_cast<UINT>(count), nullptr);
 }
 
+// DrawText runs in phases: strip the prefix marks, lay the text out in lines,
+// measure the lines, then place and draw each one.
 namespace {
 
 struct Line {
@@ -243,6 +245,186 @@ struct Line {
   int end = 0;    // exclusive
   int width = 0;
 };
+
+// The text with its prefix marks taken out.
+struct PlainText {
+  std::u16string text;
+  std::vector<int> underlined;  // indices into text of the characters to underline
+};
+
+// Prefix processing: "&x" underlines x, "&&" is "&", a final "&" goes.
+PlainText StripPrefixes(const char16_t* s, int count, bool prefixes) {
+  PlainText out;
+  out.text.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    if (prefixes && s[i] == u'&') {
+      if (i + 1 >= count) break;
+      ++i;
+      if (s[i] != u'&') out.underlined.push_back(static_cast<int>(out.text.size()));
+    }
+    out.text.push_back(s[i]);
+  }
+  return out;
+}
+
+// Breaks text into lines. advances holds every unit's advance on entry; an
+// expanded tab's advance, which depends on where its line starts, is stored
+// into it as the line is laid out.
+class LineLayout {
+ public:
+  LineLayout(const std::u16string& text, std::vector<int>* advances, UINT format, int width,
+             int tabStop)
+      : text_(text),
+        advances_(*advances),
+        single_((format & DT_SINGLELINE) != 0),
+        wordBreak_(!single_ && (format & DT_WORDBREAK) != 0),
+        expandTabs_((format & DT_EXPANDTABS) != 0),
+        width_(width),
+        tabStop_(tabStop) {}
+
+  // Every line of the text; at least one, even for an empty text.
+  std::vector<Line> Lines() {
+    const int length = static_cast<int>(text_.size());
+    if (single_) {
+      LayParagraph(0, length);
+      return std::move(lines_);
+    }
+    // CR, LF and CR LF end a paragraph.
+    int begin = 0;
+    for (int i = 0; i <= length; ++i) {
+      if (i == length || text_[i] == u'\r' || text_[i] == u'\n') {
+        LayParagraph(begin, i);
+        if (i < length && text_[i] == u'\r' && i + 1 < length && text_[i + 1] == u'\n') ++i;
+        begin = i + 1;
+      }
+    }
+    return std::move(lines_);
+  }
+
+ private:
+  int AdvanceAt(int i, int x) const {
+    if (expandTabs_ && text_[i] == u'\t') return tabStop_ - x % tabStop_;
+    return advances_[i];
+  }
+
+  // Lays text[begin, end) out in as many lines as word breaking needs.
+  void LayParagraph(int begin, int end) {
+    int lineStart = begin;
+    while (true) {
+      const int next = LayLine(lineStart, end);
+      if (next < 0 || next >= end) return;
+      lineStart = next;
+    }
+  }
+
+  // Lays out one line from lineStart and adds it. Returns where the next line
+  // starts after a word break, or -1 when the paragraph ended on this line.
+  int LayLine(int lineStart, int end) {
+    int width = 0;
+    int lastSpace = -1;
+    int widthAtSpace = 0;
+    for (int i = lineStart; i < end; ++i) {
+      const int adv = AdvanceAt(i, width);
+      if (wordBreak_ && width + adv > width_ && i > lineStart) {
+        return BreakLine(lineStart, end, i, width, lastSpace, widthAtSpace);
+      }
+      if (text_[i] == u' ') {
+        lastSpace = i;
+        widthAtSpace = width;
+      }
+      if (expandTabs_ && text_[i] == u'\t') advances_[i] = adv;
+      width += adv;
+    }
+    lines_.push_back(Line{lineStart, end, width});
+    return -1;
+  }
+
+  // Ends the line that unit i no longer fits on: at i when it is a space,
+  // else after the last space, else between characters (a surrogate pair
+  // kept together). Spaces at the break are not drawn. Returns where the
+  // next line starts.
+  int BreakLine(int lineStart, int end, int i, int width, int lastSpace, int widthAtSpace) {
+    int cut;
+    int cutWidth;
+    if (text_[i] == u' ') {
+      cut = i;
+      cutWidth = width;
+    } else if (lastSpace > lineStart) {
+      cut = lastSpace;
+      cutWidth = widthAtSpace;
+    } else {
+      cut = i;
+      cutWidth = width;
+      if (IsLow(text_[i]) && cut - 1 > lineStart) {
+        --cut;
+        cutWidth -= advances_[cut];
+      }
+    }
+    int lineEnd = cut;
+    while (lineEnd > lineStart && text_[lineEnd - 1] == u' ') {
+      --lineEnd;
+      cutWidth -= advances_[lineEnd];
+    }
+    lines_.push_back(Line{lineStart, lineEnd, cutWidth});
+    int next = cut;
+    while (next < end && text_[next] == u' ') ++next;
+    return next;
+  }
+
+  const std::u16string& text_;
+  std::vector<int>& advances_;
+  const bool single_;
+  const bool wordBreak_;
+  const bool expandTabs_;
+  const int width_;
+  const int tabStop_;
+  std::vector<Line> lines_;
+};
+
+// Where the first line's cell starts: r's top, or for a single line centred
+// or at the bottom of r.
+int FirstLineTop(const RECT& r, UINT format, int lineHeight) {
+  if (!(format & DT_SINGLELINE)) return r.top;
+  if (format & DT_VCENTER) return r.top + (RectHeight(r) - lineHeight) / 2;
+  if (format & DT_BOTTOM) return r.bottom - lineHeight;
+  return r.top;
+}
+
+// Draws the lines from y down, each aligned in r and, unless DT_NOCLIP,
+// clipped to it. Returns the y below the last line.
+int DrawLines(HDC hdc, FontFace* face, const PlainText& plain, const std::vector<int>& advances,
+              const std::vector<Line>& lines, const RECT& r, UINT format, int y, int lineHeight,
+              int cellHeight) {
+  Painter painter(hdc);
+  const RECT limit = painter.ToSurface(r);
+  const RECT* limitPtr = (format & DT_NOCLIP) ? nullptr : &limit;
+  std::vector<int> lineUnderlined;
+  for (const Line& line : lines) {
+    int x = r.left;
+    if (format & DT_CENTER) {
+      x = r.left + (RectWidth(r) - line.width) / 2;
+    } else if (format & DT_RIGHT) {
+      x = r.right - line.width;
+    }
+    const int sx = x + painter.Origin().x;
+    const int sy = y + painter.Origin().y;
+    if (hdc->State().bkMode == OPAQUE) {
+      FillBackground(hdc, painter, RECT{sx, sy, sx + line.width, sy + cellHeight}, limitPtr);
+    }
+    lineUnderlined.clear();
+    for (int u : plain.underlined) {
+      if (u >= line.start && u < line.end) lineUnderlined.push_back(u - line.start);
+    }
+    Run run;
+    run.s = plain.text.data() + line.start;
+    run.count = line.end - line.start;
+    run.advances = advances.data() + line.start;
+    run.underlined = lineUnderlined.empty() ? nullptr : &lineUnderlined;
+    RenderRun(hdc, painter, face, sx, sy, run, limitPtr);
+    y += lineHeight;
+  }
+  return y;
+}
 
 }  // namespace
 
@@ -255,153 +437,28 @@ int DrawText(HDC hdc, const char16_t* s, int count, RECT* r, UINT format) {
     while (s[count] != u'\0') ++count;
   }
 
-  // Prefix processing: "&x" underlines x, "&&" is "&", a final "&" goes.
-  std::u16string text;
-  std::vector<int> underlined;
-  text.reserve(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    if (!(format & DT_NOPREFIX) && s[i] == u'&') {
-      if (i + 1 >= count) break;
-      ++i;
-      if (s[i] != u'&') underlined.push_back(static_cast<int>(text.size()));
-    }
-    text.push_back(s[i]);
-  }
-  const int length = static_cast<int>(text.size());
-
-  // Advances, with tabs expanded relative to the start of their line when
-  // asked (filled in as lines are laid out).
+  const PlainText plain = StripPrefixes(s, count, !(format & DT_NOPREFIX));
   std::vector<int> advances;
-  Advances(face, text.data(), length, &advances);
+  Advances(face, plain.text.data(), static_cast<int>(plain.text.size()), &advances);
   const int tabStop = std::max(1, kTabChars * face->AverageWidth());
-  const bool expandTabs = (format & DT_EXPANDTABS) != 0;
-  auto advanceAt = [&](int i, int x) {
-    if (expandTabs && text[i] == u'\t') return tabStop - x % tabStop;
-    return advances[i];
-  };
-
-  const bool single = (format & DT_SINGLELINE) != 0;
-  const bool wordBreak = !single && (format & DT_WORDBREAK) != 0;
-  const int limitWidth = RectWidth(*r);
-  std::vector<Line> lines;
-
-  auto layParagraph = [&](int begin, int end) {
-    int lineStart = begin;
-    while (true) {
-      int width = 0;
-      int lastSpace = -1;
-      int widthAtSpace = 0;
-      int i = lineStart;
-      bool broke = false;
-      while (i < end) {
-        const int adv = advanceAt(i, width);
-        if (wordBreak && width + adv > limitWidth && i > lineStart) {
-          int cut;
-          int cutWidth;
-          if (text[i] == u' ') {
-            cut = i;
-            cutWidth = width;
-          } else if (lastSpace > lineStart) {
-            cut = lastSpace;
-            cutWidth = widthAtSpace;
-          } else {
-            cut = i;
-            cutWidth = width;
-            if (IsLow(text[i]) && cut - 1 > lineStart) {  // keep a pair together
-              --cut;
-              cutWidth -= advances[cut];
-            }
-          }
-          // Spaces before the cut are not drawn.
-          int lineEnd = cut;
-          while (lineEnd > lineStart && text[lineEnd - 1] == u' ') {
-            --lineEnd;
-            cutWidth -= advances[lineEnd];
-          }
-          lines.push_back(Line{lineStart, lineEnd, cutWidth});
-          int next = cut;
-          while (next < end && text[next] == u' ') ++next;
-          lineStart = next;
-          broke = true;
-          break;
-        }
-        if (text[i] == u' ') {
-          lastSpace = i;
-          widthAtSpace = width;
-        }
-        if (expandTabs && text[i] == u'\t') advances[i] = adv;
-        width += adv;
-        ++i;
-      }
-      if (!broke) {
-        lines.push_back(Line{lineStart, end, width});
-        return;
-      }
-      if (lineStart >= end) return;
-    }
-  };
-
-  if (single) {
-    layParagraph(0, length);
-  } else {
-    int begin = 0;
-    for (int i = 0; i <= length; ++i) {
-      if (i == length || text[i] == u'\r' || text[i] == u'\n') {
-        layParagraph(begin, i);
-        if (i < length && text[i] == u'\r' && i + 1 < length && text[i + 1] == u'\n') ++i;
-        begin = i + 1;
-      }
-    }
-  }
+  const std::vector<Line> lines =
+      LineLayout(plain.text, &advances, format, RectWidth(*r), tabStop).Lines();
 
   TEXTMETRIC tm;
   GetTextMetrics(hdc, &tm);
   const int lineHeight = tm.tmHeight + ((format & DT_EXTERNALLEADING) ? tm.tmExternalLeading : 0);
   const int total = lineHeight * static_cast<int>(lines.size());
-  int widest = 0;
-  for (const Line& line : lines) widest = std::max(widest, line.width);
-
   if (format & DT_CALCRECT) {
+    int widest = 0;
+    for (const Line& line : lines) widest = std::max(widest, line.width);
     r->right = r->left + widest;
     r->bottom = r->top + total;
     return total;
   }
 
-  int y = r->top;
-  const bool vertical = single && (format & (DT_VCENTER | DT_BOTTOM));
-  if (single && (format & DT_VCENTER)) {
-    y = r->top + (RectHeight(*r) - lineHeight) / 2;
-  } else if (single && (format & DT_BOTTOM)) {
-    y = r->bottom - lineHeight;
-  }
-
-  Painter painter(hdc);
-  const RECT limit = painter.ToSurface(*r);
-  const RECT* limitPtr = (format & DT_NOCLIP) ? nullptr : &limit;
-  std::vector<int> lineUnderlined;
-  for (const Line& line : lines) {
-    int x = r->left;
-    if (format & DT_CENTER) {
-      x = r->left + (limitWidth - line.width) / 2;
-    } else if (format & DT_RIGHT) {
-      x = r->right - line.width;
-    }
-    const int sx = x + painter.Origin().x;
-    const int sy = y + painter.Origin().y;
-    if (hdc->State().bkMode == OPAQUE) {
-      FillBackground(hdc, painter, RECT{sx, sy, sx + line.width, sy + tm.tmHeight}, limitPtr);
-    }
-    lineUnderlined.clear();
-    for (int u : underlined) {
-      if (u >= line.start && u < line.end) lineUnderlined.push_back(u - line.start);
-    }
-    Run run;
-    run.s = text.data() + line.start;
-    run.count = line.end - line.start;
-    run.advances = advances.data() + line.start;
-    run.underlined = lineUnderlined.empty() ? nullptr : &lineUnderlined;
-    RenderRun(hdc, painter, face, sx, sy, run, limitPtr);
-    y += lineHeight;
-  }
-  return vertical ? y - r->top : total;
+  const int top = FirstLineTop(*r, format, lineHeight);
+  const int bottom = DrawLines(hdc, face, plain, advances, lines, *r, format, top, lineHeight,
+                               tm.tmHeight);
+  const bool vertical = (format & DT_SINGLELINE) && (format & (DT_VCENTER | DT_BOTTOM));
+  return vertical ? bottom - r->top : total;
 }
