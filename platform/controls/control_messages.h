@@ -75,7 +75,6 @@ constexpr UINT CBN_DROPDOWN = 7;
 constexpr UINT CBN_CLOSEUP = 8;
 
 // Tab control styles.
-constexpr uint32_t TCS_BOTTOM = 0x0002;
 constexpr uint32_t TCS_FIXEDWIDTH = 0x0400;
 constexpr uint32_t TCS_OWNERDRAWFIXED = 0x2000;
 
@@ -87,7 +86,6 @@ constexpr UINT TCM_GETITEMRECT = TCM_FIRST + 10;   // wParam: index; lParam: REC
 constexpr UINT TCM_GETCURSEL = TCM_FIRST + 11;     // 0x130B
 constexpr UINT TCM_SETCURSEL = TCM_FIRST + 12;     // wParam: index (-1: none); result: old
 constexpr UINT TCM_HITTEST = TCM_FIRST + 13;       // lParam: TCHITTESTINFO*; result: index
-constexpr UINT TCM_SETITEMSIZE = TCM_FIRST + 41;   // lParam: width | height << 16
 constexpr UINT TCM_ADJUSTRECT = TCM_FIRST + 40;    // 0x1328; wParam 0: window -> display
 constexpr UINT TCM_INSERTITEM = TCM_FIRST + 62;    // wParam: index; lParam: TCITEM*
 constexpr UINT TCM_GETITEM = TCM_FIRST + 60;       // wParam: index; lParam: TCITEM*
@@ -121,9 +119,6 @@ struct TCHITTESTINFO {
   UINT flags = 0;
 };
 
-// Owner-draw control type of a tab control's items.
-constexpr UINT ODT_TAB = 101;
-
 // Window styles dialogs use beyond the window layer's own.
 constexpr uint32_t WS_DLGFRAME = 0x00400000;
 constexpr uint32_t WS_CAPTION = 0x00C00000;  // WS_BORDER | WS_DLGFRAME
@@ -138,13 +133,4 @@ constexpr uint32_t DS_CENTER = 0x0800;
 constexpr uint32_t SS_ICON = 0x0003;
 
 // Dialog messages.
-constexpr UINT WM_INITDIALOG = 0x0110;   // wParam: focus candidate; nonzero result: set it
-constexpr UINT DM_GETDEFID = 0x0400;     // WM_USER; result: id | DC_HASDEFID << 16
-constexpr LRESULT DC_HASDEFID = 0x534B;
-
-// WM_GETDLGCODE results.
-constexpr LRESULT DLGC_WANTARROWS = 0x0001;
-constexpr LRESULT DLGC_WANTCHARS = 0x0080;
-constexpr LRESULT DLGC_HASSETSEL = 0x0008;
-constexpr LRESULT DLGC_DEFPUSHBUTTON = 0x0010;
-constexpr LRESULT DLGC_BUTTON = 0x2000;
+constexpr UINT WM_INITDIALOG = 0x0110;  // nonzero result: the first control takes the focus

@@ -4,6 +4,7 @@
 #include "platform/controls/combo_box.h"
 #include "platform/controls/edit.h"
 #include "platform/controls/static_control.h"
+#include "platform/controls/tab_control.h"
 
 LRESULT MessageBoxProc(Window* window, UINT msg, WPARAM wParam, LPARAM lParam);
 
@@ -14,5 +15,6 @@ bool RegisterControlClasses() {
   RegisterWindowClass(kEditClass, EditProc);
   RegisterWindowClass(kComboBoxClass, ComboBoxProc);
   RegisterWindowClass(kComboListClass, ComboListProc);
+  RegisterWindowClass(kTabControlClass, TabControlProc);
   return true;
 }
