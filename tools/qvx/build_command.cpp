@@ -1,9 +1,12 @@
 #include "tools/qvx/build_command.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 
 #include "platform/sys/file_system.h"
 #include "tools/qvx/command.h"
+#include "tools/qvx/output_file.h"
 #include "tools/qvx/source.h"
 
 namespace qvx {
@@ -15,7 +18,7 @@ bool EndsWith(const std::string& s, const std::string& tail) {
 
 // The whole content of a host file; false with a message when it cannot be read.
 [[nodiscard]] bool ReadWhole(const std::string& path, std::string* text) {
-  auto file = CurrentFileSystem().OpenRead(FromUtf8(path));
+  auto file = OpenHostRead(path);
   if (!file) {
     Failure(path + ": cannot open for reading");
     return false;
@@ -30,11 +33,14 @@ bool EndsWith(const std::string& s, const std::string& tail) {
 }
 
 // Reads every source into reader; false after printing the first failure
-// to read one or every problem the sources hold.
+// to read one or every problem the sources hold. A source that is the output
+// itself, by name or as the same file under another name, is refused.
 [[nodiscard]] bool ReadSources(const std::vector<std::string>& sources, const std::string& out,
-                               SourceReader* reader) {
+                               const struct stat* output, SourceReader* reader) {
   for (const std::string& source : sources) {
-    if (source == out) {
+    struct stat st;
+    if (source == out || (output != nullptr && stat(source.c_str(), &st) == 0 &&
+                          st.st_dev == output->st_dev && st.st_ino == output->st_ino)) {
       Failure(out + ": the output is also a source");
       return false;
     }
@@ -46,19 +52,6 @@ bool EndsWith(const std::string& s, const std::string& tail) {
   return reader->errors.empty();
 }
 
-// Replaces out with bytes; false with a message, the old file left whole.
-[[nodiscard]] bool WriteOutput(const std::string& out, const std::vector<uint8_t>& bytes) {
-  auto file = CurrentFileSystem().OpenReplace(FromUtf8(out));
-  if (!file) {
-    Failure(out + ": cannot create");
-    return false;
-  }
-  if (!file->Write(bytes.data(), static_cast<int64_t>(bytes.size())) || !file->Commit()) {
-    Failure(out + ": write failed; the previous file is unchanged");
-    return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -67,8 +60,14 @@ int BuildFiles(const std::vector<std::string>& sources, const std::string& out,
   if (EndsWith(out, ".tsv")) {
     return Failure(out + ": the last argument is the output; it must not be a source");
   }
+  struct stat output;
+  bool exists = false;
+  const bool found = LookAt(out, &output, &exists);
+  if (found && !S_ISREG(output.st_mode)) {
+    return Failure(out + ": exists and is not a regular file; it is left alone");
+  }
   SourceReader reader;
-  if (!ReadSources(sources, out, &reader)) return kExitFailure;
+  if (!ReadSources(sources, out, found ? &output : nullptr, &reader)) return kExitFailure;
 
   BuildReport report;
   BuildOptions options = reader.options;
@@ -77,7 +76,9 @@ int BuildFiles(const std::vector<std::string>& sources, const std::string& out,
   for (const auto& w : report.warnings) std::fprintf(stderr, "warning: %s\n", w.c_str());
   for (const auto& e : report.errors) std::fprintf(stderr, "%s\n", e.c_str());
   if (bytes.empty()) return kExitFailure;
-  return WriteOutput(out, bytes) ? kExitOk : kExitFailure;
+  std::string error;
+  if (!ReplaceOutput(out, bytes, &error)) return Failure(error);
+  return kExitOk;
 }
 
 }  // namespace qvx

@@ -6,6 +6,7 @@
 
 #include "app/engine/file_dictionary.h"
 #include "platform/sys/file_system.h"
+#include "tools/qvx/host_paths.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ int Failure(const std::string& message) {
 }
 
 std::unique_ptr<FileDictionary> OpenDictionary(const std::string& path) {
-  std::u16string wide = FromUtf8(path);
+  std::u16string wide = qvx::PathFromHost(path);
   auto d = std::make_unique<FileDictionary>(wide);
   if (!d->IsUsable()) {
     if (!CurrentFileSystem().Exists(wide)) {

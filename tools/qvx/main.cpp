@@ -6,7 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include "platform/sys/file_system.h"
 #include "tools/qvx/command.h"
+#include "tools/qvx/host_paths.h"
 
 namespace {
 
@@ -21,9 +23,22 @@ void PrintOverview(FILE* to) {
   }
 }
 
+// The exit code once standard output is flushed: a failed write or flush
+// (a full disk, a closed pipe) turns success into failure.
+int Finish(int rc) {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    Failure("write error on standard output");
+    return kExitFailure;
+  }
+  return rc;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Paths from the command line reach the host byte for byte.
+  static qvx::HostBytesFileSystem files;
+  SetCurrentFileSystem(&files);
   if (argc < 2) {
     PrintOverview(stderr);
     return kExitUsage;
@@ -31,7 +46,7 @@ int main(int argc, char** argv) {
   const std::string name = argv[1];
   if (name == "--help" || name == "-h") {
     PrintOverview(stdout);
-    return kExitOk;
+    return Finish(kExitOk);
   }
   for (const Command& c : Commands()) {
     if (name != c.name) continue;
@@ -43,7 +58,7 @@ int main(int argc, char** argv) {
         optionsEnded = true;
       } else if (!optionsEnded && a == "--help") {
         std::printf("usage: qvx %s %s\n\n%s\n", c.name, c.usage, c.help);
-        return kExitOk;
+        return Finish(kExitOk);
       } else if (!optionsEnded &&
                  std::find(c.options.begin(), c.options.end(), a) != c.options.end()) {
         args.options.push_back(a);
@@ -51,9 +66,7 @@ int main(int argc, char** argv) {
         args.texts.push_back(a);
       }
     }
-    int rc = c.run(c, args);
-    std::fflush(stdout);
-    return rc;
+    return Finish(c.run(c, args));
   }
   std::fprintf(stderr, "qvx: unknown command '%s'\n", name.c_str());
   PrintOverview(stderr);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "platform/sys/temp_folder.h"
 #include "tools/qvx/qvx_run.h"
 
@@ -202,6 +204,120 @@ TEST_F(QvxTest, BuildNeverOverwritesASource) {
   Write("broken.tsv", "x\tR&D\n");
   EXPECT_EQ(Qvx({"build", Path("broken.tsv"), Path("w.qvx")}).code, 1);
   EXPECT_EQ(ReadAll(dir_ / "w.qvx"), before);
+}
+
+TEST_F(QvxTest, BuildReplacesNothingItWasNotGiven) {
+  Write("words.txt", "a\tb\n");
+  Write("target.txt", "keep");
+  fs::create_symlink(dir_ / "target.txt", dir_ / "link.qvx");
+  ASSERT_EQ(mkfifo(Path("fifo.qvx").c_str(), 0644), 0);
+  fs::create_hard_link(dir_ / "words.txt", dir_ / "alias.qvx");
+  Write("out.qvx.new", "someone else's");
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int code;
+    std::string error;  // part of the message
+  };
+  const std::vector<Case> cases = {
+      {"a FIFO", {Path("words.tsv"), Path("fifo.qvx")}, 1, "is not a regular file"},
+      {"a symbolic link", {Path("words.tsv"), Path("link.qvx")}, 1, "is not a regular file"},
+      {"the source under another name", {Path("words.txt"), (dir_ / "." / "words.txt").string()},
+       1, "the output is also a source"},
+      {"a hard link of the source", {Path("words.txt"), Path("alias.qvx")}, 1,
+       "the output is also a source"},
+      {"beside a file named like a temporary", {Path("words.tsv"), Path("out.qvx")}, 0, ""},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"build"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    QvxRun r = Qvx(args);
+    EXPECT_EQ(r.code, c.code) << c.what;
+    EXPECT_NE(r.err.find(c.error), std::string::npos) << c.what << ": " << r.err;
+  }
+  EXPECT_TRUE(fs::is_fifo(dir_ / "fifo.qvx"));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "link.qvx"));
+  EXPECT_EQ(ReadAll(dir_ / "target.txt"), "keep");
+  EXPECT_EQ(ReadAll(dir_ / "words.txt"), "a\tb\n");
+  EXPECT_EQ(ReadAll(dir_ / "out.qvx.new"), "someone else's");
+  EXPECT_EQ(ReadAll(dir_ / "out.qvx"), ReadAll(dir_ / "w.qvx"));
+}
+
+TEST_F(QvxTest, BuildKeepsTheModeOfTheFileItReplaces) {
+  fs::permissions(dir_ / "w.qvx", fs::perms::owner_read | fs::perms::group_read);
+  ASSERT_EQ(Qvx({"build", Path("words.tsv"), Path("w.qvx")}).code, 0);
+  EXPECT_EQ(fs::status(dir_ / "w.qvx").permissions(),
+            fs::perms::owner_read | fs::perms::group_read);
+}
+
+TEST_F(QvxTest, AFailedOrKilledBuildLeavesNoTemporary) {
+  // A definition that compresses to well over the 1 KiB the shell lets the
+  // build write.
+  std::string definition;
+  uint32_t seed = 1;
+  while (definition.size() < 10000) {
+    seed = seed * 1103515245 + 12345;
+    definition += static_cast<char>('a' + (seed >> 16) % 26);
+  }
+  Write("big.tsv", "big\t" + definition + "\n");
+  const std::string build = ShellQuote(QVX_BINARY) + " build " + ShellQuote(Path("big.tsv")) +
+                            " " + ShellQuote(Path("w.qvx"));
+  const std::string before = ReadAll(dir_ / "w.qvx");
+  struct Case {
+    const char* what;
+    std::string shell;
+  };
+  const std::vector<Case> cases = {
+      {"the write fails", "trap '' XFSZ; ulimit -f 2; " + build},
+      {"the size limit's signal ends the build", "ulimit -f 2; " + build},
+  };
+  for (const auto& c : cases) {
+    const int status = std::system(("sh -c " + ShellQuote(c.shell) + " 2>/dev/null").c_str());
+    EXPECT_NE(status, 0) << c.what;
+    std::vector<std::string> names;
+    for (const auto& item : fs::directory_iterator(dir_)) names.push_back(item.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"big.tsv", "w.qvx", "words.tsv"})) << c.what;
+    EXPECT_EQ(ReadAll(dir_ / "w.qvx"), before) << c.what;
+  }
+}
+
+TEST_F(QvxTest, PathsReachTheHostByteForByte) {
+  const std::string odd = Path("\xFF\xC3(.qvx");
+  ASSERT_EQ(Qvx({"build", Path("words.tsv"), odd}).code, 0);
+  EXPECT_EQ(ReadAll(odd), ReadAll(dir_ / "w.qvx"));
+  EXPECT_FALSE(fs::exists(Path("\xEF\xBF\xBD\xEF\xBF\xBD(.qvx")));
+  QvxRun info = Qvx({"info", odd});
+  EXPECT_EQ(info.code, 0);
+  EXPECT_EQ(info.out, Qvx({"info", Path("w.qvx")}).out);
+}
+
+TEST_F(QvxTest, CheckSummarisesASoundFileAndNamesTheFirstProblem) {
+  const std::string whole = ReadAll(dir_ / "w.qvx");
+  QvxRun sound = Qvx({"check", Path("w.qvx")});
+  EXPECT_EQ(sound.code, 0);
+  EXPECT_EQ(sound.out, Path("w.qvx") + ": sound: 5 entries, 1 headword blocks of 5, " +
+                           "1 definition blocks of 5, " + std::to_string(whole.size()) + " bytes\n");
+  // Cut in its last bytes: the reader reads on with what it has, check does not.
+  Write("cut.qvx", whole.substr(0, whole.size() - 3));
+  EXPECT_EQ(Qvx({"headwords", Path("cut.qvx")}).code, 0);
+  QvxRun cut = Qvx({"check", Path("cut.qvx")});
+  EXPECT_EQ(cut.code, 1);
+  EXPECT_EQ(cut.err, "qvx: " + Path("cut.qvx") + ": definition stream: its checksum is cut off\n");
+  EXPECT_EQ(cut.out, "");
+  EXPECT_EQ(Qvx({"check", Path("none.qvx")}).code, 1);
+}
+
+TEST_F(QvxTest, AFailedWriteToStandardOutputFails) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"info", Path("w.qvx")}, {"headwords", Path("w.qvx")}, {"check", Path("w.qvx")}, {"--help"}};
+  for (const auto& args : cases) {
+    std::string words;
+    for (const auto& a : args) words += ShellQuote(a) + " ";
+    QvxRun r = RunQvxLine(words + ">/dev/full");
+    EXPECT_EQ(r.code, 1) << args[0];
+    EXPECT_EQ(r.err, "qvx: write error on standard output\n") << args[0];
+  }
 }
 
 }  // namespace

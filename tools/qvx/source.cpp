@@ -1,8 +1,12 @@
 #include "tools/qvx/source.h"
 
 #include <charconv>
+#include <tuple>
 
+#include "app/engine/dictionary_format.h"
+#include "app/engine/plain_text.h"
 #include "tools/qvx/markup.h"
+#include "tools/qvx/utf8_check.h"
 
 namespace qvx {
 namespace {
@@ -45,9 +49,25 @@ bool ParseId(std::string_view text, int32_t* id) {
   return true;
 }
 
+// Bytes of the plain text of a raw headword, however long.
+size_t PlainHeadwordBytes(const std::string& raw) {
+  std::string plain(raw.size(), '\0');
+  bool stopped = false;
+  return static_cast<size_t>(StripMarkup(raw.data(), raw.size(), MarkupKind::kHeadword,
+                                         plain.data(), static_cast<int>(raw.size()), &stopped));
+}
+
 }  // namespace
 
 void SourceReader::Read(std::string_view text, const std::string& fileName) {
+  // The first kMaxErrorsPerSource problems of a source are listed, the rest
+  // only counted.
+  size_t problems = 0;
+  auto report = [&](const std::string& message) {
+    if (++problems <= kMaxErrorsPerSource) errors.push_back(message);
+  };
+  // A byte-order mark says only that the text is UTF-8.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   size_t start = 0;
   int lineNumber = 0;
   while (start < text.size()) {
@@ -59,6 +79,11 @@ void SourceReader::Read(std::string_view text, const std::string& fileName) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty()) continue;
     const std::string where = fileName + ":" + std::to_string(lineNumber);
+    if (size_t cr = line.find('\r'); cr != std::string_view::npos) {
+      report(where + ": byte " + std::to_string(cr) +
+             ": carriage return without a line feed; lines end with LF or CR LF");
+      continue;
+    }
 
     std::string_view value;
     std::string_view key = HeaderKey(line, &value);
@@ -66,19 +91,24 @@ void SourceReader::Read(std::string_view text, const std::string& fileName) {
       bool duplicate = false;
       for (size_t k = 0; k < seenKeys.size(); ++k) {
         if (seenKeys[k] == key) {
-          errors.push_back(where + ": header key '" + std::string(key) + "' already given at " +
-                           seenWhere[k]);
+          report(where + ": header key '" + std::string(key) + "' already given at " +
+                 seenWhere[k]);
           duplicate = true;
         }
       }
       if (duplicate) continue;
       seenKeys.emplace_back(key);
       seenWhere.push_back(where);
+      if (size_t bad = FindInvalidUtf8(value); bad != std::string_view::npos) {
+        report(where + ": " + std::string(key) + " byte " + std::to_string(bad) +
+               ": invalid UTF-8");
+        continue;
+      }
       std::string v(value);
       if (key == "id") {
-        if (!ParseId(value, &options.id)) errors.push_back(where + ": id must be a 32-bit number");
+        if (!ParseId(value, &options.id)) report(where + ": id must be a 32-bit number");
       } else if (key == "name") {
-        if (v.size() > 49) errors.push_back(where + ": name is longer than 49 bytes");
+        if (v.size() > 49) report(where + ": name is longer than 49 bytes");
         options.name = v;
       } else if (key == "title") {
         options.title = v;
@@ -97,16 +127,33 @@ void SourceReader::Read(std::string_view text, const std::string& fileName) {
     }
     size_t tab = line.find('\t');
     if (tab == std::string_view::npos) {
-      errors.push_back(where + (line[0] == '#' ? ": unknown header line (no TAB for an entry)"
-                                               : ": no TAB between headword and definition"));
+      report(where + (line[0] == '#' ? ": unknown header line (no TAB for an entry)"
+                                     : ": no TAB between headword and definition"));
       continue;
     }
     DictionaryEntry entry{std::string(line.substr(0, tab)), std::string(line.substr(tab + 1)), where};
-    std::vector<std::string> problems;
-    CheckMarkup(entry.headword, EntryPart::kHeadword, &problems);
-    CheckMarkup(entry.definition, EntryPart::kDefinition, &problems);
-    for (const auto& p : problems) errors.push_back(where + ": " + p);
+    std::vector<std::string> found;
+    for (const auto& [part, name, t] :
+         {std::tuple{EntryPart::kHeadword, "headword", &entry.headword},
+          std::tuple{EntryPart::kDefinition, "definition", &entry.definition}}) {
+      if (size_t bad = FindInvalidUtf8(*t); bad != std::string_view::npos) {
+        found.push_back(std::string(name) + " byte " + std::to_string(bad) + ": invalid UTF-8");
+      }
+      CheckMarkup(*t, part, &found);
+    }
+    // The reader keeps 199 bytes of a plain headword: two longer ones that
+    // begin alike could not be told apart.
+    const size_t plain = PlainHeadwordBytes(entry.headword);
+    if (plain > kHeadwordTextBytes) {
+      found.push_back("headword's plain text is " + std::to_string(plain) +
+                      " bytes; the reader keeps " + std::to_string(kHeadwordTextBytes));
+    }
+    for (const auto& p : found) report(where + ": " + p);
     entries.push_back(std::move(entry));
+  }
+  if (problems > kMaxErrorsPerSource) {
+    errors.push_back(fileName + ": " + std::to_string(problems - kMaxErrorsPerSource) +
+                     " more problems not shown");
   }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The TSV source of a dictionary. Lines end with LF (a CR before it is
-// dropped). A header line is '#', a key, ": " and the value, for the keys
+// The TSV source of a dictionary, UTF-8 (a byte-order mark at its start is
+// skipped). Lines end with LF or CR LF; a CR anywhere else is an error. A header line is '#', a key, ": " and the value, for the keys
 // id, name, title, rights, about, string1, string2 and string5; each key may
 // be given once across all sources. Every other non-empty line is an entry:
 // the headword, a TAB, and the definition (further TABs belong to it). Empty
@@ -13,6 +13,8 @@
 #include "app/engine/dictionary_encoder.h"
 
 namespace qvx {
+
+constexpr size_t kMaxErrorsPerSource = 20;
 
 struct SourceReader {
   std::vector<DictionaryEntry> entries;

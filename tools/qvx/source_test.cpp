@@ -74,5 +74,50 @@ TEST(SourceReader, ReportsMarkupWithItsLine) {
   EXPECT_EQ(r.entries.size(), 3u);
 }
 
+TEST(SourceReader, RefusesWhatTheReaderWouldMisread) {
+  std::string manyBad;
+  for (int k = 0; k < 25; ++k) manyBad += "w" + std::to_string(k) + "\tR&D\n";
+  std::vector<std::string> twentyShown;
+  for (int k = 1; k <= 20; ++k) {
+    twentyShown.push_back("s.tsv:" + std::to_string(k) +
+                          ": definition byte 1: '&' must begin a reference (\"&#123;\" or \"&name;\")");
+  }
+  twentyShown.push_back("s.tsv: 5 more problems not shown");
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::string> errors;
+  };
+  const std::vector<Case> cases = {
+      {"byte-order mark before a header line", "\xEF\xBB\xBF#title: T\nbond\tx\n", {}},
+      {"plain headword of 199 bytes", std::string(199, 'h') + "\tx\n", {}},
+      {"plain headword of 200 bytes", std::string(200, 'h') + "\tx\n",
+       {"s.tsv:1: headword's plain text is 200 bytes; the reader keeps 199"}},
+      {"long raw headword, short plain text",
+       "<font size=\"2\">" + std::string(190, 'h') + "</font><sup>2</sup>\tx\n", {}},
+      {"lone CR line ends", "a\tx\rb\ty\r",
+       {"s.tsv:1: byte 3: carriage return without a line feed; lines end with LF or CR LF"}},
+      {"invalid UTF-8 in a headword", "caf\xE9\tx\n", {"s.tsv:1: headword byte 3: invalid UTF-8"}},
+      {"overlong form in a definition", "a\tb\xC0\xAF\n",
+       {"s.tsv:1: definition byte 1: invalid UTF-8"}},
+      {"surrogate in a definition", "a\t\xED\xA0\x80\n", {"s.tsv:1: definition byte 0: invalid UTF-8"}},
+      {"invalid UTF-8 in a header string", "#title: \xFF\n", {"s.tsv:1: title byte 0: invalid UTF-8"}},
+      {"well-formed multi-byte text", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x93\x88\tx\n", {}},
+      {"only the first 20 problems of a source", manyBad, twentyShown},
+  };
+  for (const auto& c : cases) {
+    SourceReader r;
+    r.Read(c.text, "s.tsv");
+    EXPECT_EQ(r.errors, c.errors) << c.what;
+  }
+  SourceReader marked;
+  marked.Read("\xEF\xBB\xBF" "bond\tx\n", "s.tsv");
+  ASSERT_EQ(marked.entries.size(), 1u);
+  EXPECT_EQ(marked.entries[0].headword, "bond");
+  SourceReader header;
+  header.Read("\xEF\xBB\xBF#title: T\n", "s.tsv");
+  EXPECT_EQ(header.options.title, "T");
+}
+
 }  // namespace
 }  // namespace qvx

@@ -1,0 +1,189 @@
+#include "tools/qvx/check.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/engine/dictionary_format.h"
+
+namespace qvx {
+namespace {
+
+std::string Str(int64_t n) { return std::to_string(n); }
+std::string Bytes(int64_t n) { return Str(n) + (n == 1 ? " byte" : " bytes"); }
+
+// The blocks of one stream and what they must hold.
+struct StreamShape {
+  const char* name;             // "headword" or "definition"
+  std::vector<int64_t> starts;  // table elements
+  int64_t end;                  // where the stream must end
+  int64_t count;                // entries
+  int64_t per;                  // entries per block
+};
+
+// Inflates input as raw deflate data into *out. Sets *ended when the final
+// block was reached and *used to the input bytes taken. False on damage.
+bool InflateRaw(z_stream& z, const uint8_t* input, int64_t length, std::vector<uint8_t>* out,
+                bool* ended, int64_t* used) {
+  out->clear();
+  *ended = false;
+  if (inflateReset2(&z, -MAX_WBITS) != Z_OK) return false;
+  z.next_in = const_cast<Bytef*>(input);
+  z.avail_in = static_cast<uInt>(length);
+  uint8_t chunk[1 << 15];
+  int rc;
+  do {
+    z.next_out = chunk;
+    z.avail_out = sizeof chunk;
+    rc = inflate(&z, Z_SYNC_FLUSH);
+    if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) return false;
+    out->insert(out->end(), chunk, chunk + (sizeof chunk - z.avail_out));
+  } while (rc == Z_OK && (z.avail_in > 0 || z.avail_out == 0));
+  *ended = rc == Z_STREAM_END;
+  *used = length - z.avail_in;
+  return true;
+}
+
+// Checks every block of one stream. "" when sound.
+std::string CheckStream(const std::vector<uint8_t>& file, const StreamShape& s, z_stream& z) {
+  const std::string stream = std::string(s.name) + " stream";
+  const uint8_t* b = file.data();
+  // The zlib header: deflate, a 32 KiB window at most, no preset dictionary.
+  const int64_t first = s.starts[0];
+  if (s.end - first < 2 || (b[first] & 0x0F) != Z_DEFLATED || (b[first] >> 4) > 7 ||
+      (b[first + 1] & 0x20) != 0 || (b[first] * 256 + b[first + 1]) % 31 != 0) {
+    return stream + ": no zlib header at " + Str(first);
+  }
+  uLong adler = adler32(0, nullptr, 0);
+  std::vector<uint8_t> text;
+  const int64_t blocks = static_cast<int64_t>(s.starts.size());
+  for (int64_t k = 0; k < blocks; ++k) {
+    const std::string block = std::string(s.name) + " block " + Str(k);
+    const bool last = k + 1 == blocks;
+    const int64_t start = s.starts[k] + (k == 0 ? 2 : 0);
+    const int64_t next = last ? s.end : s.starts[k + 1];
+    if (std::strcmp(s.name, "headword") == 0 &&
+        (next - 1) - s.starts[k] + (k > 0 ? kMarkerLead : 0) > kHeadwordSpanBytes) {
+      return block + ": " + Str(next - s.starts[k]) + " compressed bytes; the reader reads at most " +
+             Str(kHeadwordSpanBytes);
+    }
+    if (!last && std::memcmp(b + next - 4, kFlushMarker, 4) != 0) {
+      return block + ": does not end with a full flush (00 00 FF FF before " + Str(next) + ")";
+    }
+    bool ended = false;
+    int64_t used = 0;
+    if (!InflateRaw(z, b + start, next - start, &text, &ended, &used)) {
+      return block + ": does not inflate (" + (z.msg ? z.msg : "damaged data") + ")";
+    }
+    if (!last && (ended || used != next - start)) {
+      return block + ": the stream ends inside it, at " + Str(start + used);
+    }
+    if (last && !ended) return block + ": " + stream + " ends before its final block";
+    const int64_t expected = std::min(s.per, s.count - k * s.per);
+    const int64_t nuls = std::count(text.begin(), text.end(), 0);
+    if (nuls != expected || (!text.empty() && text.back() != 0)) {
+      return block + ": holds " + Str(nuls) + " entries" +
+             (text.empty() || text.back() == 0 ? "" : " and a cut one") + "; " + Str(expected) +
+             " expected";
+    }
+    if (std::strcmp(s.name, "headword") == 0 && text.size() > static_cast<size_t>(kHeadwordBlockBytes)) {
+      return block + ": inflates to " + Str(static_cast<int64_t>(text.size())) +
+             " bytes; the reader takes at most " + Str(kHeadwordBlockBytes);
+    }
+    if (std::strcmp(s.name, "definition") == 0) {
+      int64_t entryStart = 0;
+      for (int64_t i = 0; i < expected; ++i) {
+        if (entryStart >= kDefinitionOutputBytes) {
+          return block + ": entry " + Str(k * s.per + i) + " starts at byte " + Str(entryStart) +
+                 ", past the " + Str(kDefinitionOutputBytes) + " the reader sees";
+        }
+        entryStart = std::find(text.begin() + entryStart, text.end(), 0) - text.begin() + 1;
+      }
+    }
+    adler = adler32(adler, text.data(), static_cast<uInt>(text.size()));
+    if (last) {
+      const int64_t trailer = start + used;
+      if (s.end - trailer < 4) return stream + ": its checksum is cut off";
+      const uint32_t stored = static_cast<uint32_t>(b[trailer]) << 24 |
+                              static_cast<uint32_t>(b[trailer + 1]) << 16 |
+                              static_cast<uint32_t>(b[trailer + 2]) << 8 | b[trailer + 3];
+      if (stored != adler) return stream + ": checksum does not match its text";
+      if (s.end - trailer > 4) {
+        return stream + ": " + Bytes(s.end - trailer - 4) + " after its end";
+      }
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string CheckDictionary(const std::vector<uint8_t>& file, CheckSummary* summary) {
+  const int64_t length = static_cast<int64_t>(file.size());
+  const uint8_t* b = file.data();
+  if (length < kSupplementOffset) return "shorter than the " + Str(kSupplementOffset) + "-byte header";
+  if (length > kMaxFileBytes) return "longer than 2 GiB";
+  if (std::memchr(b + kNameOffset, 0, kNameBytes) == nullptr) return "the name holds no NUL";
+  const int64_t p = GetInt32(b + kIndexPositionOffset);
+  const int64_t n = GetInt32(b + kSupplementLengthOffset);
+  if (n < 0) return "negative supplement length " + Str(n);
+  const int64_t stringsAt = kSupplementOffset + n + kStringOffsetsBytes;
+  if (p <= stringsAt || p > length - kIndexHeaderBytes) {
+    return "index position " + Str(p) + " is outside " + Str(stringsAt + 1) + ".." +
+           Str(length - kIndexHeaderBytes);
+  }
+  if (b[p - 1] != 0) return "the string block does not end with a NUL";
+  for (int k = 0; k < kHeaderStringCount; ++k) {
+    const int64_t offset = GetInt32(b + kSupplementOffset + n + 4 * k);
+    if (offset < 0 || offset >= p - stringsAt) {
+      return "header string " + Str(k + 1) + " at offset " + Str(offset) +
+             " lies outside the string block";
+    }
+  }
+
+  const int64_t count = GetInt32(b + p + kCountOffset);
+  const int32_t sizes = GetInt32(b + p + kBlockSizesOffset);
+  const int64_t h = HeadwordsPerBlockOf(sizes);
+  const int64_t d = DefinitionsPerBlockOf(sizes);
+  if (count < 1) return "count " + Str(count) + " is not positive";
+  if (h < 1 || d < 1) return "block sizes H " + Str(h) + " and D " + Str(d) + " must be positive";
+  const int64_t hb = BlockCount(count, h);
+  const int64_t db = BlockCount(count, d);
+  const int64_t tablesEnd = p + kIndexHeaderBytes + 4 * (hb + db);
+  if (tablesEnd > length) return "the block tables run past the end of the file";
+  StreamShape headwords{"headword", {}, 0, count, h};
+  StreamShape definitions{"definition", {}, length, count, d};
+  for (int64_t k = 0; k < hb; ++k) headwords.starts.push_back(GetInt32(b + p + 8 + 4 * k));
+  for (int64_t k = 0; k < db; ++k) definitions.starts.push_back(GetInt32(b + p + 8 + 4 * (hb + k)));
+  headwords.end = definitions.starts[0];
+  if (headwords.starts[0] != tablesEnd) {
+    return "the headword stream starts at " + Str(headwords.starts[0]) + ", not right after the " +
+           "tables at " + Str(tablesEnd);
+  }
+  for (const StreamShape* s : {&headwords, &definitions}) {
+    for (size_t k = 0; k < s->starts.size(); ++k) {
+      const int64_t next = k + 1 < s->starts.size() ? s->starts[k + 1] : s->end;
+      // Block k >= 1 follows a 4-byte marker; every block holds at least one.
+      if (next - s->starts[k] < (k == 0 ? 2 : 0) + kMinBlockBytes || next > length) {
+        return std::string(s->name) + " block " + Str(static_cast<int64_t>(k)) + ": table " +
+               "element " + Str(s->starts[k]) + " is not before the next at " + Str(next);
+      }
+    }
+  }
+
+  z_stream z{};
+  if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return "the decompressor could not be prepared";
+  std::string problem = CheckStream(file, headwords, z);
+  if (problem.empty()) problem = CheckStream(file, definitions, z);
+  inflateEnd(&z);
+  if (!problem.empty()) return problem;
+  summary->count = static_cast<int32_t>(count);
+  summary->headwordsPerBlock = static_cast<int32_t>(h);
+  summary->definitionsPerBlock = static_cast<int32_t>(d);
+  summary->headwordBlocks = hb;
+  summary->definitionBlocks = db;
+  return "";
+}
+
+}  // namespace qvx
