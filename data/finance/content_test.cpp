@@ -235,6 +235,29 @@ TEST_F(FinanceContent, NoDefinitionIsEmpty) {
   }
 }
 
+TEST_F(FinanceContent, NoTwoEntriesShareADefinition) {
+  std::map<std::string, std::string> firstWith;  // definition -> origin of its first entry
+  for (const Entry& e : Entries()) {
+    auto [at, added] = firstWith.emplace(e.definition, e.origin);
+    EXPECT_TRUE(added) << e.origin << " has the definition of " << at->second;
+  }
+}
+
+TEST_F(FinanceContent, EveryPlainHeadwordIsUniqueUnderTheCollation) {
+  // Two headwords the collation cannot tell apart would stand side by side,
+  // and a search would find only one of them.
+  std::vector<std::pair<std::u16string, std::string>> plain;  // text, origin
+  for (const Entry& e : Entries()) plain.emplace_back(PlainHeadword(e.headword), e.origin);
+  std::stable_sort(plain.begin(), plain.end(), [](const auto& a, const auto& b) {
+    return HeadwordSearch::CompareHeadwords(a.first.c_str(), b.first.c_str()) < 0;
+  });
+  for (size_t i = 1; i < plain.size(); ++i) {
+    EXPECT_NE(HeadwordSearch::CompareHeadwords(plain[i - 1].first.c_str(), plain[i].first.c_str()), 0)
+        << plain[i - 1].second << " (" << Show(plain[i - 1].first) << ") and " << plain[i].second
+        << " (" << Show(plain[i].first) << ")";
+  }
+}
+
 TEST_F(FinanceContent, NumericReferencesStandOnlyInThePronunciation) {
   // Every "&#N;" of a definition becomes a picture, so one outside the leading
   // "/.../" would show a pronunciation symbol in the middle of the text.
