@@ -57,10 +57,10 @@ constexpr int kBmpUnsupported = 3;    // compression or a bit depth not read her
 // 32-bit images, bottom-up or top-down, with a palette where the depth needs
 // one. Never reads outside data[0, size). On failure *out is left unchanged.
 // Returns kBmpOk or one of the codes above.
-int DecodeBmp(const uint8_t* data, size_t size, Surface* out);
+[[nodiscard]] int DecodeBmp(const uint8_t* data, size_t size, Surface* out);
 
 // DecodeBmp into a new bitmap; null on any failure (code in *error if given).
-HBITMAP CreateBitmapFromBmp(const uint8_t* data, size_t size, int* error = nullptr);
+[[nodiscard]] HBITMAP CreateBitmapFromBmp(const uint8_t* data, size_t size, int* error = nullptr);
 
 // Fills the description of a bitmap (*out must be a BITMAP of size bytes) or
 // of a font (a LOGFONT, font.h). Returns the bytes written, 0 on a null

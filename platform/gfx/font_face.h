@@ -33,8 +33,8 @@ class FontFace {
   // taken as 1. With `bold`, strokes thinner than a bold face's are thickened
   // (some bold files carry the regular outlines with bold advances). Null when
   // the file cannot be loaded as a scalable font.
-  static std::shared_ptr<FontFace> Get(const std::string& path, int height, bool italic,
-                                       bool bold);
+  [[nodiscard]] static std::shared_ptr<FontFace> Get(const std::string& path, int height,
+                                                     bool italic, bool bold);
 
   ~FontFace();
   FontFace(const FontFace&) = delete;
@@ -61,7 +61,7 @@ class FontFace {
 
  private:
   FontFace() = default;
-  bool Load(const std::string& path, int height, bool italic, bool bold);
+  [[nodiscard]] bool Load(const std::string& path, int height, bool italic, bool bold);
   Glyph Render(char32_t code);
 
   std::shared_ptr<std::vector<uint8_t>> file_;  // FreeType reads the face from it

@@ -14,8 +14,8 @@ constexpr int kPngWriteFailed = 3;   // libpng or the file system failed midway
 
 // Encodes the surface into *out (replacing its contents). kPngOk or
 // kPngEmptySurface / kPngWriteFailed.
-int EncodePng(const Surface& surface, std::vector<uint8_t>* out);
+[[nodiscard]] int EncodePng(const Surface& surface, std::vector<uint8_t>* out);
 // Writes the surface to path. The image is written beside it first and moved
 // over path only when complete, so a failed write leaves an existing file as
 // it was. Returns kPngOk or one of the codes above.
-int WritePng(const Surface& surface, const std::string& path);
+[[nodiscard]] int WritePng(const Surface& surface, const std::string& path);

@@ -63,7 +63,7 @@ TEST(PngTest, WriteReplacesTheFileOnlyWhenComplete) {
   ASSERT_EQ(WritePng(Pattern(), path), kPngOk);
   const auto written = ReadFile(path);
   std::vector<uint8_t> expected;
-  EncodePng(Pattern(), &expected);
+  ASSERT_EQ(EncodePng(Pattern(), &expected), kPngOk);
   EXPECT_EQ(written, expected);
   EXPECT_FALSE(std::ifstream(path + ".part").good());
 
