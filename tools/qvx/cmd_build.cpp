@@ -4,12 +4,13 @@
 #include "tools/qvx/build_command.h"
 #include "tools/qvx/command.h"
 
+namespace qvx {
 namespace {
 
 int RunBuild(const Command& self, const CommandArgs& args) {
   if (args.texts.size() < 2) return UsageError(self);
   const std::vector<std::string> sources(args.texts.begin(), args.texts.end() - 1);
-  return qvx::BuildFiles(sources, args.texts.back());
+  return BuildFiles(sources, args.texts.back());
 }
 
 const CommandRegistrar kRegistrar(
@@ -24,3 +25,4 @@ const CommandRegistrar kRegistrar(
      &RunBuild});
 
 }  // namespace
+}  // namespace qvx

@@ -9,12 +9,13 @@
 #include "tools/qvx/command.h"
 #include "tools/qvx/host_paths.h"
 
+namespace qvx {
 namespace {
 
 int RunCheck(const Command& self, const CommandArgs& args) {
   if (args.texts.size() != 1) return UsageError(self);
   const std::string& path = args.texts[0];
-  auto file = CurrentFileSystem().OpenRead(qvx::PathFromHost(path));
+  auto file = CurrentFileSystem().OpenRead(PathFromHost(path));
   if (!file) return Failure(path + ": no such file or not readable");
   const int64_t length = file->Length();
   if (length < 0 || length > kMaxFileBytes) return Failure(path + ": longer than 2 GiB");
@@ -22,8 +23,8 @@ int RunCheck(const Command& self, const CommandArgs& args) {
   if (!file->Seek(0) || ReadFully(*file, bytes.data(), length) != length) {
     return Failure(path + ": read failed");
   }
-  qvx::CheckSummary s;
-  const std::string problem = qvx::CheckDictionary(bytes, &s);
+  CheckSummary s;
+  const std::string problem = CheckDictionary(bytes, &s);
   if (!problem.empty()) return Failure(path + ": " + problem);
   WriteOut(path + ": sound: " + std::to_string(s.count) + " entries, " +
            std::to_string(s.headwordBlocks) + " headword blocks of " +
@@ -43,3 +44,4 @@ const CommandRegistrar kRegistrar(
      &RunCheck});
 
 }  // namespace
+}  // namespace qvx

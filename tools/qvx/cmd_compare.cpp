@@ -4,6 +4,7 @@
 #include "platform/sys/file_system.h"
 #include "tools/qvx/command.h"
 
+namespace qvx {
 namespace {
 
 int RunCompare(const Command& self, const CommandArgs& args) {
@@ -21,3 +22,4 @@ const CommandRegistrar kRegistrar({"compare", "A B",
                                    &RunCompare});
 
 }  // namespace
+}  // namespace qvx

@@ -5,6 +5,7 @@
 #include "app/engine/file_dictionary.h"
 #include "tools/qvx/command.h"
 
+namespace qvx {
 namespace {
 
 int RunDefinition(const Command& self, const CommandArgs& args) {
@@ -25,3 +26,4 @@ const CommandRegistrar kRegistrar({"definition", "FILE INDEX",
                                    &RunDefinition});
 
 }  // namespace
+}  // namespace qvx

@@ -7,6 +7,7 @@
 #include "platform/sys/file_system.h"
 #include "tools/qvx/command.h"
 
+namespace qvx {
 namespace {
 
 int RunFind(const Command& self, const CommandArgs& args) {
@@ -30,3 +31,4 @@ const CommandRegistrar kRegistrar({"find", "FILE TEXT",
                                    &RunFind});
 
 }  // namespace
+}  // namespace qvx

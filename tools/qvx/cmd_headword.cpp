@@ -6,6 +6,7 @@
 #include "platform/sys/file_system.h"
 #include "tools/qvx/command.h"
 
+namespace qvx {
 namespace {
 
 int RunHeadword(const Command& self, const CommandArgs& args) {
@@ -29,3 +30,4 @@ const CommandRegistrar kRegistrar({"headword", "FILE INDEX [--raw]",
                                    &RunHeadword});
 
 }  // namespace
+}  // namespace qvx

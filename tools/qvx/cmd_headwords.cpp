@@ -6,6 +6,7 @@
 #include "platform/sys/file_system.h"
 #include "tools/qvx/command.h"
 
+namespace qvx {
 namespace {
 
 int RunHeadwords(const Command& self, const CommandArgs& args) {
@@ -32,3 +33,4 @@ const CommandRegistrar kRegistrar({"headwords", "FILE",
                                    &RunHeadwords});
 
 }  // namespace
+}  // namespace qvx

@@ -5,6 +5,7 @@
 #include "app/engine/file_dictionary.h"
 #include "tools/qvx/command.h"
 
+namespace qvx {
 namespace {
 
 int RunInfo(const Command& self, const CommandArgs& args) {
@@ -43,3 +44,4 @@ const CommandRegistrar kRegistrar({"info", "FILE",
                                    &RunInfo});
 
 }  // namespace
+}  // namespace qvx

@@ -9,6 +9,7 @@
 #include "platform/sys/file_system.h"
 #include "tools/qvx/command.h"
 
+namespace qvx {
 namespace {
 
 constexpr int kNeighbours = 5;  // headwords shown on each side of a miss
@@ -56,3 +57,4 @@ const CommandRegistrar kRegistrar({"lookup", "FILE WORD",
                                    &RunLookup});
 
 }  // namespace
+}  // namespace qvx

@@ -9,6 +9,7 @@
 #include "platform/html/html_messages.h"
 #include "tools/qvx/command.h"
 
+namespace qvx {
 namespace {
 
 constexpr char kImageFolderOption[] = "--image-folder";
@@ -78,3 +79,4 @@ const CommandRegistrar kRegistrar(
      &RunPage});
 
 }  // namespace
+}  // namespace qvx

@@ -8,6 +8,7 @@
 #include "platform/sys/file_system.h"
 #include "tools/qvx/host_paths.h"
 
+namespace qvx {
 namespace {
 
 std::vector<Command>& Table() {
@@ -42,7 +43,7 @@ int Failure(const std::string& message) {
 }
 
 std::unique_ptr<FileDictionary> OpenDictionary(const std::string& path) {
-  std::u16string wide = qvx::PathFromHost(path);
+  std::u16string wide = PathFromHost(path);
   auto d = std::make_unique<FileDictionary>(wide);
   if (!d->IsUsable()) {
     if (!CurrentFileSystem().Exists(wide)) {
@@ -73,3 +74,5 @@ int ParseEntryIndex(const std::string& text, FileDictionary& d, int32_t* index) 
 }
 
 void WriteOut(const std::string& bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); }
+
+}  // namespace qvx

@@ -14,6 +14,8 @@
 
 class FileDictionary;
 
+namespace qvx {
+
 constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
@@ -54,3 +56,5 @@ int Failure(const std::string& message);
 [[nodiscard]] int ParseEntryIndex(const std::string& text, FileDictionary& d, int32_t* index);
 // Writes bytes to stdout as they are.
 void WriteOut(const std::string& bytes);
+
+}  // namespace qvx

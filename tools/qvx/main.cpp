@@ -10,6 +10,7 @@
 #include "tools/qvx/command.h"
 #include "tools/qvx/host_paths.h"
 
+namespace qvx {
 namespace {
 
 void PrintOverview(FILE* to) {
@@ -34,23 +35,24 @@ int Finish(int rc) {
 }
 
 }  // namespace
+}  // namespace qvx
 
 int main(int argc, char** argv) {
   // Paths from the command line reach the host byte for byte.
   static qvx::HostBytesFileSystem files;
   SetCurrentFileSystem(&files);
   if (argc < 2) {
-    PrintOverview(stderr);
-    return kExitUsage;
+    qvx::PrintOverview(stderr);
+    return qvx::kExitUsage;
   }
   const std::string name = argv[1];
   if (name == "--help" || name == "-h") {
-    PrintOverview(stdout);
-    return Finish(kExitOk);
+    qvx::PrintOverview(stdout);
+    return qvx::Finish(qvx::kExitOk);
   }
-  for (const Command& c : Commands()) {
+  for (const qvx::Command& c : qvx::Commands()) {
     if (name != c.name) continue;
-    CommandArgs args;
+    qvx::CommandArgs args;
     bool optionsEnded = false;
     for (int i = 2; i < argc; ++i) {
       std::string a = argv[i];
@@ -58,7 +60,7 @@ int main(int argc, char** argv) {
         optionsEnded = true;
       } else if (!optionsEnded && a == "--help") {
         std::printf("usage: qvx %s %s\n\n%s\n", c.name, c.usage, c.help);
-        return Finish(kExitOk);
+        return qvx::Finish(qvx::kExitOk);
       } else if (!optionsEnded &&
                  std::find(c.options.begin(), c.options.end(), a) != c.options.end()) {
         args.options.push_back(a);
@@ -66,9 +68,9 @@ int main(int argc, char** argv) {
         args.texts.push_back(a);
       }
     }
-    return Finish(c.run(c, args));
+    return qvx::Finish(c.run(c, args));
   }
   std::fprintf(stderr, "qvx: unknown command '%s'\n", name.c_str());
-  PrintOverview(stderr);
-  return kExitUsage;
+  qvx::PrintOverview(stderr);
+  return qvx::kExitUsage;
 }
