@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "platform/device/command_bar.h"
 #include "platform/device/device.h"
 #include "platform/device/input_panel.h"
+#include "platform/device/input_panel_script.h"
 #include "platform/device/menu_resource.h"
 #include "platform/device/navigation_bar.h"
 #include "platform/device/popup_menu.h"
@@ -305,6 +307,29 @@ TEST_F(DeviceTest, RaisingAndLoweringThePanelTellsTheForegroundWindow) {
   ASSERT_TRUE(SHSipInfo(SPI_GETSIPINFO, 0, &info, 0));
   EXPECT_EQ(info.fdwFlags & SIPF_ON, 0u);
   EXPECT_EQ(info.rcVisibleDesktop.bottom, 320);
+}
+
+TEST_F(DeviceTest, ScriptsRaiseAndLowerThePanel) {
+  ASSERT_TRUE(RegisterInputPanelScriptCommands());
+  ASSERT_TRUE(RegisterInputPanelScriptCommands());  // a second time is harmless
+  SIPINFO info;
+  info.cbSize = sizeof info;
+  Run("sip up\n");
+  ASSERT_TRUE(SHSipInfo(SPI_GETSIPINFO, 0, &info, 0));
+  EXPECT_EQ(info.fdwFlags, SIPF_ON);
+  EXPECT_EQ(info.rcVisibleDesktop.bottom, 214);
+  Run("sip UP\nsip down\n");
+  ASSERT_TRUE(SHSipInfo(SPI_GETSIPINFO, 0, &info, 0));
+  EXPECT_EQ(info.fdwFlags, SIPF_OFF);
+  EXPECT_EQ(info.rcVisibleDesktop.bottom, 320);
+  EXPECT_EQ(SettingChanges(), (std::vector<WPARAM>{0xE0, 0xE0}));
+
+  HeadlessHost host;
+  std::ostringstream out, err;
+  host.SetOutput(&out, &err);
+  host.SetScript("sip sideways\n", "panel");
+  RunMessageLoop(&host);
+  EXPECT_EQ(host.Error(), "panel:1: `sip` takes up or down");
 }
 
 TEST_F(DeviceTest, TheQueryRefusesAWrongRecordAndSetsThePanel) {

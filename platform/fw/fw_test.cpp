@@ -10,6 +10,7 @@
 #include "platform/device/command_bar.h"
 #include "platform/device/device.h"
 #include "platform/device/input_panel.h"
+#include "platform/device/input_panel_script.h"
 #include "platform/device/menu_resource.h"
 #include "platform/device/test_bmp.h"
 #include "platform/fw/frame_wnd.h"
@@ -413,6 +414,20 @@ TEST_F(FrameworkTest, ThePanelGivesTheViewTheVisibleDesktop) {
   EXPECT_TRUE(Logged("layouts 2"));
   EXPECT_LT(Index("layout 240x188"), Index("layout 240x268"));
   EXPECT_TRUE(Logged("settings 3"));
+}
+
+TEST_F(FrameworkTest, ScriptedPanelChangesReachTheView) {
+  ASSERT_TRUE(RegisterInputPanelScriptCommands());
+  Step([] { return "sip up\nsip down\n"; });
+  Step([] {
+    for (LPARAM l : View()->layouts) {
+      Note("layout " + std::to_string(LOWORD(l)) + "x" + std::to_string(HIWORD(l)));
+    }
+    return "";
+  });
+  Run();
+  ASSERT_TRUE(Logged("layout 240x188"));
+  EXPECT_LT(Index("layout 240x188"), Index("layout 240x268"));
 }
 
 TEST_F(FrameworkTest, ThePanelsKeysTypeIntoTheFocusWindow) {
