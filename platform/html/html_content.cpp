@@ -625,9 +625,16 @@ GumboOutput* Parse(const std::string& source, GumboOptions* options) {
 void BuildPageContent(std::string_view html, PageContent* out) {
   out->Clear();
   html = html.substr(0, std::min(html.size(), kMaxSourceBytes));
-  // The parser stops at a NUL byte no more than a browser does; nothing
-  // here reads one as an end.
-  const std::string source = LimitNesting(html, kMaxNesting);
+  // Control characters are dropped here: the parser would show each as
+  // U+FFFD.
+  std::string clean;
+  clean.reserve(html.size());
+  for (char c : html) {
+    const auto u = static_cast<unsigned char>(c);
+    if ((u < 0x20 && !IsHtmlSpace(c)) || u == 0x7F) continue;
+    clean.push_back(c);
+  }
+  const std::string source = LimitNesting(clean, kMaxNesting);
   GumboOptions options;
   GumboOutput* output = Parse(source, &options);
   Builder builder(out);
