@@ -1,0 +1,101 @@
+#include "app/engine/document.h"
+
+#include <vector>
+
+#include "app/engine/locator.h"
+#include "app/engine/storage_values.h"
+#include "app/mywords/file_word_list.h"
+#include "platform/sys/file_system.h"
+
+int32_t goal = 0;
+
+namespace {
+
+constexpr char16_t kDefaultListName[] = u"Default List";
+constexpr int64_t kMaxKeptListBytes = 1 << 20;
+
+std::unique_ptr<WordList> NewDefaultList() {
+  return CreateWordList(0, 1, wordListPath, 200, kDefaultListName);
+}
+
+// Copies the refused file at path to path + ".bad" (replacing an older
+// copy). Nothing happens when there is no file or it cannot be read.
+void KeepRefusedList(const std::u16string& path) {
+  FileSystem& fs = CurrentFileSystem();
+  if (!fs.Exists(path)) return;
+  std::unique_ptr<ReadFile> in = fs.OpenRead(path);
+  if (!in) return;
+  const int64_t length = in->Length();
+  if (length < 0 || length > kMaxKeptListBytes) return;
+  std::vector<uint8_t> bytes(static_cast<size_t>(length));
+  if (ReadFully(*in, bytes.data(), length) != length) return;
+  std::unique_ptr<WriteFile> out = fs.OpenReplace(path + kRefusedListSuffix);
+  if (!out || !out->Write(bytes.data(), length)) return;
+  (void)out->Commit();
+}
+
+// A list for path: the file's, or a new one when there is no usable file
+// there (a refused file is kept aside first).
+std::unique_ptr<WordList> OpenOrCreateList() {
+  std::unique_ptr<WordList> list = OpenWordList(wordListPath);
+  if (list) return list;
+  KeepRefusedList(wordListPath);
+  return NewDefaultList();
+}
+
+}  // namespace
+
+DocumentEngine::~DocumentEngine() {
+  if (started_) Shutdown();
+}
+
+StartResult DocumentEngine::Start() {
+  started_ = true;
+  InitStoragePaths();
+  history.reset();
+  if (Locate(dictionaries) != 0) return StartResult::kNoDictionary;
+  Dictionary* d = dictionaries.GetDictionary(0);
+  (void)d->Open();
+  (void)headwordSearch.Attach(d);
+
+  wordList = OpenWordList(wordListPath);
+  FindCardFolder();
+  if (!wordList) {
+    if (cardIndex == -1) {
+      KeepRefusedList(wordListPath);
+      wordList = NewDefaultList();
+    } else {
+      std::u16string onCard;
+      if (JoinPath(cardFolder, kWordListFileName, &onCard)) {
+        // A refused list in main memory stays where it is; the card's list
+        // is used from now on.
+        KeepRefusedList(wordListPath);
+        wordListPath = onCard;
+        wordList = OpenOrCreateList();
+      }
+    }
+  }
+  if (cardIndex >= 0) {
+    std::u16string onCard;
+    if (JoinPath(cardFolder, kHistoryFileName, &onCard)) historyPath = onCard;
+  }
+  history = std::make_unique<HistoryStore>(historyPath);
+
+  if (!wordList) return StartResult::kNoWordList;
+  if (!history) return StartResult::kNoHistory;
+  goal = wordList->GetGoal(0);
+  return StartResult::kOk;
+}
+
+ShutdownResult DocumentEngine::Shutdown() {
+  ShutdownResult result;
+  if (shutDown_) return result;
+  shutDown_ = true;
+  if (wordList) result.list = wordList->StoreList(wordListPath);
+  if (history) result.history = history->Store(historyPath);
+  ReleaseStoragePaths();
+  history.reset();
+  wordList.reset();
+  dictionaries.RemoveAll();
+  return result;
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The engine's half of the program's one document: the dictionary, the
+// headword search bound to it, the MyWord list, the search history and the
+// little state several pages share. Start brings them up in a fixed order;
+// Shutdown writes the list and the history back and releases everything.
+//
+// The framework's document class (the shell's GlossaDoc) derives from this
+// one, shows the messages the results call for and ends the program when
+// start-up fails. Pages read and write the members directly.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/engine/dictionary_set.h"
+#include "app/engine/headword_search.h"
+#include "app/engine/history_store.h"
+#include "app/mywords/word_list.h"
+
+// The current goal in days: the list's, copied at start-up, changed by the
+// MyWord page.
+extern int32_t goal;
+
+// Extension given to a word-list file the program refuses, kept beside it
+// before a new list is written over its path.
+inline constexpr char16_t kRefusedListSuffix[] = u".bad";
+
+enum class StartResult {
+  kOk = 0,
+  kNoDictionary,  // no acceptable dictionary file anywhere
+  kNoWordList,    // no MyWord list could be opened or created
+  kNoHistory,     // no memory for the history
+};
+
+struct ShutdownResult {
+  int list = 0;     // StoreList's result, 0 = written
+  int history = 0;  // HistoryStore::Store's result, 0 = written
+};
+
+class DocumentEngine {
+ public:
+  DocumentEngine() = default;
+  // Runs Shutdown when Start has run and Shutdown has not.
+  virtual ~DocumentEngine();
+  DocumentEngine(const DocumentEngine&) = delete;
+  DocumentEngine& operator=(const DocumentEngine&) = delete;
+
+  // Sets the storage paths from the registry, finds and opens the
+  // dictionary, attaches the search, opens the MyWord list (in main memory,
+  // else on a card holding the program's folder, else a new "Default List")
+  // and loads the history (on the card when there is one), then copies the
+  // list's goal into `goal`. A list file that exists but is refused (another
+  // version, damaged) is first copied to its path + ".bad", so that storing
+  // the new list never destroys it. On a result other than kOk the members
+  // stand as far as start-up came.
+  [[nodiscard]] StartResult Start();
+
+  // Stores the list, then the history (the second is tried whatever the
+  // first gave), releases the storage paths and destroys the history, the
+  // list and the dictionaries. Runs once; later calls return {0, 0}.
+  ShutdownResult Shutdown();
+
+  // Shared state, defined by the program's design: see the pages.
+  int32_t previousScreenMode = 1;
+  int32_t screenMode = 1;  // 1 list, 2 definition, 3 Study, 4 MyWord
+  int32_t textSize = 14;   // 14 or 18
+  std::u16string jumpText;
+  DictionarySet dictionaries;
+  HeadwordSearch headwordSearch;
+  std::unique_ptr<WordList> wordList;
+  std::unique_ptr<HistoryStore> history;
+
+ private:
+  bool started_ = false;
+  bool shutDown_ = false;
+};
