@@ -2,6 +2,7 @@
 
 #include "platform/controls/button.h"
 #include "platform/controls/combo_box.h"
+#include "platform/controls/dialog.h"
 #include "platform/controls/edit.h"
 #include "platform/controls/static_control.h"
 #include "platform/controls/tab_control.h"
@@ -16,5 +17,6 @@ bool RegisterControlClasses() {
   RegisterWindowClass(kComboBoxClass, ComboBoxProc);
   RegisterWindowClass(kComboListClass, ComboListProc);
   RegisterWindowClass(kTabControlClass, TabControlProc);
+  RegisterWindowClass(kDialogClass, DialogProc);
   return true;
 }

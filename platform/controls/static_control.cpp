@@ -25,7 +25,10 @@ StaticState* State(Window* w) {
   return s;
 }
 
-bool IsPicture(const Window* w) { return (w->Style() & SS_TYPEMASK) == SS_BITMAP; }
+bool IsPicture(const Window* w) {
+  const uint32_t kind = w->Style() & SS_TYPEMASK;
+  return kind == SS_BITMAP || kind == SS_ICON;
+}
 
 // Fills the client area with the background: the parent's brush when it
 // gives one, else white.

@@ -1,7 +1,7 @@
 #pragma once
 // "STATIC": a text (SS_LEFT, SS_CENTER, SS_RIGHT, broken at word boundaries),
-// a picture (SS_BITMAP, set with STM_SETIMAGE and drawn at the top-left
-// corner), or a plain child window that pages use as their container.
+// a picture (SS_BITMAP, or SS_ICON for an icon, the image set with
+// STM_SETIMAGE IMAGE_BITMAP and drawn at the top-left corner), or a plain child window that pages use as their container.
 //
 // A static that has never had a text and is no picture is a container: it
 // paints nothing of its own, so what shows is what its handlers paint. Text
@@ -11,6 +11,7 @@
 // messages they do not know (the program's own WM_USER numbers, commands)
 // are ignored.
 
+#include "platform/controls/control_messages.h"
 #include "platform/controls/controls.h"
 #include "platform/win/window.h"
 
