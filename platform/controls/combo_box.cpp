@@ -25,6 +25,7 @@ constexpr int kItemPadding = 1;
 constexpr int kItemIndent = 3;
 constexpr uint32_t kVkF4 = VK_F1 + 3;
 
+
 struct ComboState : ClassState {
   std::vector<std::u16string> items;
   int curSel = -1;
@@ -215,7 +216,7 @@ void OpenList(Window* combo) {
   const int count = static_cast<int>(s->items.size());
   const int room = std::max(itemHeight, s->droppedHeight - static_cast<int>(box.bottom - box.top) -
                                             2 * kBorderWidth);
-  const int rows = std::clamp(count, 1, std::max(1, room / itemHeight));
+  const int rows = std::clamp(count, 1, std::max(kMinListRows, room / itemHeight));
   const int height = rows * itemHeight + 2 * kBorderWidth;
   const int screenHeight = ScreenSurface().Height();
   int y = box.bottom;

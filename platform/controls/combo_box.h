@@ -6,8 +6,8 @@
 // Geometry: the height given at creation (or to a later move) is the height
 // with the list down; the box itself keeps the height of one line of its
 // font plus its frame (ComboBoxHeight). The list shows as many items as
-// that dropped height leaves room for, at least one, with a scroll bar when
-// they do not all fit.
+// that dropped height leaves room for, but at least kMinListRows of them (or
+// all, when it holds fewer), with a scroll bar when they do not all fit.
 //
 // Input: a pen-down on the button opens or closes the list; while it is
 // open it holds the pen: tapping an item picks it, a drag shows the item
@@ -51,6 +51,9 @@ inline constexpr char16_t kComboListClass[] = u"ComboLBox";
 constexpr int kComboEditId = 1001;
 // Width of the drop-down button.
 constexpr int kComboButtonWidth = 13;
+// Rows an open list shows at least (when it holds that many), however small
+// the dropped height: a list of one row beside a scroll bar cannot be used.
+constexpr int kMinListRows = 4;
 
 // The box's height for a font (null: the default GUI font).
 int ComboBoxHeight(HFONT font);

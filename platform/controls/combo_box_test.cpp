@@ -198,6 +198,19 @@ TEST_F(ComboBoxTest, ALongListScrollsWithinTheDroppedHeight) {
   const int itemHeight = ComboBoxHeight(nullptr) - 6;
   Run(Tap(list.left + 20, list.top + 1 + itemHeight / 2));  // the first row shown: item 1
   EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(client.bottom % itemHeight, 0);  // whole rows
+
+  // A dropped height with room for one row still shows a few.
+  HWND goal = CreateWindow(kComboBoxClass, u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWN | WS_VSCROLL,
+                           100, 150, 60, 40, &parent, 1010);
+  for (int i = 0; i < 99; ++i) SendMessage(goal, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"n"));
+  RECT goalBox;
+  GetWindowRect(goal, &goalBox);
+  Run(Tap(goalBox.right - 4, goalBox.top + 5));
+  HWND goalList = WindowFromPoint(goalBox.left + 5, goalBox.bottom + 3);
+  ASSERT_NE(goalList, goal);
+  GetClientRect(goalList, &client);
+  EXPECT_EQ(client.bottom, kMinListRows * itemHeight);
 }
 
 TEST_F(ComboBoxTest, LosingTheFocusIsReportedBeforeTheTappedButtonClicks) {

@@ -69,8 +69,9 @@ bool Dialog::Build(const DialogTemplate& t) {
   const RECT area = MapDialogRect(units, RECT{0, 0, t.cx, t.cy});
   const uint32_t style = (t.style & ~(WS_CHILD | WS_VISIBLE)) | WS_POPUP | WS_BORDER;
   const int top = (style & WS_CAPTION) == WS_CAPTION ? kDialogCaptionHeight : 0;
-  const int width = area.right + 2 * kBorderWidth;
-  const int height = top + area.bottom + 2 * kBorderWidth;
+  // Never larger than the screen: a 9-point template can be a little wider.
+  const int width = std::min(area.right + 2 * kBorderWidth, ScreenSurface().Width());
+  const int height = std::min(top + area.bottom + 2 * kBorderWidth, ScreenSurface().Height());
   const RECT place = CentredOver(owner_, width, height);
   if (!Create(kDialogClass, t.caption, style, place, nullptr, 0)) return false;
   for (const DialogItem& item : t.items) {

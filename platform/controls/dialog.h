@@ -8,7 +8,8 @@
 // the window, so the template's area starts below it), a white ground, and
 // the controls at their places in dialog units of the template's font,
 // each given that font. The window is centred over the owner (over the
-// screen without one) and kept on the screen. Then:
+// screen without one) and kept on the screen, and is never larger than the
+// screen. Then:
 //   1. WM_INITDIALOG reaches OnInitDialog, which by default moves the
 //      members into the controls (UpdateData(false)) and returns true;
 //   2. the window shows, and when OnInitDialog returned true the focus goes
