@@ -17,7 +17,8 @@ dict=$build/Kestrel_Finance.qvx
 folder='\Program Files\Quarnel\Wordmere\Finance'
 mkdir -p "$out"
 for word in "algorithmic trading" "exchange-traded fund" "insider trading"; do
-  index=$("$qvx" find "$dict" "$word" | cut -d' ' -f1)
+  found=$("$qvx" find "$dict" "$word")
+  index=${found%% *}
   name=$(echo "$word" | tr ' ' '_')
   "$qvx" page "$dict" "$index" --image-folder "$folder" > "$out/$name.html"
   "$qvx" page "$dict" "$index" --image-folder "$folder" --large > "$out/$name-large.html"
