@@ -17,6 +17,7 @@
 #include "platform/device/tool_tip.h"
 #include "platform/host/headless_host.h"
 #include "platform/sys/resources.h"
+#include "platform/gfx/draw.h"
 #include "platform/win/input.h"
 #include "platform/win/paint.h"
 #include "platform/win/queue.h"
@@ -78,6 +79,12 @@ class TestFrame : public Window {
  protected:
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
     if (msg == WM_COMMAND) commands.push_back(wParam);
+    if (msg == WM_ERASEBKGND) {
+      RECT c;
+      GetClientRect(this, &c);
+      FillSolidRect(reinterpret_cast<HDC>(wParam), &c, RGB(255, 255, 255));
+      return 1;
+    }
     if (msg == WM_COMMAND || msg == WM_SETTINGCHANGE || msg == WM_CLOSE) {
       heard.push_back(Heard{msg, wParam, lParam});
       if (msg == WM_CLOSE) return 0;
@@ -324,9 +331,15 @@ TEST_F(DeviceTest, ScriptsRaiseAndLowerThePanel) {
   EXPECT_EQ(info.rcVisibleDesktop.bottom, 320);
   EXPECT_EQ(SettingChanges(), (std::vector<WPARAM>{0xE0, 0xE0}));
 
+  // The line after `sip` sees the screen painted: the panel shows at once.
   HeadlessHost host;
   std::ostringstream out, err;
   host.SetOutput(&out, &err);
+  host.SetStateProvider([] { return std::to_string(ScreenSurface().Pixel(108, 250)); });
+  host.SetScript("sip up\nstate\nsip down\nstate\n");
+  RunMessageLoop(&host);
+  EXPECT_EQ(out.str(), std::to_string(RGB(206, 206, 206)) + "\n" + std::to_string(RGB(255, 255, 255)) + "\n");
+
   host.SetScript("sip sideways\n", "panel");
   RunMessageLoop(&host);
   EXPECT_EQ(host.Error(), "panel:1: `sip` takes up or down");

@@ -57,7 +57,7 @@ const Key kKeys[] = {
     {u'm', 'M', u"m", 2, 180, 24},   {u'\b', VK_BACK, u"\u2190", 2, 204, 36},
     {u'-', kVkMinus, u"-", 3, 0, 24},  {u'\'', kVkQuote, u"'", 3, 24, 24},
     {u' ', VK_SPACE, u"", 3, 48, 120}, {u'.', kVkPeriod, u".", 3, 168, 24},
-    {u'\r', VK_RETURN, u"\u21B5", 3, 192, 48},
+    {u'\r', VK_RETURN, u"enter", 3, 192, 48},
 };
 constexpr int kKeyCount = static_cast<int>(sizeof kKeys / sizeof kKeys[0]);
 

@@ -6,6 +6,7 @@
 #include "platform/device/input_panel.h"
 #include "platform/host/headless_host.h"
 #include "platform/host/script_command.h"
+#include "platform/win/queue.h"
 
 namespace {
 
@@ -15,6 +16,8 @@ std::string RunSip(HeadlessHost&, const ScriptLine& line) {
   if (word != "up" && word != "down") return "`sip` takes up or down";
   if (!InputPanelWindow()) return "the device has no input panel";
   SetInputPanel(word == "up");
+  // The next line (a screenshot) sees the screen as the change left it.
+  ProcessPendingMessages();
   return "";
 }
 
