@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/controls/combo_box.h"
+#include "platform/controls/edit_layout.h"
 #include "platform/gfx/draw.h"
 #include "platform/gfx/text.h"
 #include "platform/sys/clipboard.h"
@@ -20,17 +21,7 @@ constexpr COLORREF kInk = RGB(0, 0, 0);
 constexpr COLORREF kGreyInk = RGB(128, 128, 128);
 constexpr COLORREF kHighlight = RGB(8, 36, 107);
 constexpr COLORREF kHighlightInk = RGB(255, 255, 255);
-// Tab stops, in average character widths.
-constexpr int kTabChars = 8;
 constexpr uint32_t kVkF4 = VK_F1 + 3;
-
-// One displayed line of a multi-line field: the units [start, end) show,
-// and the next line begins at next (past the line break, if any).
-struct Line {
-  int start = 0;
-  int end = 0;
-  int next = 0;
-};
 
 struct EditState : ClassState {
   int anchor = 0;
@@ -40,7 +31,7 @@ struct EditState : ClassState {
   int topLine = 0;  // multi-line: first line shown
   bool focused = false;
   bool tracking = false;
-  std::vector<Line> lines;  // multi-line layout; one line for a single-line field
+  std::vector<EditLine> lines;  // multi-line layout; one line for a single-line field
 };
 
 EditState* State(Window* w) {
@@ -63,89 +54,6 @@ HFONT FontOf(const Window* w) {
   return w->Font() ? w->Font() : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
 
-// A screen context with the field's font, for measuring.
-class Measurer {
- public:
-  explicit Measurer(const Window* w) : dc_(GetDC(nullptr)) {
-    SelectObject(dc_, FontOf(w));
-    TEXTMETRIC tm;
-    GetTextMetrics(dc_, &tm);
-    cell_ = std::max(1, static_cast<int>(tm.tmHeight));
-    tab_ = std::max(1, kTabChars * static_cast<int>(tm.tmAveCharWidth));
-  }
-  ~Measurer() { ReleaseDC(nullptr, dc_); }
-  Measurer(const Measurer&) = delete;
-  Measurer& operator=(const Measurer&) = delete;
-
-  HDC dc() const { return dc_; }
-  int Cell() const { return cell_; }
-
-  // The x offset of every boundary of text[from, to) from the boundary at
-  // from, which lies at a tab origin: to - from + 1 values.
-  std::vector<int> Positions(const std::u16string& text, int from, int to) const {
-    std::vector<int> pos(static_cast<size_t>(to - from + 1), 0);
-    int x = 0;
-    int i = from;
-    while (i < to) {
-      if (text[static_cast<size_t>(i)] == u'\t') {
-        x = (x / tab_ + 1) * tab_;
-        ++i;
-        pos[static_cast<size_t>(i - from)] = x;
-        continue;
-      }
-      int j = i;
-      while (j < to && text[static_cast<size_t>(j)] != u'\t') ++j;
-      std::vector<int> dx(static_cast<size_t>(j - i), 0);
-      SIZE size;
-      GetTextExtentExPoint(dc_, text.data() + i, j - i, -1, nullptr, dx.data(), &size);
-      for (int k = 0; k < j - i; ++k) pos[static_cast<size_t>(i - from + k + 1)] = x + dx[k];
-      x += size.cx;
-      i = j;
-    }
-    return pos;
-  }
-
- private:
-  HDC dc_;
-  int cell_ = 1;
-  int tab_ = 1;
-};
-
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
-// The boundary one character before / after i, never inside a pair.
-int PrevBoundary(const std::u16string& t, int i) {
-  if (i <= 0) return 0;
-  --i;
-  if (i > 0 && IsLowSurrogate(t[static_cast<size_t>(i)]) &&
-      IsHighSurrogate(t[static_cast<size_t>(i - 1)])) {
-    --i;
-  }
-  return i;
-}
-
-int NextBoundary(const std::u16string& t, int i) {
-  const int n = static_cast<int>(t.size());
-  if (i >= n) return n;
-  ++i;
-  if (i < n && IsLowSurrogate(t[static_cast<size_t>(i)]) &&
-      IsHighSurrogate(t[static_cast<size_t>(i - 1)])) {
-    ++i;
-  }
-  return i;
-}
-
-// Moves i off the middle of a pair.
-int Snap(const std::u16string& t, int i) {
-  i = std::clamp(i, 0, static_cast<int>(t.size()));
-  if (i > 0 && i < static_cast<int>(t.size()) && IsLowSurrogate(t[static_cast<size_t>(i)]) &&
-      IsHighSurrogate(t[static_cast<size_t>(i - 1)])) {
-    --i;
-  }
-  return i;
-}
-
 RECT TextArea(Window* w) {
   RECT c;
   GetClientRect(w, &c);
@@ -153,57 +61,13 @@ RECT TextArea(Window* w) {
               std::max(kEditMarginY, c.bottom - kEditMarginY)};
 }
 
-int VisibleLines(Window* w, const Measurer& m) {
+int VisibleLines(Window* w, const TextMeasurer& m) {
   RECT area = TextArea(w);
   return std::max(1, (area.bottom - area.top) / m.Cell());
 }
 
-// Breaks the text into lines for the given width.
-std::vector<Line> BreakLines(const std::u16string& t, int width, const Measurer& m) {
-  std::vector<Line> lines;
-  const int n = static_cast<int>(t.size());
-  int p = 0;
-  for (;;) {
-    int q = p;
-    while (q < n && t[static_cast<size_t>(q)] != u'\r' && t[static_cast<size_t>(q)] != u'\n') ++q;
-    int after = q;
-    if (q < n) {
-      after = q + 1;
-      if (t[static_cast<size_t>(q)] == u'\r' && after < n && t[static_cast<size_t>(after)] == u'\n') {
-        ++after;
-      }
-    }
-    // Wrap the paragraph [p, q).
-    int s = p;
-    for (;;) {
-      std::vector<int> pos = m.Positions(t, s, q);
-      int fit = 0;
-      while (fit < q - s && pos[static_cast<size_t>(fit + 1)] <= width) ++fit;
-      if (fit == q - s) {
-        lines.push_back(Line{s, q, after});
-        break;
-      }
-      // The last space within the fitting part, or the one that does not
-      // fit: the line ends after it.
-      int brk = -1;
-      for (int j = s + fit; j > s; --j) {
-        if (t[static_cast<size_t>(j)] == u' ') {
-          brk = j + 1;
-          break;
-        }
-      }
-      if (brk < 0) brk = Snap(t, s + std::max(1, fit));
-      if (brk <= s) brk = NextBoundary(t, s);
-      lines.push_back(Line{s, brk, brk});
-      s = brk;
-    }
-    if (q >= n) break;
-    p = after;
-  }
-  return lines;
-}
 
-void UpdateScrollBar(Window* w, EditState* s, const Measurer& m) {
+void UpdateScrollBar(Window* w, EditState* s, const TextMeasurer& m) {
   SCROLLINFO info;
   info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
   info.nMin = 0;
@@ -213,7 +77,7 @@ void UpdateScrollBar(Window* w, EditState* s, const Measurer& m) {
   SetScrollInfo(w, SB_VERT, &info, true);
 }
 
-void ClampTop(Window* w, EditState* s, const Measurer& m) {
+void ClampTop(Window* w, EditState* s, const TextMeasurer& m) {
   const int most = std::max(0, static_cast<int>(s->lines.size()) - VisibleLines(w, m));
   s->topLine = std::clamp(s->topLine, 0, most);
 }
@@ -223,9 +87,9 @@ void ClampTop(Window* w, EditState* s, const Measurer& m) {
 // layout is then made once more for the new width.
 void Relayout(Window* w) {
   EditState* s = State(w);
-  Measurer m(w);
+  TextMeasurer m(FontOf(w));
   if (!IsMultiLine(w)) {
-    s->lines = {Line{0, Length(w), Length(w)}};
+    s->lines = {EditLine{0, Length(w), Length(w)}};
     return;
   }
   for (int round = 0; round < 2; ++round) {
@@ -246,7 +110,7 @@ int LineOf(const EditState* s, int index) {
 }
 
 // The boundary nearest to x (text coordinates) within the line.
-int IndexAtX(Window* w, const Measurer& m, const Line& line, int x) {
+int IndexAtX(Window* w, const TextMeasurer& m, const EditLine& line, int x) {
   std::vector<int> pos = m.Positions(w->Text(), line.start, line.end);
   int best = line.start;
   int bestDistance = INT32_MAX;
@@ -264,7 +128,7 @@ int IndexAtX(Window* w, const Measurer& m, const Line& line, int x) {
 
 int IndexAtPoint(Window* w, int x, int y) {
   EditState* s = State(w);
-  Measurer m(w);
+  TextMeasurer m(FontOf(w));
   RECT area = TextArea(w);
   if (!IsMultiLine(w)) return IndexAtX(w, m, s->lines[0], x - area.left + s->scrollX);
   int line = s->topLine + (y - area.top) / m.Cell();
@@ -276,7 +140,7 @@ int IndexAtPoint(Window* w, int x, int y) {
 // Scrolls so that the caret is in view.
 void ShowCaret(Window* w) {
   EditState* s = State(w);
-  Measurer m(w);
+  TextMeasurer m(FontOf(w));
   RECT area = TextArea(w);
   if (IsMultiLine(w)) {
     const int line = LineOf(s, s->caret);
@@ -299,8 +163,8 @@ void Redraw(Window* w) { InvalidateRect(w, nullptr, false); }
 
 void SetSelection(Window* w, int anchor, int caret) {
   EditState* s = State(w);
-  s->anchor = Snap(w->Text(), anchor);
-  s->caret = Snap(w->Text(), caret);
+  s->anchor = SnapBoundary(w->Text(), anchor);
+  s->caret = SnapBoundary(w->Text(), caret);
   ShowCaret(w);
   Redraw(w);
 }
@@ -376,7 +240,7 @@ void Paste(Window* w) {
 
 void ScrollLines(Window* w, int delta) {
   EditState* s = State(w);
-  Measurer m(w);
+  TextMeasurer m(FontOf(w));
   s->topLine += delta;
   ClampTop(w, s, m);
   UpdateScrollBar(w, s, m);
@@ -385,7 +249,7 @@ void ScrollLines(Window* w, int delta) {
 
 void OnVScroll(Window* w, WPARAM wParam) {
   EditState* s = State(w);
-  Measurer m(w);
+  TextMeasurer m(FontOf(w));
   const int page = VisibleLines(w, m);
   switch (LOWORD(wParam)) {
     case SB_LINEUP: ScrollLines(w, -1); break;
@@ -438,8 +302,8 @@ void OnKeyDown(Window* w, WPARAM key) {
         }
         const int line = LineOf(s, s->caret) + (key == VK_UP ? -1 : 1);
         if (line < 0 || line >= static_cast<int>(s->lines.size())) return;
-        Measurer m(w);
-        const Line& from = s->lines[static_cast<size_t>(LineOf(s, s->caret))];
+        TextMeasurer m(FontOf(w));
+        const EditLine& from = s->lines[static_cast<size_t>(LineOf(s, s->caret))];
         const int x = m.Positions(t, from.start, s->caret).back();
         moveTo(IndexAtX(w, m, s->lines[static_cast<size_t>(line)], x));
         return;
@@ -488,7 +352,7 @@ void OnChar(Window* w, char16_t ch) {
 }
 
 // Draws text[from, to) of a line whose first unit is drawn at x0.
-void DrawRun(HDC dc, const std::u16string& t, const Line& line, const std::vector<int>& pos,
+void DrawRun(HDC dc, const std::u16string& t, const EditLine& line, const std::vector<int>& pos,
              int from, int to, int x0, int y) {
   int i = from;
   while (i < to) {
@@ -509,7 +373,7 @@ void Paint(Window* w, HDC dc) {
   RECT client;
   GetClientRect(w, &client);
   FillSolidRect(dc, &client, kField);
-  Measurer m(w);
+  TextMeasurer m(FontOf(w));
   SelectObject(dc, FontOf(w));
   SetBkMode(dc, TRANSPARENT);
   RECT area = TextArea(w);
@@ -533,7 +397,7 @@ void Paint(Window* w, HDC dc) {
     x0 = area.left - s->scrollX;
   }
   for (int li = first; li < last; ++li, y += m.Cell()) {
-    const Line& line = s->lines[static_cast<size_t>(li)];
+    const EditLine& line = s->lines[static_cast<size_t>(li)];
     const std::vector<int> pos = m.Positions(t, line.start, line.end);
     SetTextColor(dc, disabled ? kGreyInk : kInk);
     DrawRun(dc, t, line, pos, line.start, line.end, x0, y);

@@ -1,0 +1,52 @@
+#pragma once
+// The text layout of an edit field: measuring with tab stops, character
+// boundaries that never split a surrogate pair, and breaking a text into
+// lines for a width.
+
+#include <string>
+#include <vector>
+
+#include "platform/gfx/dc.h"
+
+// One displayed line: the units [start, end) show, and the next line
+// begins at next (past the line break, if any).
+struct EditLine {
+  int start = 0;
+  int end = 0;
+  int next = 0;
+};
+
+// A screen context with a font (null: the default GUI font), for measuring.
+class TextMeasurer {
+ public:
+  explicit TextMeasurer(HFONT font);
+  ~TextMeasurer();
+  TextMeasurer(const TextMeasurer&) = delete;
+  TextMeasurer& operator=(const TextMeasurer&) = delete;
+
+  // The font's cell height.
+  int Cell() const { return cell_; }
+  // The x offset of every boundary of text[from, to) from the boundary at
+  // from, which lies at a tab origin: to - from + 1 values. Tabs advance to
+  // the next multiple of eight average character widths.
+  std::vector<int> Positions(const std::u16string& text, int from, int to) const;
+
+ private:
+  HDC dc_;
+  int cell_ = 1;
+  int tab_ = 1;
+};
+
+bool IsHighSurrogate(char16_t c);
+bool IsLowSurrogate(char16_t c);
+// The boundary one character before / after i, never inside a pair.
+int PrevBoundary(const std::u16string& t, int i);
+int NextBoundary(const std::u16string& t, int i);
+// i cut to the text and moved off the middle of a pair.
+int SnapBoundary(const std::u16string& t, int i);
+
+// Breaks t into lines no wider than width: at CR LF, CR and LF, and after
+// the last space that lets a line fit (a word wider than width on its own
+// breaks between characters). At least one line, and every unit of t in
+// exactly one line.
+std::vector<EditLine> BreakLines(const std::u16string& t, int width, const TextMeasurer& m);
