@@ -111,7 +111,8 @@ bool OutsideTheModel(const std::string& target) {
 
 struct Edge {
   int line = 0;
-  std::string target;  // root-relative, or kGoogleTest
+  std::string target;   // root-relative, or kGoogleTest
+  std::string written;  // as the #include line has it
 };
 
 // The includes of one file that take part, resolved to root-relative paths.
@@ -124,17 +125,18 @@ std::vector<Edge> Edges(const fs::path& root, const std::string& file) {
     const std::vector<std::string> parts = Parts(inc.path);
     if (parts.empty()) continue;
     if (parts[0] == "gtest" || parts[0] == "gmock") {
-      edges.push_back({inc.line, kGoogleTest});
+      edges.push_back({inc.line, kGoogleTest, inc.path});
       continue;
     }
     if (IsTopFolder(parts[0])) {
-      edges.push_back({inc.line, fs::path(inc.path).lexically_normal().generic_string()});
+      const std::string normal = fs::path(inc.path).lexically_normal().generic_string();
+      edges.push_back({inc.line, normal, inc.path});
       continue;
     }
     const fs::path beside = (fs::path(file).parent_path() / inc.path).lexically_normal();
     const std::string resolved = beside.generic_string();
     if (!resolved.empty() && IsTopFolder(Top(resolved)) && fs::exists(root / beside)) {
-      edges.push_back({inc.line, resolved});
+      edges.push_back({inc.line, resolved, inc.path});
     }
   }
   return edges;
@@ -182,7 +184,7 @@ std::vector<Violation> CheckIncludeGraph(const std::string& rootText,
   for (const auto& [file, edges] : graph) {
     for (const Edge& e : edges) {
       const std::string rule = DirectRule(file, e.target);
-      if (!rule.empty()) found.push_back({file, e.line, e.target, rule});
+      if (!rule.empty()) found.push_back({file, e.line, e.written, rule});
     }
   }
 
@@ -203,7 +205,7 @@ std::vector<Violation> CheckIncludeGraph(const std::string& rootText,
       if (e.target == kGoogleTest) continue;
       if (OutsideTheModel(e.target)) {
         if (reported.insert({file, e.line}).second) {
-          found.push_back({file, e.line, e.target,
+          found.push_back({file, e.line, e.written,
                            "the engine and the word-list model use no window, drawing or "
                            "control header (reached from " + source + ")"});
         }

@@ -33,7 +33,7 @@ namespace structure {
 struct Violation {
   std::string file;      // root-relative path of the including file
   int line = 0;          // of the #include
-  std::string included;  // root-relative path as written
+  std::string included;  // as the #include line writes it
   std::string rule;      // which direction it breaks, in words
 };
 
