@@ -14,7 +14,6 @@
 #include "platform/win/paint.h"
 #include "platform/win/queue.h"
 
-bool RegisterDeviceClasses();
 
 namespace {
 

@@ -24,6 +24,9 @@ inline constexpr char16_t kInputPanelClass[] = u"InputPanel";
 inline constexpr char16_t kCommandBarClass[] = u"CommandBar";
 inline constexpr char16_t kMenuPopupClass[] = u"MenuPopup";
 
+// Registers the chrome's window classes (the command bar's among them); done
+// by everything that makes a chrome window. Returns true.
+bool RegisterDeviceClasses();
 // Makes the navigation bar and the input panel (lowered) unless they exist.
 // Returns false when a window could not be made.
 bool InstallDeviceChrome();

@@ -9,7 +9,6 @@
 #include "platform/win/input.h"
 #include "platform/win/paint.h"
 
-bool RegisterDeviceClasses();
 
 namespace {
 

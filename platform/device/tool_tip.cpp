@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/device/device.h"
 #include "platform/gfx/draw.h"
 #include "platform/gfx/surface.h"
 #include "platform/gfx/text.h"
 #include "platform/win/paint.h"
 
-bool RegisterDeviceClasses();
 
 namespace {
 
