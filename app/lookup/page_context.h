@@ -4,8 +4,14 @@
 // sets them once at its initial update, before it makes the pages; they
 // stay valid as long as the view.
 
+#include <cstdint>
+
 #include "platform/gfx/font.h"
 #include "platform/win/message.h"
+
+// What the Lookup page shows: 1 its headword list, 2 a definition. Kept by
+// the page, also written by the tab strip and read by the main view.
+inline int32_t lookupView = 1;
 
 namespace page_context_detail {
 inline HWND view = nullptr;
