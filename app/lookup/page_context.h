@@ -1,35 +1,38 @@
 #pragma once
-// What the pages need of the main view without knowing it: its window (the
-// root of the pages' broadcasts) and the two text fonts it owns. The view
-// sets them once at its initial update, before it makes the pages; they
-// stay valid as long as the view.
+// What the pages reach outside themselves: the document (through the main
+// frame's active document), the main view's window and the two text fonts
+// it owns. The main view registers itself and its fonts at its initial
+// update; tests register what they need in their place.
 
 #include <cstdint>
 
 #include "platform/gfx/font.h"
 #include "platform/win/message.h"
 
-// What the Lookup page shows: 1 its headword list, 2 a definition. Kept by
-// the page, also written by the tab strip and read by the main view.
-inline int32_t lookupView = 1;
+class DocumentEngine;
 
-namespace page_context_detail {
-inline HWND view = nullptr;
-inline HFONT smallFont = nullptr;
-inline HFONT largeFont = nullptr;
-}  // namespace page_context_detail
+// 1 while the Lookup page shows its headword list, 2 while it shows a
+// definition. Written by the Lookup page and the tab strip, read by the main
+// view.
+extern int32_t lookupView;
 
-// The main view's window, or null before the view has set it.
-inline HWND MainViewWindow() { return page_context_detail::view; }
+// Registers the main view's window and its Tahoma fonts of height 14 and 18.
+// The view keeps ownership of the fonts; it clears the context (all null)
+// before it deletes them.
+void SetPageContext(HWND view, HFONT smallFont, HFONT largeFont);
 
-// The large font while textSize is 18, the small font otherwise.
-inline HFONT TextFont(int textSize) {
-  return textSize == 18 ? page_context_detail::largeFont : page_context_detail::smallFont;
-}
+// The main view's window: the registered one, else the main frame's active
+// view; null when there is neither.
+HWND MainViewWindow();
 
-// Called by the main view (null, null, null when it goes).
-inline void SetPageContext(HWND view, HFONT smallFont, HFONT largeFont) {
-  page_context_detail::view = view;
-  page_context_detail::smallFont = smallFont;
-  page_context_detail::largeFont = largeFont;
-}
+// The font the text of size textSize is drawn in: the large font for 18,
+// the small one otherwise. When the view has registered none, a Tahoma font
+// of that height that this module keeps for the life of the process.
+HFONT TextFont(int32_t textSize);
+
+// The document: one set by SetPageDocument, else the main frame's active
+// document when it is the program's; null when there is none.
+DocumentEngine* PageDocument();
+// Makes doc the document the pages use (null: the frame's again). For tests
+// and programs without a frame.
+void SetPageDocument(DocumentEngine* doc);
