@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/engine/testing/reader_test_support.h"
-#include "platform/sys/temp_folder.h"
+#include "platform/testing/temp_folder.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "app/mywords/file_word_list.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/device_file_system.h"
-#include "platform/sys/temp_folder.h"
+#include "platform/testing/temp_folder.h"
 
 namespace fs = std::filesystem;
 

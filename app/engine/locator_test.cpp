@@ -11,7 +11,7 @@
 #include "app/engine/storage_values.h"
 #include "app/engine/testing/reader_test_support.h"
 #include "platform/sys/device_file_system.h"
-#include "platform/sys/temp_folder.h"
+#include "platform/testing/temp_folder.h"
 
 namespace fs = std::filesystem;
 

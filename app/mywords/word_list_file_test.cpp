@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/sys/temp_folder.h"
+#include "platform/testing/temp_folder.h"
 
 #include "platform/sys/half_writing_file_system.h"
 

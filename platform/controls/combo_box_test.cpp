@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/controls/button.h"
-#include "platform/controls/control_test_support.h"
+#include "platform/testing/control_test_support.h"
 #include "platform/controls/edit.h"
 #include "platform/win/input.h"
 #include "platform/win/paint.h"

@@ -5,7 +5,7 @@
 
 #include "platform/controls/button.h"
 #include "platform/controls/combo_box.h"
-#include "platform/controls/control_test_support.h"
+#include "platform/testing/control_test_support.h"
 #include "platform/controls/edit.h"
 #include "platform/gfx/text.h"
 #include "platform/win/input.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/controls/control_test_support.h"
+#include "platform/testing/control_test_support.h"
 #include "platform/win/input.h"
 #include "platform/win/paint.h"
 

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/sys/temp_folder.h"
+#include "platform/testing/temp_folder.h"
 
 namespace qvx {
 namespace {

@@ -8,6 +8,7 @@
 #include "platform/sys/file_system.h"
 #include "platform/sys/little_endian.h"
 #include "tools/qvx/command.h"
+#include "tools/qvx/host_paths.h"
 
 namespace qvx {
 namespace {
@@ -64,7 +65,7 @@ int RunHistory(const Command& self, const CommandArgs& args) {
   if (args.texts.size() != 1) return UsageError(self);
   const std::string& path = args.texts[0];
   HistoryStore history;
-  const std::u16string hostPath = FromUtf8(path);
+  const std::u16string hostPath = PathFromHost(path);
   const HistoryStore::LoadResult loaded = history.Load(hostPath);
   if (loaded != HistoryStore::kLoaded) return Failure(path + ": " + Refusal(loaded, hostPath));
   std::string out;

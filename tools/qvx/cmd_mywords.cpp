@@ -11,6 +11,7 @@
 #include "platform/sys/file_system.h"
 #include "platform/sys/little_endian.h"
 #include "tools/qvx/command.h"
+#include "tools/qvx/host_paths.h"
 
 namespace qvx {
 namespace {
@@ -19,7 +20,7 @@ namespace {
 // list: a list that refuses the file keeps none of its header. False when
 // the file has no whole version field.
 bool ReadFileVersion(const std::string& path, int32_t* version) {
-  std::unique_ptr<ReadFile> file = CurrentFileSystem().OpenRead(FromUtf8(path));
+  std::unique_ptr<ReadFile> file = CurrentFileSystem().OpenRead(PathFromHost(path));
   uint8_t bytes[8];
   if (!file || ReadFully(*file, bytes, sizeof bytes) != static_cast<int64_t>(sizeof bytes)) {
     return false;
@@ -72,12 +73,12 @@ int RunMyWords(const Command& self, const CommandArgs& args) {
   std::string dictionaryPath = withDictionary ? args.texts[1] : std::string();
 
   auto list = std::make_unique<FileWordList>();
-  int rc = list->LoadList(FromUtf8(listPath));
+  int rc = list->LoadList(PathFromHost(listPath));
   if (rc == kWordListNotAList && withDictionary) {
     // Options come without their positions: the dictionary may have been
     // named first. Only a list file carries the list signature.
     auto other = std::make_unique<FileWordList>();
-    if (other->LoadList(FromUtf8(dictionaryPath)) == kWordListOk) {
+    if (other->LoadList(PathFromHost(dictionaryPath)) == kWordListOk) {
       std::swap(listPath, dictionaryPath);
       list = std::move(other);
       rc = kWordListOk;

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/sys/temp_folder.h"
+#include "platform/testing/temp_folder.h"
 
 #include "tools/qvx/qvx_run.h"
 #include <sys/wait.h>

@@ -4,7 +4,7 @@
 
 #include <sys/stat.h>
 
-#include "platform/sys/temp_folder.h"
+#include "platform/testing/temp_folder.h"
 #include "tools/qvx/qvx_run.h"
 
 #include <algorithm>
