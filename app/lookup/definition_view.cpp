@@ -1,0 +1,128 @@
+#include "app/lookup/definition_view.h"
+
+#include <cstring>
+
+#include "app/engine/document.h"
+#include "app/lookup/page_context.h"
+#include "app/lookup/page_messages.h"
+#include "app/resources/strings.h"
+#include "platform/controls/message_box.h"
+#include "platform/fw/win_app.h"
+#include "platform/html/html_content.h"
+#include "platform/html/html_control.h"
+#include "platform/sys/clipboard.h"
+#include "platform/sys/code_page.h"
+#include "platform/win/queue.h"
+
+namespace {
+
+constexpr uint32_t kCannotOpenClipboard = 65053;
+constexpr uint32_t kCannotEmptyClipboard = 65054;
+
+// Where the last exact Jump's index travels; only Jump writes it.
+int32_t jumpIndex = -1;
+
+bool InSet(char16_t c, std::u16string_view set) {
+  return set.find(c) != std::u16string_view::npos;
+}
+
+}  // namespace
+
+std::u16string TrimJumpText(std::u16string_view text) {
+  size_t begin = 0;
+  size_t end = text.size();
+  while (begin < end && InSet(text[begin], kJumpLeadingTrim)) ++begin;
+  while (end > begin && InSet(text[end - 1], kJumpTrailingTrim)) --end;
+  return std::u16string(text.substr(begin, end - begin));
+}
+
+DefinitionView::~DefinitionView() { DestroyWindow(this); }
+
+bool DefinitionView::CreateView(uint32_t style, const RECT& rect, HWND parent, int id,
+                                DocumentEngine* document) {
+  document_ = document;
+  source_.clear();
+  return Create(kHtmlControlClass, u"", style, rect, parent, id);
+}
+
+const int32_t* DefinitionView::JumpIndex() { return &jumpIndex; }
+
+LRESULT DefinitionView::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_COMMAND:
+      if (LOWORD(wParam) == ID_EDIT_COPY || LOWORD(wParam) == ID_JUMP) {
+        return OnCommand(wParam, lParam);
+      }
+      break;
+    // The source is noted on its way to the control.
+    case DTM_CLEAR:
+      source_.clear();
+      break;
+    case DTM_ADDTEXT:
+      if (lParam && source_.size() < kMaxSourceBytes) {
+        const char* text = reinterpret_cast<const char*>(lParam);
+        source_.append(text, strnlen(text, kMaxSourceBytes - source_.size()));
+      }
+      break;
+    case DTM_ADDTEXTW:
+      if (lParam && source_.size() < kMaxSourceBytes) {
+        const char16_t* text = reinterpret_cast<const char16_t*>(lParam);
+        const std::u16string_view wide(text);
+        std::string narrow(wide.size() * 3 + 1, '\0');
+        narrow.resize(Utf16ToUtf8Bounded(wide, narrow.data(), narrow.size()));
+        source_.append(narrow, 0, kMaxSourceBytes - source_.size());
+      }
+      break;
+    default:
+      break;
+  }
+  return Window::WindowProc(msg, wParam, lParam);
+}
+
+LRESULT DefinitionView::OnCommand(WPARAM wParam, LPARAM) {
+  if (LOWORD(wParam) == ID_EDIT_COPY) {
+    CopySelection();
+  } else {
+    Jump();
+  }
+  return 0;
+}
+
+void DefinitionView::CopySelection() {
+  HWND child = GetWindow(this, GW_CHILD);
+  if (child) {
+    SendMessage(child, WM_COMMAND, ID_DISPLAY_COPY, 0);
+  } else {
+    SendMessage(this, WM_COPY, 0, 0);
+  }
+}
+
+void DefinitionView::Jump() {
+  CopySelection();
+  if (!OpenClipboard(this)) {
+    AppMessageBox(LoadText(kCannotOpenClipboard), MB_OKCANCEL);
+    return;
+  }
+  const std::u16string taken = GetClipboardText().value_or(u"");
+  if (!EmptyClipboard()) AppMessageBox(LoadText(kCannotEmptyClipboard), MB_OKCANCEL);
+  CloseClipboard();
+  if (taken.empty() || !document_) return;
+
+  document_->jumpText = TrimJumpText(taken);
+  jumpIndex = -1;
+  bool exact = false;
+  jumpIndex = document_->headwordSearch.Find(document_->jumpText.c_str(), &exact);
+  if (jumpIndex == -1) return;
+  if (exact) {
+    PostMessage(Parent(), UM_SHOWENTRY, 0, reinterpret_cast<LPARAM>(&jumpIndex));
+    return;
+  }
+  document_->previousScreenMode = document_->screenMode;
+  document_->screenMode = 1;
+  if (HWND view = MainViewWindow()) {
+    SendMessageToDescendants(view, UM_SYNCLOOKUP, 1, 0, true);
+  } else {
+    // Without a main view the page itself is the nearest root.
+    SendMessage(Parent(), UM_SYNCLOOKUP, 1, 0);
+  }
+}

@@ -1,0 +1,352 @@
+#include "app/lookup/headword_list.h"
+
+#include "app/engine/dictionary.h"
+#include "app/engine/document.h"
+#include "app/lookup/drawing.h"
+#include "app/lookup/page_context.h"
+#include "app/lookup/page_messages.h"
+#include "platform/gfx/bitmap.h"
+#include "platform/gfx/draw.h"
+#include "platform/gfx/text.h"
+#include "platform/win/paint.h"
+#include "platform/win/queue.h"
+#include "platform/win/scroll_bar.h"
+
+const MessageEntry<HeadwordList> HeadwordList::kMessages[] = {
+    {WM_PAINT, &HeadwordList::OnPaint},
+    {WM_VSCROLL, &HeadwordList::OnVScroll},
+    {WM_LBUTTONDOWN, &HeadwordList::OnLButtonDown},
+    {WM_LBUTTONUP, &HeadwordList::OnLButtonUp},
+    {WM_SIZE, &HeadwordList::OnSize},
+    {UM_TEXTSIZE, &HeadwordList::OnTextSize},
+};
+
+namespace {
+
+constexpr UINT kTextFormat = DT_SINGLELINE | DT_NOPREFIX;
+
+// The index a tap posts; only the lists write it.
+int32_t tappedEntry = 0;
+
+COLORREF NormalColor(int32_t index) { return (index & 1) ? kOddRowColor : kEvenRowColor; }
+
+// The character a reference piece ("&#" digits ";") stands for: the number
+// read as the C library reads a decimal integer (blanks, a sign, digits up
+// to the first other character; none gives 0), cut to its low 16 bits.
+char16_t DecodeReference(std::u16string_view piece) {
+  std::u16string_view body = piece.substr(2, piece.size() - 3);
+  size_t i = 0;
+  while (i < body.size() && (body[i] == u' ' || (body[i] >= u'\t' && body[i] <= u'\r'))) ++i;
+  bool negative = false;
+  if (i < body.size() && (body[i] == u'+' || body[i] == u'-')) negative = body[i++] == u'-';
+  uint32_t value = 0;  // wraps: only the low 16 bits count
+  for (; i < body.size() && body[i] >= u'0' && body[i] <= u'9'; ++i) {
+    value = value * 10u + static_cast<uint32_t>(body[i] - u'0');
+  }
+  if (negative) value = 0u - value;
+  return static_cast<char16_t>(value & 0xFFFF);
+}
+
+}  // namespace
+
+std::vector<HeadwordPiece> SplitHeadword(std::u16string_view text) {
+  // Boundaries alternate: start of a plain piece, start of a reference, ...
+  int boundaries[kReferenceBoundaries];
+  int n = 1;
+  boundaries[0] = 0;
+  size_t p = 0;
+  // Each reference takes two places; one more found would not fit.
+  while (n + 2 <= kReferenceBoundaries - 1) {
+    const size_t amp = text.find(u"&#", p);
+    if (amp == std::u16string_view::npos) break;
+    const size_t semi = text.find(u';', amp + 2);
+    if (semi == std::u16string_view::npos) {
+      n = 1;  // an unclosed reference: the text as stored
+      break;
+    }
+    boundaries[n++] = static_cast<int>(amp);
+    boundaries[n++] = static_cast<int>(semi + 1);
+    p = semi + 1;
+  }
+  std::vector<HeadwordPiece> pieces;
+  if (n == 1) {
+    pieces.push_back({std::u16string(text), false});
+    return pieces;
+  }
+  for (int k = 0; k < n; ++k) {
+    const size_t from = static_cast<size_t>(boundaries[k]);
+    const size_t to = k + 1 < n ? static_cast<size_t>(boundaries[k + 1]) : text.size();
+    const bool reference = (k & 1) != 0;
+    if (k == 0 && from == to) continue;
+    if (reference) {
+      pieces.push_back({std::u16string(1, DecodeReference(text.substr(from, to - from))), true});
+    } else {
+      pieces.push_back({std::u16string(text.substr(from, to - from)), false});
+    }
+  }
+  return pieces;
+}
+
+HeadwordList::~HeadwordList() { DestroyWindow(this); }
+
+bool HeadwordList::CreateList(uint32_t style, const RECT& rect, HWND parent, int id,
+                              Dictionary* dictionary, DocumentEngine* document) {
+  if (!Create(u"STATIC", u"", style, rect, parent, id)) return false;
+  dictionary_ = dictionary;
+  document_ = document;
+  top_ = 0;
+  count_ = dictionary ? dictionary->GetCount() : 0;
+  if (count_ < 0) count_ = 0;
+  pressedColor_ = kEvenRowColor;
+  penDown_ = POINT{0, 0};
+  UpdateScrollBar(false);
+  return true;
+}
+
+const int32_t* HeadwordList::TappedEntry() { return &tappedEntry; }
+
+LRESULT HeadwordList::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  LRESULT result;
+  if (DispatchMessageTable(this, kMessages, msg, wParam, lParam, &result)) return result;
+  return Window::WindowProc(msg, wParam, lParam);
+}
+
+HFONT HeadwordList::CurrentFont() const {
+  return TextFont(document_ ? document_->textSize : 14);
+}
+
+int HeadwordList::RowHeight() const {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, CurrentFont());
+  TEXTMETRIC tm;
+  GetTextMetrics(dc, &tm);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  const int h = tm.tmHeight + tm.tmExternalLeading;
+  return h > 0 ? h : 1;
+}
+
+int HeadwordList::Rows() const {
+  RECT c;
+  if (!GetClientRect(const_cast<HeadwordList*>(this), &c)) return 0;
+  const int rows = RectHeight(c) / RowHeight();
+  return rows > 0 ? rows : 0;
+}
+
+int32_t HeadwordList::HighestTop() const {
+  const int32_t highest = count_ - Rows();
+  return highest > 0 ? highest : 0;
+}
+
+void HeadwordList::SetTop(int32_t i) {
+  const int32_t highest = HighestTop();
+  top_ = i < 0 ? 0 : (i > highest ? highest : i);
+}
+
+void HeadwordList::UpdateScrollBar(bool redraw) {
+  SCROLLINFO info;
+  info.fMask = SIF_ALL;
+  info.nMin = 0;
+  info.nMax = count_ - 1;
+  info.nPage = static_cast<UINT>(Rows());
+  info.nPos = top_;
+  info.nTrackPos = top_;
+  SetScrollInfo(this, SB_VERT, &info, redraw);
+}
+
+void HeadwordList::Refit() {
+  if (!dictionary_) return;  // still being created
+  SetTop(top_);
+  UpdateScrollBar(true);
+  InvalidateRect(this, nullptr, true);
+}
+
+LRESULT HeadwordList::OnSize(WPARAM wParam, LPARAM lParam) {
+  Refit();
+  return Window::WindowProc(WM_SIZE, wParam, lParam);
+}
+
+LRESULT HeadwordList::OnTextSize(WPARAM, LPARAM) {
+  Refit();
+  return 0;
+}
+
+void HeadwordList::DrawPieces(HDC hdc, std::u16string_view text, const RECT& client,
+                              const RECT& band) {
+  const std::vector<HeadwordPiece> pieces = SplitHeadword(text);
+  const int right = client.right - 1;
+  if (pieces.size() == 1 && !pieces[0].reference) {
+    DrawTextEllipsis(hdc, text, RECT{client.left + 1, band.top, right, band.bottom}, kTextFormat);
+    return;
+  }
+  RECT cell{client.left + 1, band.top, right, band.bottom};
+  for (const HeadwordPiece& piece : pieces) {
+    if (cell.left >= right) break;  // nothing of it would show
+    RECT measure = cell;
+    DrawText(hdc, piece.text, &measure, kTextFormat | DT_CALCRECT);
+    cell.right = cell.left + RectWidth(measure);
+    if (cell.right > right) {
+      cell.right = right;
+      DrawTextEllipsis(hdc, piece.text, cell, kTextFormat);
+    } else {
+      RECT at = cell;
+      DrawText(hdc, piece.text, &at, kTextFormat);
+    }
+    cell.left = cell.right + 1;
+  }
+}
+
+void HeadwordList::PaintRows(HDC hdc, const RECT& c) {
+  HGDIOBJ oldFont = SelectObject(hdc, CurrentFont());
+  const COLORREF oldBackground = GetBkColor(hdc);
+  TEXTMETRIC tm;
+  GetTextMetrics(hdc, &tm);
+  int h = tm.tmHeight + tm.tmExternalLeading;
+  if (h <= 0) h = 1;
+  const int rows = RectHeight(c) / h;
+  COLORREF color = (top_ & 1) ? kOddRowColor : kEvenRowColor;
+  SetBkColor(hdc, color);
+  for (int i = 0; i < rows; ++i) {
+    const RECT band{c.left, c.top + i * h, c.right, c.top + (i + 1) * h};
+    FillSolidRect(hdc, &band, color);
+    SetBkColor(hdc, color);
+    const int32_t index = top_ + i;
+    if (index < count_) DrawPieces(hdc, dictionary_->GetHeadwordText(index), c, band);
+    color ^= kStripeXor;
+    SetBkColor(hdc, color);
+  }
+  const RECT rest{c.left, c.top + rows * h, c.right, c.bottom};
+  if (rest.top < rest.bottom) FillSolidRect(hdc, &rest, color);
+  SelectObject(hdc, oldFont);
+  SetBkColor(hdc, oldBackground);
+}
+
+LRESULT HeadwordList::OnPaint(WPARAM, LPARAM) {
+  PAINTSTRUCT ps;
+  HDC hdc = BeginPaint(this, &ps);
+  if (!hdc) return 0;
+  RECT c;
+  GetClientRect(this, &c);
+  // Rows are drawn off screen and copied in one piece.
+  HDC memory = CreateCompatibleDC(hdc);
+  HBITMAP bitmap = CreateCompatibleBitmap(hdc, RectWidth(c), RectHeight(c));
+  if (memory && bitmap && dictionary_) {
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    PaintRows(memory, c);
+    BitBlt(hdc, 0, 0, RectWidth(c), RectHeight(c), memory, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+  } else if (dictionary_) {
+    PaintRows(hdc, c);
+  }
+  if (bitmap) DeleteObject(bitmap);
+  if (memory) DeleteDC(memory);
+  EndPaint(this, &ps);
+  return 0;
+}
+
+LRESULT HeadwordList::OnVScroll(WPARAM wParam, LPARAM) {
+  const int32_t max = HighestTop();
+  const int rows = Rows();
+  switch (LOWORD(wParam)) {
+    case SB_LINEUP:
+      if (top_ <= 0) return 0;
+      --top_;
+      break;
+    case SB_LINEDOWN:
+      if (top_ >= max) return 0;
+      ++top_;
+      break;
+    case SB_PAGEUP:
+      if (top_ == 0) return 0;
+      top_ = top_ > rows ? top_ - rows : 0;
+      break;
+    case SB_PAGEDOWN:
+      if (top_ >= max) return 0;
+      top_ = top_ + rows < max ? top_ + rows : max;
+      break;
+    case SB_THUMBTRACK: {
+      SCROLLINFO info;
+      info.fMask = SIF_ALL;
+      if (!GetScrollInfo(this, SB_VERT, &info)) return 0;
+      SetTop(info.nTrackPos);
+      break;
+    }
+    case SB_TOP:
+      top_ = 0;
+      break;
+    case SB_BOTTOM:
+      top_ = max;
+      break;
+    default:
+      break;
+  }
+  UpdateScrollBar(true);
+  InvalidateRect(this, nullptr, true);
+  return 0;
+}
+
+LRESULT HeadwordList::OnLButtonDown(WPARAM, LPARAM lParam) {
+  penDown_ = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  if (!dictionary_) return 0;
+  HDC hdc = GetDC(this);
+  if (!hdc) return 0;
+  RECT c;
+  GetClientRect(this, &c);
+  HGDIOBJ oldFont = SelectObject(hdc, CurrentFont());
+  const COLORREF oldText = GetTextColor(hdc);
+  const COLORREF oldBackground = GetBkColor(hdc);
+  TEXTMETRIC tm;
+  GetTextMetrics(hdc, &tm);
+  const int h = tm.tmHeight + tm.tmExternalLeading > 0 ? tm.tmHeight + tm.tmExternalLeading : 1;
+  const int rows = RectHeight(c) / h;
+  const int r = penDown_.y >= 0 ? penDown_.y / h : -1;
+  const int32_t index = top_ + r;
+  pressedColor_ = NormalColor(index);
+  const RECT band{c.left, c.top + r * h, c.right, c.top + (r + 1) * h};
+  FillSolidRect(hdc, &band, kPressedRowColor);
+  SetTextColor(hdc, RGB(255, 255, 255));
+  SetBkColor(hdc, kPressedRowColor);
+  if (r < top_ + rows && index >= 0 && index < count_) {
+    DrawTextEllipsis(hdc, dictionary_->GetHeadwordText(index),
+                     RECT{c.left + 1, band.top, c.right - 1, band.bottom}, kTextFormat);
+  }
+  SelectObject(hdc, oldFont);
+  SetTextColor(hdc, oldText);
+  SetBkColor(hdc, oldBackground);
+  ReleaseDC(this, hdc);
+  if (index >= 0 && index < count_) {
+    tappedEntry = index;
+    PostMessage(Parent(), UM_SHOWENTRY, 0, reinterpret_cast<LPARAM>(&tappedEntry));
+  }
+  return 0;
+}
+
+LRESULT HeadwordList::OnLButtonUp(WPARAM wParam, LPARAM lParam) {
+  if (dictionary_) {
+    HDC hdc = GetDC(this);
+    if (hdc) {
+      RECT c;
+      GetClientRect(this, &c);
+      HGDIOBJ oldFont = SelectObject(hdc, CurrentFont());
+      const COLORREF oldBackground = GetBkColor(hdc);
+      TEXTMETRIC tm;
+      GetTextMetrics(hdc, &tm);
+      const int h =
+          tm.tmHeight + tm.tmExternalLeading > 0 ? tm.tmHeight + tm.tmExternalLeading : 1;
+      const int rows = RectHeight(c) / h;
+      const int r = penDown_.y >= 0 ? penDown_.y / h : -1;
+      const int32_t index = top_ + r;
+      const RECT band{c.left, c.top + r * h, c.right, c.top + (r + 1) * h};
+      FillSolidRect(hdc, &band, pressedColor_);
+      SetBkColor(hdc, pressedColor_);
+      if (r < top_ + rows && index >= 0 && index < count_) {
+        DrawTextEllipsis(hdc, dictionary_->GetHeadwordText(index),
+                         RECT{c.left + 1, band.top, c.right - 1, band.bottom}, kTextFormat);
+      }
+      SelectObject(hdc, oldFont);
+      SetBkColor(hdc, oldBackground);
+      ReleaseDC(this, hdc);
+    }
+  }
+  return Window::WindowProc(WM_LBUTTONUP, wParam, lParam);
+}

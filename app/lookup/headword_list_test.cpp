@@ -1,0 +1,406 @@
+#include "app/lookup/headword_list.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/engine/dictionary.h"
+#include "app/engine/document.h"
+#include "app/lookup/page_context.h"
+#include "app/lookup/page_messages.h"
+#include "platform/controls/static_control.h"
+#include "platform/gfx/draw.h"
+#include "platform/gfx/text.h"
+#include "platform/testing/test_canvas.h"
+#include "platform/win/paint.h"
+#include "platform/win/queue.h"
+#include "platform/win/scroll_bar.h"
+
+namespace {
+
+// Headwords in memory; everything else is empty.
+class FakeDictionary : public Dictionary {
+ public:
+  explicit FakeDictionary(std::vector<std::u16string> words) : words_(std::move(words)) {}
+  int Open() override { return 0; }
+  int Close() override { return 0; }
+  int32_t GetId() override { return 1; }
+  int32_t GetCount() override { return static_cast<int32_t>(words_.size()); }
+  const char* GetName() override { return ""; }
+  const char16_t* GetPath() override { return u""; }
+  const char* GetTitle() override { return "Test Title"; }
+  const char* GetRightsNotice() override { return ""; }
+  const char* GetHeaderString5() override { return ""; }
+  const char* GetAboutText() override { return ""; }
+  const char* GetHeaderString1() override { return ""; }
+  const char* GetHeaderString2() override { return ""; }
+  const char* GetHeadword(int32_t) override { return ""; }
+  const char16_t* GetHeadwordText(int32_t index) override {
+    ++fetches;
+    buffer_ = index >= 0 && index < GetCount() ? words_[static_cast<size_t>(index)] : u"";
+    return buffer_.c_str();
+  }
+  int ShowDefinition(HWND, int32_t, uint32_t) override { return -1; }
+  const char* GetDefinitionText(int32_t) override { return ""; }
+  int fetches = 0;
+
+ private:
+  std::vector<std::u16string> words_;
+  std::u16string buffer_;
+};
+
+// A parent that records the entries its list posts.
+class Parent : public Window {
+ public:
+  std::vector<int32_t> shown;
+
+ protected:
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg == UM_SHOWENTRY) {
+      shown.push_back(*reinterpret_cast<const int32_t*>(lParam));
+      return 1;
+    }
+    return Window::WindowProc(msg, wParam, lParam);
+  }
+};
+
+std::vector<std::u16string> Numbered(int n) {
+  std::vector<std::u16string> words;
+  for (int i = 0; i < n; ++i) {
+    std::u16string w = u"word ";
+    for (char c : std::to_string(i)) w += static_cast<char16_t>(c);
+    words.push_back(w);
+  }
+  return words;
+}
+
+constexpr int kListHeight = 100;  // client height: 100 - 2 border pixels
+
+class HeadwordListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    small_ = CreateFont(u"Tahoma", 14);
+    large_ = CreateFont(u"Tahoma", 18);
+    SetPageContext(nullptr, small_, large_);
+    ASSERT_TRUE(parent_.Create(kStaticClass, u"", WS_VISIBLE, RECT{0, 0, 240, 320}, nullptr, 0));
+  }
+  void TearDown() override {
+    DestroyWindow(&list_);
+    DestroyWindow(&parent_);
+    ProcessPendingMessages();
+    SetPageContext(nullptr, nullptr, nullptr);
+    DeleteObject(small_);
+    DeleteObject(large_);
+  }
+  void Make(std::vector<std::u16string> words, int height = kListHeight) {
+    dictionary_ = std::make_unique<FakeDictionary>(std::move(words));
+    ASSERT_TRUE(list_.CreateList(0x50A00000, RECT{20, 25, 220, 25 + height}, &parent_, 4129,
+                                 dictionary_.get(), &document_));
+    ProcessPendingMessages();
+  }
+  int RowHeight(int size) {
+    TestCanvas canvas(4, 4);
+    SelectObject(canvas.dc(), size == 18 ? large_ : small_);
+    TEXTMETRIC tm;
+    GetTextMetrics(canvas.dc(), &tm);
+    return tm.tmHeight + tm.tmExternalLeading;
+  }
+  RECT Client() {
+    RECT c;
+    GetClientRect(&list_, &c);
+    return c;
+  }
+  // Screen colour at a client point of the list.
+  COLORREF ScreenAt(int x, int y) {
+    POINT p{x, y};
+    ClientToScreen(&list_, &p);
+    return ScreenSurface().Pixel(p.x, p.y);
+  }
+  void Scroll(UINT code) { SendMessage(&list_, WM_VSCROLL, code, 0); }
+
+  HFONT small_ = nullptr;
+  HFONT large_ = nullptr;
+  DocumentEngine document_;
+  std::unique_ptr<FakeDictionary> dictionary_;
+  Parent parent_;
+  HeadwordList list_;
+};
+
+TEST(SplitHeadword, CutsAtReferencesAndDecodesThem) {
+  struct Case {
+    const char* name;
+    std::u16string text;
+    std::vector<HeadwordPiece> pieces;
+  };
+  const std::vector<Case> cases = {
+      {"plain text is one piece", u"bond", {{u"bond", false}}},
+      {"a reference becomes its character", u"caf&#233;", {{u"caf", false}, {u"\u00e9", true},
+                                                           {u"", false}}},
+      {"a leading reference has no empty piece before it", u"&#233;t\u00e9",
+       {{u"\u00e9", true}, {u"t\u00e9", false}}},
+      {"an unclosed reference leaves the text as stored", u"a&#233;b&#66",
+       {{u"a&#233;b&#66", false}}},
+      {"blanks, a sign and trailing junk are read as a number", u"&# +66x;",
+       {{u"B", true}, {u"", false}}},
+      {"no digits give character 0", u"&#;", {{std::u16string(1, u'\0'), true}, {u"", false}}},
+      {"only the low 16 bits count", u"&#65601;", {{u"A", true}, {u"", false}}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<HeadwordPiece> got = SplitHeadword(c.text);
+    ASSERT_EQ(got.size(), c.pieces.size()) << c.name;
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].text, c.pieces[i].text) << c.name << " piece " << i;
+      EXPECT_EQ(got[i].reference, c.pieces[i].reference) << c.name << " piece " << i;
+    }
+  }
+}
+
+TEST(SplitHeadword, PastFourteenReferencesTheRestStaysOnePlainPiece) {
+  std::u16string text;
+  for (int i = 0; i < 16; ++i) text += u"x&#65;";
+  const std::vector<HeadwordPiece> got = SplitHeadword(text);
+  ASSERT_EQ(got.size(), 29u);  // 14 plain + 14 references + the rest
+  int references = 0;
+  for (const HeadwordPiece& p : got) references += p.reference;
+  EXPECT_EQ(references, 14);
+  EXPECT_EQ(got.back().text, u"x&#65;x&#65;");
+  EXPECT_FALSE(got.back().reference);
+}
+
+TEST_F(HeadwordListTest, RowsAreStripedByIndexParity) {
+  Make(Numbered(40));
+  const int h = RowHeight(14);
+  const RECT c = Client();
+  for (int top : {0, 1, 7}) {
+    list_.SetTop(top);
+    TestCanvas canvas(RectWidth(c), RectHeight(c), RGB(1, 2, 3));
+    list_.PaintRows(canvas.dc(), c);
+    const int rows = RectHeight(c) / h;
+    for (int i = 0; i <= rows; ++i) {
+      const COLORREF want = ((top + i) & 1) ? kOddRowColor : kEvenRowColor;
+      // The right edge of a band holds no text.
+      EXPECT_EQ(canvas.At(RectWidth(c) - 1, i * h + h / 2 < RectHeight(c) ? i * h + h / 2
+                                                                             : RectHeight(c) - 1),
+                want)
+          << "top " << top << " row " << i;
+    }
+  }
+  EXPECT_EQ(kEvenRowColor, RGB(155, 255, 155));
+}
+
+TEST_F(HeadwordListTest, PaintingFetchesOneHeadwordPerWholeRow) {
+  Make(Numbered(40));
+  const RECT c = Client();
+  TestCanvas canvas(RectWidth(c), RectHeight(c));
+  dictionary_->fetches = 0;
+  list_.PaintRows(canvas.dc(), c);
+  EXPECT_EQ(dictionary_->fetches, list_.Rows());
+}
+
+TEST_F(HeadwordListTest, ReferencesArePaintedAsTheirCharacters) {
+  Make({u"caf&#233;", u"other"});
+  const RECT c = Client();
+  const int h = RowHeight(14);
+  TestCanvas got(RectWidth(c), h);
+  list_.PaintRows(got.dc(), RECT{0, 0, RectWidth(c), h});
+
+  // What the row must show: "caf", then the decoded letter one pixel on.
+  TestCanvas want(RectWidth(c), h, kEvenRowColor);
+  SelectObject(want.dc(), small_);
+  SetBkColor(want.dc(), kEvenRowColor);
+  RECT cell{1, 0, RectWidth(c) - 1, h};
+  DrawText(want.dc(), u"caf", &cell, DT_SINGLELINE | DT_NOPREFIX);
+  cell.left = 1 + GetTextExtent(want.dc(), u"caf").cx + 1;
+  DrawText(want.dc(), u"\u00e9", &cell, DT_SINGLELINE | DT_NOPREFIX);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < RectWidth(c); ++x) {
+      ASSERT_EQ(got.At(x, y), want.At(x, y)) << x << "," << y;
+    }
+  }
+}
+
+TEST_F(HeadwordListTest, SetTopClampsToTheHighestTop) {
+  Make(Numbered(40));
+  const int rows = list_.Rows();
+  ASSERT_GT(rows, 1);
+  struct Case {
+    int32_t asked;
+    int32_t top;
+  };
+  for (const Case& k : {Case{-5, 0}, Case{3, 3}, Case{40 - rows, 40 - rows}, Case{40, 40 - rows},
+                        Case{1 << 30, 40 - rows}}) {
+    list_.SetTop(k.asked);
+    EXPECT_EQ(list_.Top(), k.top) << k.asked;
+  }
+}
+
+TEST_F(HeadwordListTest, AShortDictionaryKeepsTopAtZeroAndLeavesBandsEmpty) {
+  Make({u"alpha", u"beta"});
+  list_.SetTop(1);
+  EXPECT_EQ(list_.Top(), 0);
+  const RECT c = Client();
+  const int h = RowHeight(14);
+  TestCanvas canvas(RectWidth(c), RectHeight(c));
+  list_.PaintRows(canvas.dc(), c);
+  // Third band: no text, just its stripe.
+  for (int x = 0; x < RectWidth(c); ++x) ASSERT_EQ(canvas.At(x, 2 * h + h / 2), kEvenRowColor);
+}
+
+TEST_F(HeadwordListTest, ScrollRequestsFollowTheTable) {
+  Make(Numbered(40));
+  const int rows = list_.Rows();
+  const int max = 40 - rows;
+  struct Case {
+    const char* name;
+    int32_t from;
+    UINT code;
+    int32_t to;
+  };
+  const std::vector<Case> cases = {
+      {"line down", 3, SB_LINEDOWN, 4},
+      {"line down at the highest top", max, SB_LINEDOWN, max},
+      {"line up", 3, SB_LINEUP, 2},
+      {"line up at 0", 0, SB_LINEUP, 0},
+      {"page up from beyond a page", rows + 2, SB_PAGEUP, 2},
+      {"page up within a page", rows - 1, SB_PAGEUP, 0},
+      {"page down", 0, SB_PAGEDOWN, rows},
+      {"page down near the end", max - 1, SB_PAGEDOWN, max},
+      {"top", 9, SB_TOP, 0},
+      {"bottom", 9, SB_BOTTOM, max},
+      {"thumb position changes nothing", 9, SB_THUMBPOSITION, 9},
+      {"end of scroll changes nothing", 9, SB_ENDSCROLL, 9},
+  };
+  for (const Case& k : cases) {
+    list_.SetTop(k.from);
+    Scroll(k.code);
+    EXPECT_EQ(list_.Top(), k.to) << k.name;
+  }
+}
+
+TEST_F(HeadwordListTest, ScrollingWritesTheBarUnlessNothingHappens) {
+  Make(Numbered(40));
+  list_.SetTop(0);
+  SetScrollPos(&list_, SB_VERT, 0, false);
+  Scroll(SB_LINEDOWN);
+  EXPECT_EQ(GetScrollPos(&list_, SB_VERT), 1);
+  // At 0, line up touches nothing: a stray bar position survives.
+  list_.SetTop(0);
+  SetScrollPos(&list_, SB_VERT, 5, false);
+  Scroll(SB_LINEUP);
+  EXPECT_EQ(GetScrollPos(&list_, SB_VERT), 5);
+  Scroll(SB_PAGEUP);
+  EXPECT_EQ(GetScrollPos(&list_, SB_VERT), 5);
+}
+
+TEST_F(HeadwordListTest, DraggingTheThumbToTheEndShowsTheLastHeadwordLast) {
+  Make(Numbered(40));
+  SCROLLINFO info;
+  info.fMask = SIF_TRACKPOS;
+  info.nTrackPos = 1000;  // the bar cuts it to its last place
+  SetScrollInfo(&list_, SB_VERT, &info, false);
+  Scroll(SB_THUMBTRACK);
+  EXPECT_EQ(list_.Top() + list_.Rows() - 1, 39);
+}
+
+TEST_F(HeadwordListTest, TextSizeChangesRowsAndRefitsTopAndBar) {
+  Make(Numbered(40));
+  const int smallRows = list_.Rows();
+  list_.SetTop(40);
+  SetScrollPos(&list_, SB_VERT, list_.Top(), false);
+  document_.textSize = 18;
+  EXPECT_LT(list_.Rows(), smallRows);
+  SendMessage(&list_, UM_TEXTSIZE, 0, 18);
+  SCROLLINFO info;
+  info.fMask = SIF_ALL;
+  ASSERT_TRUE(GetScrollInfo(&list_, SB_VERT, &info));
+  EXPECT_EQ(static_cast<int>(info.nPage), list_.Rows());
+  // Bigger rows: fewer fit, so the highest top grew; the top stays.
+  EXPECT_EQ(list_.HighestTop(), 40 - list_.Rows());
+  document_.textSize = 14;
+  SendMessage(&list_, UM_TEXTSIZE, 0, 14);
+  EXPECT_EQ(list_.Top(), 40 - smallRows);  // clamped back
+  EXPECT_EQ(GetScrollPos(&list_, SB_VERT), list_.Top());
+}
+
+TEST_F(HeadwordListTest, ShrinkingTheListClampsTopAndRefreshesTheBar) {
+  Make(Numbered(12), 200);
+  ASSERT_GE(list_.Rows(), 12);
+  SetWindowPos(&list_, nullptr, 0, 0, 200, 60, SWP_NOMOVE | SWP_NOZORDER);
+  list_.SetTop(100);
+  const int32_t highest = 12 - list_.Rows();
+  EXPECT_EQ(list_.Top(), highest);
+  SetWindowPos(&list_, nullptr, 0, 0, 200, 200, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_EQ(list_.Top(), 0);  // everything fits again
+  SCROLLINFO info;
+  info.fMask = SIF_ALL;
+  ASSERT_TRUE(GetScrollInfo(&list_, SB_VERT, &info));
+  EXPECT_EQ(static_cast<int>(info.nPage), 12);
+}
+
+TEST_F(HeadwordListTest, PenDownHighlightsTheRowAndPostsItsIndexPenUpRestoresIt) {
+  Make({u"caf&#233;", u"bond", u"yield", u"asset", u"loan", u"rate", u"tax"});
+  list_.SetTop(1);
+  ProcessPendingMessages();
+  const int h = RowHeight(14);
+  const int y = h + h / 2;  // second row: headword 2, even
+  const RECT c = Client();
+  SendMessage(&list_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, y));
+  EXPECT_EQ(ScreenAt(RectWidth(c) - 1, y), kPressedRowColor);
+  bool white = false;
+  for (int x = 0; x < RectWidth(c); ++x) white |= ScreenAt(x, y) == RGB(255, 255, 255);
+  EXPECT_TRUE(white) << "the headword is written in white";
+  EXPECT_TRUE(parent_.shown.empty()) << "the index is posted, not sent";
+  ProcessPendingMessages();
+  ASSERT_EQ(parent_.shown.size(), 1u);
+  EXPECT_EQ(parent_.shown[0], 2);
+
+  // Lifted elsewhere: the band that went navy gets its stripe back.
+  SendMessage(&list_, WM_LBUTTONUP, 0, MAKELPARAM(30, 0));
+  EXPECT_EQ(ScreenAt(RectWidth(c) - 1, y), kEvenRowColor);
+}
+
+TEST_F(HeadwordListTest, PenDownShowsTheStoredTextUndecoded) {
+  Make({u"caf&#233;", u"bond"});
+  const int h = RowHeight(14);
+  const RECT c = Client();
+  SendMessage(&list_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, h / 2));
+  // The highlighted row reaches as far as the raw text does.
+  TestCanvas canvas(RectWidth(c), h);
+  SelectObject(canvas.dc(), small_);
+  const int raw = GetTextExtent(canvas.dc(), u"caf&#233;").cx;
+  int rightmostWhite = -1;
+  for (int x = 0; x < RectWidth(c); ++x) {
+    for (int yy = 0; yy < h; ++yy) {
+      if (ScreenAt(x, yy) == RGB(255, 255, 255)) rightmostWhite = x;
+    }
+  }
+  EXPECT_GT(rightmostWhite, raw / 2 + 1 + GetTextExtent(canvas.dc(), u"caf\u00e9").cx / 2);
+  SendMessage(&list_, WM_LBUTTONUP, 0, MAKELPARAM(30, h / 2));
+  ProcessPendingMessages();
+}
+
+TEST_F(HeadwordListTest, ATapBelowTheLastHeadwordPostsNothing) {
+  Make({u"alpha", u"beta"});
+  const int h = RowHeight(14);
+  SendMessage(&list_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 3 * h + 1));
+  SendMessage(&list_, WM_LBUTTONUP, 0, MAKELPARAM(30, 3 * h + 1));
+  ProcessPendingMessages();
+  EXPECT_TRUE(parent_.shown.empty());
+}
+
+TEST_F(HeadwordListTest, ATapOnThePartBandBelowTheLastWholeRowShowsItsHeadword) {
+  Make(Numbered(40));
+  const int h = RowHeight(14);
+  const int rows = list_.Rows();
+  const RECT c = Client();
+  ASSERT_GT(RectHeight(c), rows * h) << "the fixture needs a part band";
+  list_.SetTop(5);
+  SendMessage(&list_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, rows * h + 1));
+  SendMessage(&list_, WM_LBUTTONUP, 0, MAKELPARAM(30, rows * h + 1));
+  ProcessPendingMessages();
+  ASSERT_EQ(parent_.shown.size(), 1u);
+  EXPECT_EQ(parent_.shown[0], 5 + rows);
+}
+
+}  // namespace

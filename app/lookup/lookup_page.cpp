@@ -1,0 +1,504 @@
+#include "app/lookup/lookup_page.h"
+
+#include <algorithm>
+
+#include "app/engine/dictionary.h"
+#include "app/engine/document.h"
+#include "app/engine/storage_values.h"
+#include "app/lookup/drawing.h"
+#include "app/lookup/page_context.h"
+#include "app/lookup/page_messages.h"
+#include "app/resources/strings.h"
+#include "platform/controls/control_messages.h"
+#include "platform/controls/message_box.h"
+#include "platform/device/resource_bitmap.h"
+#include "platform/fw/win_app.h"
+#include "platform/gfx/draw.h"
+#include "platform/gfx/text.h"
+#include "platform/html/html_messages.h"
+#include "platform/sys/clipboard.h"
+#include "platform/sys/code_page.h"
+#include "platform/win/input.h"
+#include "platform/win/paint.h"
+#include "platform/win/queue.h"
+#include "platform/win/scroll_bar.h"
+
+const MessageEntry<LookupPage> LookupPage::kMessages[] = {
+    {WM_PAINT, &LookupPage::OnPaint},
+    {WM_DRAWITEM, &LookupPage::OnDrawItem},
+    {WM_COMMAND, &LookupPage::OnCommand},
+    {WM_LBUTTONDOWN, &LookupPage::OnLButtonDown},
+    {UM_SHOWENTRY, &LookupPage::OnShowEntry},
+    {UM_SYNCLOOKUP, &LookupPage::OnSyncLookup},
+    {UM_NAVIGATE, &LookupPage::OnNavigate},
+    {UM_RESERVED7, &LookupPage::OnReserved},
+    {UM_SYNCMYWORD, &LookupPage::OnSyncMyWord},
+    {UM_LAYOUT, &LookupPage::OnLayout},
+};
+
+namespace {
+
+constexpr uint32_t kBackText = 65026;
+constexpr uint32_t kMyWordText = 65027;
+constexpr uint32_t kCannotOpenClipboard = 65053;
+
+constexpr uint32_t kStripBitmap = 148;
+constexpr uint32_t kClearBitmap = 142;
+constexpr uint32_t kClearPressedBitmap = 143;
+constexpr uint32_t kSizeBitmap = 144;
+constexpr uint32_t kSizePressedBitmap = 145;
+constexpr int kStripWidth = 18;
+constexpr int kStripHeight = 200;
+
+constexpr uint32_t kSearchStyle = 0x5020004A;
+constexpr uint32_t kListStyle = 0x50A00000;
+constexpr uint32_t kDefinitionStyle = 0x50000004;
+constexpr uint32_t kPictureButtonStyle = 0x1000000B;
+constexpr uint32_t kBackStyle = 0x50000F00;
+constexpr uint32_t kMyWordStyle = 0x50000003;
+
+constexpr int kSmallZoom = 1;
+constexpr int kLargeZoom = 3;
+
+LookupPage* livePage = nullptr;
+
+int NonNegative(int v) { return v > 0 ? v : 0; }
+
+// Copies the top-left width x height of bitmap to (x, y), cut to the
+// bitmap's own size, rows from sourceY on.
+void CopyBitmap(HDC hdc, HBITMAP bitmap, int x, int y, int width, int height, int sourceY) {
+  if (!bitmap) return;
+  BITMAP info;
+  if (!GetObject(bitmap, sizeof info, &info)) return;
+  if (sourceY < 0 || sourceY >= info.bmHeight) return;
+  width = std::min(width, info.bmWidth);
+  height = std::min(height, info.bmHeight - sourceY);
+  if (width <= 0 || height <= 0) return;
+  HDC memory = CreateCompatibleDC(hdc);
+  if (!memory) return;
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(hdc, x, y, width, height, memory, 0, sourceY, SRCCOPY);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+}
+
+}  // namespace
+
+LookupPage::~LookupPage() {
+  DestroyWindow(this);
+  for (HBITMAP b : {stripBitmap_, sizeBitmap_, clearBitmap_, clearPressedBitmap_,
+                    sizePressedBitmap_}) {
+    if (b) DeleteObject(b);
+  }
+  if (livePage == this) livePage = nullptr;
+}
+
+bool LookupPage::Create(std::u16string_view className, std::u16string_view text, uint32_t style,
+                        const RECT& rect, HWND parent, int id) {
+  if (!Window::Create(className, text, style, rect, parent, id)) return false;
+  document_ = PageDocument();
+  CreateChildren(rect);
+  livePage = this;
+  return true;
+}
+
+void LookupPage::CreateChildren(const RECT& r) {
+  const int w = r.right - r.left;
+  search_.CreateCombo(kSearchStyle, RECT{0, 2, 184, r.bottom - 5}, this, kSearchFieldId);
+  list_.CreateList(kListStyle, RECT{20, 25, r.right - 5, r.bottom - 40}, this, kHeadwordListId,
+                   CurrentDictionary(), document_);
+  definition_.CreateView(kDefinitionStyle, RECT{20, 25, r.right - 6, r.bottom - 65}, this,
+                         kDefinitionViewId, document_);
+  ShowWindow(&definition_, SW_HIDE);
+  SendMessage(&definition_, DTM_ENABLESCRIPTING, 0, 0);
+  SendMessage(&definition_, DTM_ZOOMLEVEL, 0, kSmallZoom);
+  SendMessage(&definition_, DTM_ENABLECLEARTYPE, 0, 0);
+
+  stripBitmap_ = LoadBitmap(kStripBitmap);
+  clearBitmap_ = LoadBitmap(kClearBitmap);
+  sizeBitmap_ = LoadBitmap(kSizeBitmap);
+  clearPressedBitmap_ = LoadBitmap(kClearPressedBitmap);
+  sizePressedBitmap_ = LoadBitmap(kSizePressedBitmap);
+
+  clear_.CreateButton(u"", kPictureButtonStyle, RECT{190, 3, 209, 22}, this, kClearButtonId);
+  size_.CreateButton(u"", kPictureButtonStyle, RECT{213, 3, 232, 22}, this, kSizeButtonId);
+  back_.CreateButton(LoadText(kBackText), kBackStyle,
+                     RECT{21, r.bottom - 60, r.right - 2 * w / 3, r.bottom - 45}, this,
+                     kBackButtonId);
+  myWord_.CreateButton(LoadText(kMyWordText), kMyWordStyle,
+                       RECT{r.right - w / 3 - 2, r.bottom - 60, r.right - 7, r.bottom - 45}, this,
+                       kMyWordBoxId);
+  // Where the list reaches under them, the two buttons stay in front.
+  constexpr UINT kRaise = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+  SetWindowPos(&myWord_, HWND_TOP, 0, 0, 0, 0, kRaise);
+  SetWindowPos(&back_, HWND_TOP, 0, 0, 0, 0, kRaise);
+
+  lookupView = 1;
+  currentEntry_ = -1;
+  if (document_ && document_->history && document_->history->Count() > 0) RefillSearchList();
+}
+
+LRESULT LookupPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  LRESULT result;
+  if (DispatchMessageTable(this, kMessages, msg, wParam, lParam, &result)) return result;
+  return Window::WindowProc(msg, wParam, lParam);
+}
+
+Dictionary* LookupPage::CurrentDictionary() const {
+  return document_ ? document_->dictionaries.GetDictionary(0) : nullptr;
+}
+
+bool LookupPage::IsEntry(int32_t e) const {
+  Dictionary* d = CurrentDictionary();
+  return d && e >= 0 && e < d->GetCount();
+}
+
+bool LookupPage::IsShown(const Window& w) const { return (w.Style() & WS_VISIBLE) != 0; }
+
+void LookupPage::SendToViewDescendants(UINT msg, WPARAM wParam, LPARAM lParam, bool deep) {
+  HWND view = MainViewWindow();
+  SendMessageToDescendants(view ? view : this, msg, wParam, lParam, deep);
+}
+
+// --- Painting ---------------------------------------------------------------
+
+LRESULT LookupPage::OnPaint(WPARAM, LPARAM) {
+  PAINTSTRUCT ps;
+  HDC hdc = BeginPaint(this, &ps);
+  if (!hdc) return 0;
+  RECT c;
+  GetClientRect(this, &c);
+  const int b = c.bottom;
+  FillSolidRect(hdc, &c, kPageGround);
+  const RECT band{20, b - 42, c.right - 2, b - 18};
+  FillSolidRect(hdc, &band, RGB(255, 255, 255));
+
+  const int s = b - 18;
+  if (s >= kStripHeight) {
+    CopyBitmap(hdc, stripBitmap_, 0, 25, kStripWidth, kStripHeight, 0);
+  } else if (s > 0) {
+    CopyBitmap(hdc, stripBitmap_, 0, 0, kStripWidth, s, kStripHeight - s);
+  }
+
+  if (Dictionary* d = CurrentDictionary()) {
+    const char* title = d->GetTitle();
+    const std::u16string wide = WidenCodePage(title ? title : "");
+    HFONT font = CreateFont(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, FF_SWISS, u"Tahoma");
+    HGDIOBJ oldFont = SelectObject(hdc, font);
+    const COLORREF oldText = SetTextColor(hdc, RGB(255, 255, 255));
+    const COLORREF oldBackground = SetBkColor(hdc, kPageGround);
+    const int oldMode = SetBkMode(hdc, OPAQUE);
+    DrawTextEllipsis(hdc, wide, RECT{0, b - 16, c.right - 2, b + 2},
+                     DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+    SelectObject(hdc, oldFont);
+    SetTextColor(hdc, oldText);
+    SetBkColor(hdc, oldBackground);
+    SetBkMode(hdc, oldMode);
+    DeleteObject(font);
+  }
+  EndPaint(this, &ps);
+  return 0;
+}
+
+LRESULT LookupPage::OnDrawItem(WPARAM wParam, LPARAM lParam) {
+  const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+  if (!item || (item->CtlID != kClearButtonId && item->CtlID != kSizeButtonId)) {
+    return Window::WindowProc(WM_DRAWITEM, wParam, lParam);
+  }
+  if ((item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) == 0) return 1;
+  const bool pressed = (item->itemState & ODS_SELECTED) != 0;
+  HBITMAP bitmap = item->CtlID == kClearButtonId
+                       ? (pressed ? clearPressedBitmap_ : clearBitmap_)
+                       : (pressed ? sizePressedBitmap_ : sizeBitmap_);
+  CopyBitmap(item->hDC, bitmap, item->rcItem.left, item->rcItem.top, item->rcItem.right,
+             item->rcItem.bottom, 0);
+  return 1;
+}
+
+LRESULT LookupPage::OnLButtonDown(WPARAM, LPARAM) { return 0; }
+
+LRESULT LookupPage::OnReserved(WPARAM, LPARAM) { return 1; }
+
+// --- Layout -----------------------------------------------------------------
+
+LRESULT LookupPage::OnLayout(WPARAM wParam, LPARAM lParam) {
+  if (wParam != 0) return 1;
+  const int w = LOWORD(static_cast<uintptr_t>(lParam));
+  const int h = HIWORD(static_cast<uintptr_t>(lParam));
+  constexpr UINT kSizeOnly = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
+  constexpr UINT kPlaceOnly = SWP_NOZORDER | SWP_NOACTIVATE;
+  SetWindowPos(&list_, nullptr, 0, 0, NonNegative(w - 30), NonNegative(h - 70), kSizeOnly);
+  SetWindowPos(&definition_, nullptr, 0, 0, NonNegative(w - 30), NonNegative(h - 90), kSizeOnly);
+  SetWindowPos(&back_, nullptr, 21, h - 61, NonNegative(w - 2 * w / 3 - 21), 15, kPlaceOnly);
+  SetWindowPos(&myWord_, nullptr, w - w / 3 - 2, h - 61, NonNegative((w - 10) - (w - w / 3 - 2)),
+               15, kPlaceOnly);
+  InvalidateRect(&list_, nullptr, true);
+  InvalidateRect(this, nullptr, true);
+  return 1;
+}
+
+// --- Views ------------------------------------------------------------------
+
+void LookupPage::SetScreenMode(int32_t mode) {
+  if (!document_) return;
+  document_->previousScreenMode = document_->screenMode;
+  document_->screenMode = mode;
+}
+
+void LookupPage::RefillSearchList() {
+  SendMessage(&search_, CB_RESETCONTENT, 0, 0);
+  if (!document_ || !document_->history) return;
+  HistoryStore& history = *document_->history;
+  history.BeginIteration();
+  while (history.IterationPosition() != -1) {
+    const char16_t* text = history.NextText();
+    if (!text) break;
+    SendMessage(&search_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+  }
+}
+
+void LookupPage::Load(int32_t e) {
+  WordList* words = document_ ? document_->wordList.get() : nullptr;
+  const bool listed = words && words->FindWord(0, e) != -1;
+  SendMessage(&myWord_, BM_SETCHECK, listed ? BST_CHECKED : BST_UNCHECKED, 0);
+  if (Dictionary* d = CurrentDictionary()) d->ShowDefinition(&definition_, e, 0);
+  currentEntry_ = e;
+}
+
+void LookupPage::ShowDefinition() {
+  ShowWindow(&list_, SW_HIDE);
+  ShowWindow(&definition_, SW_SHOW);
+  lookupView = 2;
+  SetScreenMode(2);
+}
+
+void LookupPage::ShowList() {
+  ShowWindow(&list_, SW_SHOW);
+  ShowWindow(&definition_, SW_HIDE);
+  lookupView = 1;
+  SetScreenMode(1);
+}
+
+void LookupPage::PositionList(int adjust) {
+  char16_t text[kSearchTextUnits] = {};
+  GetWindowText(&search_, text, kSearchTextUnits);
+  int32_t i = 0;
+  if (document_) {
+    bool exact = false;
+    i = document_->headwordSearch.Find(text, &exact);
+  }
+  if (adjust == 1) i -= 1;
+  list_.SetTop(i);
+  SetScrollPos(&list_, SB_VERT, list_.Top(), true);
+  InvalidateRect(&list_, nullptr, true);
+}
+
+void LookupPage::OnTyping() {
+  PositionList(0);
+  if (IsShown(definition_)) ShowList();
+}
+
+// --- Custom messages ----------------------------------------------------------
+
+LRESULT LookupPage::OnShowEntry(WPARAM, LPARAM lParam) {
+  const auto* entry = reinterpret_cast<const int32_t*>(lParam);
+  if (!entry || !document_ || !document_->history) return 1;
+  const int32_t e = *entry;
+  if (!IsEntry(e)) return 1;
+  const std::u16string text = CurrentDictionary()->GetHeadwordText(e);
+  HistoryStore& history = *document_->history;
+  const int32_t p = history.FindEntry(e);
+  if (p == -1) {
+    history.Add(text.c_str(), e);
+  } else {
+    history.MoveToNewest(p);
+  }
+  RefillSearchList();
+  SendMessage(&search_, CB_SETCURSEL, 0, 0);
+  Load(e);
+  ShowDefinition();
+  return 1;
+}
+
+LRESULT LookupPage::OnSyncLookup(WPARAM wParam, LPARAM) {
+  if (!document_) return 1;
+  const int adjust = wParam == 1 ? 1 : 0;
+  if (adjust == 1) SetWindowText(&search_, document_->jumpText);
+  if (document_->screenMode == 1 && !IsShown(list_)) {
+    PositionList(adjust);
+    ShowWindow(&list_, SW_SHOW);
+    ShowWindow(&definition_, SW_HIDE);
+  } else if (document_->screenMode == 2 && !IsShown(definition_)) {
+    ShowWindow(&definition_, SW_SHOW);
+    ShowWindow(&list_, SW_HIDE);
+  } else if (adjust == 1 && document_->screenMode == 1) {
+    // The list already shows: it still follows the text the Jump put in.
+    PositionList(adjust);
+  }
+  if (adjust == 1) lookupView = IsShown(list_) ? 1 : 2;
+  return 1;
+}
+
+LRESULT LookupPage::OnNavigate(WPARAM wParam, LPARAM lParam) {
+  const auto x = static_cast<int32_t>(wParam);
+  if (lParam == 1) {
+    static int32_t navigateEntry = 0;
+    navigateEntry = x;
+    SendMessage(this, UM_SHOWENTRY, 0, reinterpret_cast<LPARAM>(&navigateEntry));
+  }
+  if (!document_ || !document_->history) return 1;
+  if (document_->screenMode == 2 && document_->previousScreenMode == 2 && x == 0 && lParam == 0) {
+    HistoryStore& history = *document_->history;
+    const int32_t c = history.Count();
+    if (c < 2) return 1;  // nothing before the entry shown
+    const int32_t p = c - 2;
+    history.MoveToNewest(p);
+    RefillSearchList();
+    SendMessage(&search_, CB_SETCURSEL, 0, 0);
+    Load(history.EntryAt(p + 1));
+    ShowDefinition();
+  }
+  return 1;
+}
+
+LRESULT LookupPage::OnSyncMyWord(WPARAM, LPARAM) {
+  WordList* words = document_ ? document_->wordList.get() : nullptr;
+  if (words && SendMessage(&myWord_, BM_GETCHECK, 0, 0) == BST_CHECKED &&
+      words->FindWord(0, currentEntry_) == -1) {
+    SendMessage(&myWord_, BM_SETCHECK, BST_UNCHECKED, 0);
+  }
+  return 1;
+}
+
+// --- Commands ---------------------------------------------------------------
+
+LRESULT LookupPage::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const UINT id = LOWORD(wParam);
+  const UINT code = HIWORD(wParam);
+  if (code == BN_CLICKED) {
+    switch (id) {
+      case kClearButtonId: OnClear(); break;
+      case kSizeButtonId: OnTextSizeButton(); break;
+      case kBackButtonId: OnBackButton(); break;
+      case kMyWordBoxId: OnMyWordBox(); break;
+      default: break;
+    }
+  } else if (id == kSearchFieldId && code == CBN_SELCHANGE) {
+    OnHistoryPick();
+  } else if (id == kSearchFieldId && code == CBN_EDITUPDATE) {
+    OnTyping();
+  }
+  switch (id) {
+    case ID_EDIT_COPY: OnCopy(); return 0;
+    case ID_EDIT_PASTE: OnPaste(); return 0;
+    case ID_EDIT_SELECT_ALL: OnSelectAll(); return 0;
+    case ID_JUMP: OnJump(); return 0;
+    default: break;
+  }
+  return Window::WindowProc(WM_COMMAND, wParam, lParam);
+}
+
+void LookupPage::OnClear() {
+  SetWindowText(&search_, u"");
+  SetFocus(&search_);
+  // Text set from code raises no edit update: follow it here.
+  OnTyping();
+}
+
+void LookupPage::OnTextSizeButton() {
+  if (!document_) return;
+  document_->textSize ^= 28;
+  int zoom = kSmallZoom;
+  if (document_->textSize == 18) {
+    largeText = 1;
+    zoom = kLargeZoom;
+  } else {
+    largeText = 0;
+  }
+  SendMessage(&definition_, DTM_ZOOMLEVEL, 0, zoom);
+  if (IsEntry(currentEntry_)) Load(currentEntry_);
+  SendToViewDescendants(UM_TEXTSIZE, 0, document_->textSize, true);
+  InvalidateRect(&list_, nullptr, true);
+}
+
+void LookupPage::OnBackButton() {
+  PositionList(0);
+  ShowList();
+}
+
+void LookupPage::OnMyWordBox() {
+  WordList* words = document_ ? document_->wordList.get() : nullptr;
+  if (!words) return;
+  bool changed = false;
+  if (SendMessage(&myWord_, BM_GETCHECK, 0, 0) == BST_CHECKED) {
+    if (IsEntry(currentEntry_) && words->AddWord(currentEntry_) == 0) {
+      changed = true;
+    } else {
+      // Nothing was added (no entry, or a full list): the box says so.
+      SendMessage(&myWord_, BM_SETCHECK, BST_UNCHECKED, 0);
+    }
+  } else {
+    const int32_t p = words->FindWord(0, currentEntry_);
+    if (p != -1) {
+      words->RemoveAt(0, p);
+      changed = true;
+    }
+  }
+  if (changed) SendToViewDescendants(UM_WORDLISTCHANGED, 0, 0, false);
+}
+
+void LookupPage::OnHistoryPick() {
+  if (!document_ || !document_->history) return;
+  const auto s = static_cast<int32_t>(SendMessage(&search_, CB_GETCURSEL, 0, 0));
+  if (s < 0) return;
+  HistoryStore& history = *document_->history;
+  const int32_t count = history.Count();
+  if (s >= count) return;
+  history.MoveToNewest(count - 1 - s);
+  RefillSearchList();
+  SendMessage(&search_, CB_SETCURSEL, 0, 0);
+  Load(history.EntryAt(count - 1));
+  ShowDefinition();
+}
+
+void LookupPage::OnCopy() {
+  const LRESULT selection = SendMessage(&search_, CB_GETEDITSEL, 0, 0);
+  if (selection != 0) {
+    SendMessage(&search_, WM_COPY, 0, 0);
+  } else {
+    SendMessage(&definition_, WM_COMMAND, ID_EDIT_COPY, 0);
+  }
+}
+
+void LookupPage::OnPaste() {
+  if (!OpenClipboard(this)) {
+    AppMessageBox(LoadText(kCannotOpenClipboard), MB_OK);
+    return;
+  }
+  const std::u16string text = GetClipboardText().value_or(u"");
+  CloseClipboard();
+  SetWindowText(&search_, text);
+  OnTyping();
+}
+
+void LookupPage::OnSelectAll() {
+  if (document_ && document_->screenMode == 2) {
+    SendMessage(&definition_, DTM_SELECTALL, 0, 0);
+  } else {
+    SendMessage(&search_, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
+  }
+}
+
+void LookupPage::OnJump() { SendMessageToDescendants(this, WM_COMMAND, ID_JUMP, 0, true); }
+
+// --- State report -------------------------------------------------------------
+
+bool ReportLookupPage(LookupReport* out) {
+  out->lookupView = lookupView;
+  if (!livePage || !livePage->Exists()) return false;
+  out->currentEntry = livePage->CurrentEntry();
+  out->searchText = GetWindowTextString(&livePage->SearchField());
+  out->listTop = livePage->List().Top();
+  out->definition = livePage->Definition().Source();
+  return true;
+}

@@ -1,0 +1,47 @@
+#include "app/lookup/page_context.h"
+
+#include "app/engine/document.h"
+#include "platform/fw/frame_wnd.h"
+#include "platform/fw/win_app.h"
+
+int32_t lookupView = 1;
+
+namespace {
+
+HWND view_ = nullptr;
+HFONT small_ = nullptr;
+HFONT large_ = nullptr;
+DocumentEngine* document_ = nullptr;
+
+}  // namespace
+
+void SetPageContext(HWND view, HFONT smallFont, HFONT largeFont) {
+  view_ = view;
+  small_ = smallFont;
+  large_ = largeFont;
+}
+
+HWND MainViewWindow() {
+  if (view_) return view_;
+  CFrameWnd* frame = GetMainFrame();
+  return frame ? frame->GetActiveView() : nullptr;
+}
+
+HFONT TextFont(int32_t textSize) {
+  const bool large = textSize == 18;
+  if (large && large_) return large_;
+  if (!large && small_) return small_;
+  // Without a view's fonts: made once, kept for the process.
+  static HFONT ownSmall = CreateFont(u"Tahoma", 14);
+  static HFONT ownLarge = CreateFont(u"Tahoma", 18);
+  return large ? ownLarge : ownSmall;
+}
+
+DocumentEngine* PageDocument() {
+  if (document_) return document_;
+  CFrameWnd* frame = GetMainFrame();
+  if (!frame) return nullptr;
+  return dynamic_cast<DocumentEngine*>(frame->GetActiveDocument());
+}
+
+void SetPageDocument(DocumentEngine* doc) { document_ = doc; }
