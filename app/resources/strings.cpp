@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/resources/bitmap_data.h"
+#include "app/resources/ui_resources.h"
 #include "platform/sys/resources.h"
 
 namespace {
@@ -95,7 +96,8 @@ bool RegisterProgramResources() {
   }
   // The registry keeps the rows it is given: they must outlive the process.
   static const std::vector<BitmapResource> kept = std::move(bitmaps);
-  return RegisterBitmapTable(kept.data(), kept.size()) == ResourceResult::kOk;
+  if (RegisterBitmapTable(kept.data(), kept.size()) != ResourceResult::kOk) return false;
+  return RegisterInterfaceResources();
 }
 
 std::u16string LoadText(uint32_t id) { return LoadStringText(id); }

@@ -9,7 +9,8 @@
 // String numbers the program refers to by name.
 constexpr uint32_t IDS_SUPPORT_CONTACT = 65060;  // the address support messages name
 
-// Registers the string table and the bitmaps with the platform. Returns
+// Registers the string table, the bitmaps and the interface resources
+// (ui_resources.h) with the platform. Returns
 // false when a table is refused (a programming error: a duplicate number).
 [[nodiscard]] bool RegisterProgramResources();
 
