@@ -1,0 +1,150 @@
+// The reader's program: picks a host, mounts the device folder and the
+// storage cards, registers the resources and runs the application.
+//
+//   wordmere [--device DIR] [--card DIR]... [--headless --script FILE] [--help]
+//
+// Only the headless host exists so far, so the program always runs on it:
+// with a script it plays the script (taps, keys, screenshots, `state`);
+// without one it paints its first screen and ends.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/resources/strings.h"
+#include "app/shell/glossa_app.h"
+#include "app/shell/program_state.h"
+#include "platform/device/input_panel_script.h"
+#include "platform/host/headless_host.h"
+#include "platform/sys/device_file_system.h"
+#include "platform/sys/file_system.h"
+
+#ifndef WORDMERE_DEVICE_DIR
+#define WORDMERE_DEVICE_DIR "device"
+#endif
+
+namespace {
+
+// Exit codes of the program itself; the application's own are 0 and 1.
+constexpr int kUsageError = 2;
+constexpr int kScriptError = 3;
+
+// The one application object.
+GlossaApp application;
+
+void PrintUsage(FILE* to) {
+  std::fprintf(to,
+               "usage: wordmere [--device DIR] [--card DIR]... [--headless --script FILE] "
+               "[--help]\n"
+               "  --device DIR   the device folder (default: %s)\n"
+               "  --card DIR     insert DIR as a storage card (\"Storage Card\", then\n"
+               "                 \"Storage Card2\", ...); may be given up to 5 times\n"
+               "  --headless     run on the headless host\n"
+               "  --script FILE  the headless host's script (taps, keys, shots, state)\n"
+               "The headless host is the only host so far: the program runs on it with or\n"
+               "without --headless; without a script it paints its first screen and ends.\n",
+               WORDMERE_DEVICE_DIR);
+}
+
+// A storage card is a link at the device's root to a folder elsewhere. The
+// links this run made, removed again when the program ends however it ends.
+std::vector<std::string> cardLinks;
+
+void RemoveCardLinks() {
+  for (const std::string& link : cardLinks) unlink(link.c_str());
+  cardLinks.clear();
+}
+
+// Inserts hostFolder as the next free card of the device folder. A root
+// entry of the card's name that is a link is an earlier run's card and is
+// replaced; a real file or folder of that name is never touched (the next
+// name is tried). False with a message when no card can be inserted.
+bool InsertCard(const std::string& device, const std::string& hostFolder, int* nextSlot) {
+  char resolved[PATH_MAX];
+  struct stat st;
+  if (!realpath(hostFolder.c_str(), resolved) || stat(resolved, &st) != 0 ||
+      !S_ISDIR(st.st_mode)) {
+    std::fprintf(stderr, "wordmere: --card %s: not a folder\n", hostFolder.c_str());
+    return false;
+  }
+  constexpr int kMaxSlots = 5;
+  for (; *nextSlot < kMaxSlots; ++*nextSlot) {
+    std::string name = "Storage Card";
+    if (*nextSlot > 0) name += std::to_string(*nextSlot + 1);
+    const std::string link = device + "/" + name;
+    struct stat existing;
+    if (lstat(link.c_str(), &existing) == 0) {
+      if (!S_ISLNK(existing.st_mode)) continue;
+      if (unlink(link.c_str()) != 0) continue;
+    }
+    if (symlink(resolved, link.c_str()) != 0) {
+      std::fprintf(stderr, "wordmere: --card %s: cannot link it into %s\n", hostFolder.c_str(),
+                   device.c_str());
+      return false;
+    }
+    cardLinks.push_back(link);
+    ++*nextSlot;
+    return true;
+  }
+  std::fprintf(stderr, "wordmere: --card %s: no free card slot\n", hostFolder.c_str());
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string device = WORDMERE_DEVICE_DIR;
+  std::vector<std::string> cards;
+  const char* script = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "--help" || arg == "-h") {
+      PrintUsage(stdout);
+      return 0;
+    } else if (arg == "--device" && hasValue) {
+      device = argv[++i];
+    } else if (arg == "--card" && hasValue) {
+      cards.push_back(argv[++i]);
+    } else if (arg == "--script" && hasValue) {
+      script = argv[++i];
+    } else if (arg == "--headless") {
+      // The only host there is.
+    } else {
+      PrintUsage(stderr);
+      return kUsageError;
+    }
+  }
+
+  DeviceFileSystem fileSystem(device);
+  if (!fileSystem.IsUsable()) {
+    std::fprintf(stderr, "wordmere: %s: no device folder there\n", device.c_str());
+    return kUsageError;
+  }
+  std::atexit(RemoveCardLinks);
+  int slot = 0;
+  for (const std::string& card : cards) {
+    if (!InsertCard(device, card, &slot)) return kUsageError;
+  }
+  SetCurrentFileSystem(&fileSystem);
+
+  if (!RegisterProgramResources() || !RegisterInputPanelScriptCommands()) {
+    std::fprintf(stderr, "wordmere: cannot register its resources\n");
+    return 1;
+  }
+  HeadlessHost host;
+  if (script && !host.LoadScript(script)) return kUsageError;
+  host.SetStateProvider(ProgramStateJson);
+
+  const int code = RunApplication(&host);
+  SetCurrentFileSystem(nullptr);
+  if (code != 0) return code;
+  return host.Failed() ? kScriptError : 0;
+}

@@ -1,0 +1,68 @@
+#include "app/shell/glossa_doc.h"
+
+#include <cstdio>
+
+#include "app/resources/strings.h"
+#include "platform/controls/message_box.h"
+#include "platform/fw/win_app.h"
+
+namespace {
+
+constexpr uint32_t kNoDictionaryMessage = 65035;
+constexpr uint32_t kNoWordListMessage = 65046;
+constexpr uint32_t kListNotStoredMessage = 65051;
+constexpr uint32_t kHistoryNotStoredMessage = 65052;
+constexpr uint32_t kNoHistoryMessage = 65055;
+
+void Show(const std::u16string& text) { AppMessageBox(text, MB_OKCANCEL); }
+
+}  // namespace
+
+std::u16string FormatDocumentMessage(uint32_t id, int code) {
+  const std::u16string format = LoadText(id);
+  std::u16string out;
+  for (size_t i = 0; i < format.size(); ++i) {
+    if (format[i] == u'%' && i + 1 < format.size()) {
+      if (format[i + 1] == u's') {
+        out += LoadText(IDS_SUPPORT_CONTACT);
+        ++i;
+        continue;
+      }
+      if (format[i + 1] == u'x') {
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "%x", static_cast<unsigned>(code));
+        for (const char* p = digits; *p; ++p) out += static_cast<char16_t>(*p);
+        ++i;
+        continue;
+      }
+    }
+    out += format[i];
+  }
+  return out;
+}
+
+GlossaDoc::GlossaDoc() {
+  uint32_t message = 0;
+  switch (Start()) {
+    case StartResult::kOk: return;
+    case StartResult::kNoDictionary: message = kNoDictionaryMessage; break;
+    case StartResult::kNoWordList: message = kNoWordListMessage; break;
+    case StartResult::kNoHistory: message = kNoHistoryMessage; break;
+  }
+  Show(FormatDocumentMessage(message));
+  EndProgram(1);
+}
+
+GlossaDoc::~GlossaDoc() {
+  const ShutdownResult result = Shutdown();
+  if (result.list != 0) Show(FormatDocumentMessage(kListNotStoredMessage, result.list));
+  if (result.history != 0) Show(FormatDocumentMessage(kHistoryNotStoredMessage, result.history));
+}
+
+bool GlossaDoc::OnNewDocument() {
+  if (!CDocument::OnNewDocument()) return false;
+  previousScreenMode = 1;
+  screenMode = 1;
+  textSize = 14;
+  return true;
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The main view: the tab strip over the whole view and the three pages in
+// its display area, one of them visible. It switches pages when the tab
+// selection changes (recording the change in the document's screen modes),
+// hands the menu and tool-button commands and key presses to the page that
+// shows, passes the usable size on to the strip and the pages, and runs the
+// Tips and About dialogs. It owns the two text fonts the pages draw with.
+
+#include "app/shell/lookup_page_slot.h"
+#include "app/shell/about_dialog.h"
+#include "app/shell/empty_page.h"
+#include "app/shell/tab_strip.h"
+#include "app/shell/tips_dialog.h"
+#include "platform/fw/view.h"
+
+class DocumentEngine;
+
+class GlossaView : public CView {
+ public:
+  GlossaView() = default;
+  ~GlossaView() override;
+
+  void OnInitialUpdate() override;
+  void OnDraw(HDC dc) override;
+  bool HandleCommand(UINT id, UINT code) override;
+
+  TabStrip& Tabs() { return tabStrip_; }
+  HWND LookupPageWindow() { return &lookupPage_; }
+  HWND StudyPageWindow() { return &studyPage_; }
+  HWND MyWordPageWindow() { return &myWordPage_; }
+  HFONT SmallFont() const { return smallFont_; }
+  HFONT LargeFont() const { return largeFont_; }
+
+ protected:
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  static const MessageEntry<GlossaView> kMessages[];
+  static const CommandEntry<GlossaView> kCommands[];
+
+  DocumentEngine* Document() const;
+  // The page window that screenMode shows, or null for an unknown mode.
+  HWND VisiblePage() const;
+  void Forward(HWND page, UINT command);
+
+  LRESULT OnNotify(WPARAM wParam, LPARAM lParam);
+  LRESULT OnKeyDown(WPARAM wParam, LPARAM lParam);
+  LRESULT OnLayout(WPARAM wParam, LPARAM lParam);
+  void SwitchPage();
+
+  void OnNothing() {}
+  void OnTips();
+  void OnAbout();
+  void OnCopy();
+  void OnPaste();
+  void OnSelectAll();
+  void OnJump();
+
+  TabStrip tabStrip_;
+  LookupPage lookupPage_;
+  EmptyPage studyPage_;
+  EmptyPage myWordPage_;
+  TipsDialog tipsDialog_;
+  AboutDialog aboutDialog_;
+  HFONT smallFont_ = nullptr;
+  HFONT largeFont_ = nullptr;
+};

@@ -1,0 +1,175 @@
+#include "app/shell/program_state.h"
+
+#include <cstdio>
+
+#include "app/engine/document.h"
+#include "app/engine/storage_values.h"
+#include "app/lookup/page_context.h"
+#include "app/shell/glossa_view.h"
+#include "platform/controls/dialog.h"
+#include "platform/controls/message_box.h"
+#include "platform/controls/tab_control.h"
+#include "platform/device/device.h"
+#include "platform/device/input_panel.h"
+#include "platform/fw/frame_wnd.h"
+#include "platform/fw/win_app.h"
+#include "platform/sys/clipboard.h"
+#include "platform/sys/file_system.h"
+
+namespace {
+
+void AppendUtf8(std::string* out, uint32_t c) {
+  if (c < 0x80) {
+    out->push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out->push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out->push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out->push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+std::string Int(int64_t v) { return std::to_string(v); }
+std::string Bool(bool v) { return v ? "true" : "false"; }
+
+// The open message box's text or dialog's caption, topmost first.
+std::string ModalJson() {
+  HWND anchor = GetMainFrame();
+  if (!IsWindow(anchor)) anchor = NavigationBarWindow();
+  if (!IsWindow(anchor)) return "null";
+  for (HWND top = GetWindow(anchor, GW_HWNDFIRST); top; top = GetWindow(top, GW_HWNDNEXT)) {
+    Window* w = AsWindow(top);
+    if (!w || !IsWindowVisible(top)) continue;
+    if (w->ClassName() == kMessageBoxClass || w->ClassName() == kDialogClass) {
+      return JsonString(w->Text());
+    }
+  }
+  return "null";
+}
+
+std::string HistoryJson(const HistoryStore* history) {
+  if (!history) return "null";
+  std::string out = "[";
+  for (int32_t p = 0; p < history->Count(); ++p) {
+    const HistoryStore::Slot& slot = history->SlotAt((history->Head() + p) % kHistorySlots);
+    if (p) out += ",";
+    out += "{\"entry\":" + Int(slot.entry) + ",\"text\":" + JsonString(slot.text) + "}";
+  }
+  return out + "]";
+}
+
+std::string WordListJson(WordList* list) {
+  if (!list) return "null";
+  const int32_t count = list->GetCount(0);
+  std::string out = "{\"count\":" + Int(count) + ",\"sortOrder\":" + Int(list->GetSortOrder(0)) +
+                    ",\"goal\":" + Int(list->GetGoal(0)) + ",\"name\":" +
+                    JsonString(list->GetName() ? list->GetName() : u"") + ",\"entries\":[";
+  for (int32_t p = 0; p < count; ++p) {
+    if (p) out += ",";
+    out += "{\"entry\":" + Int(list->GetWordAt(0, p)) + ",\"time\":" + Int(list->GetTimeAt(0, p)) +
+           ",\"mark\":" + Int(list->IsMarked(0, p)) + "}";
+  }
+  return out + "]}";
+}
+
+// The Lookup page's own fields, null while there is no page to report them.
+template <class Field>
+void LookupStateFields(Field& field) {
+#if WORDMERE_HAS_LOOKUP_PAGE
+  LookupReport report;
+  if (ReportLookupPage(&report)) {
+    field("currentEntry", Int(report.currentEntry));
+    field("searchText", JsonString(report.searchText));
+    field("listTop", Int(report.listTop));
+    field("definition", JsonString(FromUtf8(report.definition)));
+    return;
+  }
+#endif
+  field("currentEntry", "null");
+  field("searchText", "null");
+  field("listTop", "null");
+  field("definition", "null");
+}
+
+const char* PageName(GlossaView* view) {
+  if (IsWindowVisible(view->LookupPageWindow())) return "\"lookup\"";
+  if (IsWindowVisible(view->StudyPageWindow())) return "\"study\"";
+  if (IsWindowVisible(view->MyWordPageWindow())) return "\"myword\"";
+  return "null";
+}
+
+}  // namespace
+
+std::string JsonString(std::u16string_view text) {
+  std::string out = "\"";
+  for (size_t i = 0; i < text.size(); ++i) {
+    uint32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          char escape[8];
+          std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
+          out += escape;
+        } else {
+          AppendUtf8(&out, c);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+std::string ProgramStateJson() {
+  CFrameWnd* frame = GetMainFrame();
+  DocumentEngine* doc = nullptr;
+  GlossaView* view = nullptr;
+  if (frame && IsWindow(frame)) {
+    doc = dynamic_cast<DocumentEngine*>(frame->GetActiveDocument());
+    view = dynamic_cast<GlossaView*>(frame->GetActiveView());
+  }
+  std::string out = "{";
+  auto field = [&out](const char* name, const std::string& value) {
+    if (out.size() > 1) out += ",";
+    out += "\"";
+    out += name;
+    out += "\":" + value;
+  };
+  field("screenMode", doc ? Int(doc->screenMode) : "null");
+  field("previousScreenMode", doc ? Int(doc->previousScreenMode) : "null");
+  field("textSize", doc ? Int(doc->textSize) : "null");
+  field("lookupView", Int(lookupView));
+  field("largeText", Int(largeText));
+  LookupStateFields(field);
+  field("tab", view ? Int(SendMessage(&view->Tabs(), TCM_GETCURSEL, 0, 0)) : "null");
+  field("visiblePage", view ? PageName(view) : "null");
+  field("history", doc ? HistoryJson(doc->history.get()) : "null");
+  field("wordList", doc ? WordListJson(doc->wordList.get()) : "null");
+  field("goal", Int(goal));
+  field("jumpText", doc ? JsonString(doc->jumpText) : "null");
+  const std::optional<std::u16string> clip = PeekClipboardText();
+  field("clipboard", clip ? JsonString(*clip) : "null");
+  field("sip", Bool(IsInputPanelUp()));
+  field("modal", ModalJson());
+  field("cardIndex", Int(cardIndex));
+  field("wordListPath", JsonString(wordListPath));
+  field("historyPath", JsonString(historyPath));
+  return out + "}";
+}

@@ -1,0 +1,175 @@
+#include "app/shell/tab_strip.h"
+
+#include "app/engine/document.h"
+#include "app/lookup/page_context.h"
+#include "app/resources/strings.h"
+#include "app/shell/shell_messages.h"
+#include "platform/controls/tab_control.h"
+#include "platform/gfx/draw.h"
+#include "platform/gfx/text.h"
+#include "platform/win/paint.h"
+#include "platform/win/queue.h"
+
+const MessageEntry<TabStrip> TabStrip::kMessages[] = {
+    {WM_PAINT, &TabStrip::OnPaint},
+    {WM_ERASEBKGND, &TabStrip::OnEraseBackground},
+    {WM_LBUTTONDOWN, &TabStrip::OnPenDown},
+    {UM_NAVIGATE, &TabStrip::OnNavigate},
+    {WM_DRAWITEM, &TabStrip::OnDrawItem},
+};
+
+LRESULT TabStrip::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  if (DispatchMessageTable(this, kMessages, msg, wParam, lParam, &result)) return result;
+  return CWnd::WindowProc(msg, wParam, lParam);
+}
+
+namespace {
+
+constexpr uint32_t kLabels[] = {65009, 65010, 65011};
+
+DocumentEngine* Document() { return PageDocument(); }
+
+}  // namespace
+
+TabStrip::~TabStrip() {
+  DestroyWindow(this);
+  DeleteObject(labelFont_);
+}
+
+bool TabStrip::Create(std::u16string_view className, std::u16string_view text, uint32_t style,
+                      const RECT& rect, HWND parent, int id) {
+  if (!CWnd::Create(className, text, style, rect, parent, id)) return false;
+  labelFont_ = CreateFont(14, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0x20, u"Tahoma");
+  return true;
+}
+
+// The whole control is painted here; nothing is left to erase.
+LRESULT TabStrip::OnEraseBackground(WPARAM, LPARAM) { return 1; }
+
+LRESULT TabStrip::OnPaint(WPARAM, LPARAM) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(this, &ps);
+  RECT client;
+  GetClientRect(this, &client);
+
+  HPEN greenPen = CreatePen(PS_SOLID, 1, kDarkGreen);
+  HPEN whitePen = static_cast<HPEN>(GetStockObject(WHITE_PEN));
+  HPEN nullPen = static_cast<HPEN>(GetStockObject(NULL_PEN));
+  HBRUSH white = CreateSolidBrush(kWhite);
+  HPEN oldPen = SelectObject(dc, nullPen);
+  HFONT oldFont = SelectObject(dc, labelFont_);
+  const COLORREF oldBack = GetBkColor(dc);
+  const COLORREF oldText = GetTextColor(dc);
+  const int oldMode = GetBkMode(dc);
+
+  const int count = static_cast<int>(SendMessage(this, TCM_GETITEMCOUNT, 0, 0));
+  const int selected = static_cast<int>(SendMessage(this, TCM_GETCURSEL, 0, 0));
+  RECT area = client;
+  SendMessage(this, TCM_ADJUSTRECT, 0, reinterpret_cast<LPARAM>(&area));
+  const RECT ground{0, area.top - 2, client.right, client.bottom};
+  FillSolidRect(dc, &ground, kDarkGreen);
+
+  for (int i = 0; i < count; ++i) {
+    RECT t;
+    if (!SendMessage(this, TCM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&t))) {
+      continue;
+    }
+    OffsetRect(&t, -3, 0);
+    const std::u16string label = i < 3 ? LoadText(kLabels[i]) : std::u16string();
+    RECT textRect = t;
+    if (i == selected) {
+      FillSolidRect(dc, &t, kDarkGreen);
+      FrameRect(dc, &t, white);
+      SetTextColor(dc, kWhite);
+      SetBkColor(dc, kDarkGreen);
+      DrawText(dc, label, &textRect, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+      SelectObject(dc, greenPen);
+      MoveToEx(dc, t.left + 1, t.bottom - 1, nullptr);
+      LineTo(dc, t.right - 1, t.bottom - 1);
+      SelectObject(dc, nullPen);
+    } else {
+      FillSolidRect(dc, &t, kTabGrey);
+      FrameRect(dc, &t, white);
+      SetTextColor(dc, kDarkGreen);
+      SetBkColor(dc, kTabGrey);
+      DrawText(dc, label, &textRect, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+      SelectObject(dc, whitePen);
+      MoveToEx(dc, t.left - 1, t.bottom - 1, nullptr);
+      LineTo(dc, t.right + 1, t.bottom - 1);
+    }
+    // The rounded corner at the tab's top right.
+    SelectObject(dc, whitePen);
+    MoveToEx(dc, t.right - 3, t.top + 1, nullptr);
+    LineTo(dc, t.right - 2, t.top + 1);
+    LineTo(dc, t.right - 2, t.top + 3);
+    SelectObject(dc, nullPen);
+  }
+
+  SelectObject(dc, oldPen);
+  SelectObject(dc, oldFont);
+  SetTextColor(dc, oldText);
+  SetBkColor(dc, oldBack);
+  SetBkMode(dc, oldMode);
+  DeleteObject(greenPen);
+  DeleteObject(white);
+  EndPaint(this, &ps);
+  return 0;
+}
+
+void TabStrip::NotifySelectionChange() {
+  NMHDR header;
+  header.hwndFrom = this;
+  header.idFrom = static_cast<uintptr_t>(Id());
+  header.code = TCN_SELCHANGE;
+  SendNotifyMessage(Parent(), WM_NOTIFY, static_cast<WPARAM>(Id()),
+                    reinterpret_cast<LPARAM>(&header));
+}
+
+LRESULT TabStrip::OnNavigate(WPARAM wParam, LPARAM lParam) {
+  DocumentEngine* doc = Document();
+  if (!doc) return 1;
+  const int32_t previous = doc->previousScreenMode;
+  const int selected = static_cast<int>(SendMessage(this, TCM_GETCURSEL, 0, 0));
+  int target = -1;
+  if (wParam == 0 && lParam == 0) {
+    if (selected == 0 && doc->screenMode == kModeList && previous == kModeDefinition) {
+      lookupView = kModeDefinition;
+      target = 0;
+    } else {
+      if (selected == 0 && doc->screenMode == kModeDefinition && previous == kModeList) {
+        lookupView = kModeList;
+      }
+      switch (previous) {
+        case kModeList:
+        case kModeDefinition: target = 0; break;
+        case kModeStudy: target = 1; break;
+        case kModeMyWord: target = 2; break;
+        default: target = -1; break;
+      }
+    }
+  } else {
+    target = lParam == 1 || lParam == 2 ? 0 : -1;
+  }
+  SendMessage(this, TCM_SETCURSEL, static_cast<WPARAM>(target), 0);
+  NotifySelectionChange();
+  return 1;
+}
+
+LRESULT TabStrip::OnPenDown(WPARAM wParam, LPARAM lParam) {
+  const int selected = static_cast<int>(SendMessage(this, TCM_GETCURSEL, 0, 0));
+  TCHITTESTINFO hit;
+  hit.x = GET_X_LPARAM(lParam);
+  hit.y = GET_Y_LPARAM(lParam);
+  const int under = static_cast<int>(SendMessage(this, TCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+  if (selected == 0 && under == 0 && lookupView == kModeDefinition) {
+    lookupView = kModeList;
+    SendMessage(this, TCM_SETCURSEL, 0, 0);
+    NotifySelectionChange();
+  }
+  return CWnd::WindowProc(WM_LBUTTONDOWN, wParam, lParam);
+}
+
+LRESULT TabStrip::OnDrawItem(WPARAM wParam, LPARAM lParam) {
+  return CWnd::WindowProc(WM_DRAWITEM, wParam, lParam);
+}
