@@ -182,6 +182,15 @@ const FontFace::Glyph& FontFace::GlyphFor(char32_t code) {
     slot = &far_[code];
   }
   if (*slot == 0) {
+    if (glyphs_.size() >= kMaxCachedGlyphs || pool_.size() >= kMaxCachedImageBytes) {
+      // A full cache starts again: every glyph and image goes, and the
+      // glyph asked for is rendered into the empty cache below.
+      for (auto& page : pages_) page.reset();
+      far_.clear();
+      glyphs_.clear();
+      pool_.clear();
+      return GlyphFor(code);
+    }
     glyphs_.push_back(Render(code));
     *slot = static_cast<uint32_t>(glyphs_.size());
   }

@@ -52,9 +52,17 @@ class FontFace {
   int UnderlineOffset() const { return underlineOffset_; }
   int UnderlineThickness() const { return underlineThickness_; }
 
+  // The cache holds at most this many glyphs and image bytes; a face that
+  // outgrows it empties it and renders anew, so text in many scripts and
+  // sizes cannot grow memory without end.
+  static constexpr size_t kMaxCachedGlyphs = 4096;
+  static constexpr size_t kMaxCachedImageBytes = 4 << 20;
+
   // The glyph of a code point, rendered on first use. Control characters
-  // (below U+0020) have no image and advance 0.
+  // (below U+0020) have no image and advance 0. The glyph and its Image stay
+  // valid until the next GlyphFor call on this face.
   const Glyph& GlyphFor(char32_t code);
+  size_t CachedGlyphs() const { return glyphs_.size(); }
   int Advance(char32_t code) { return GlyphFor(code).advance; }
   // Coverage bytes of a glyph, width per row, 0 = none, 255 = full.
   const uint8_t* Image(const Glyph& glyph) const { return pool_.data() + glyph.offset; }

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <ostream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/gfx/draw.h"
+#include "platform/gfx/font_face.h"
 #include "platform/testing/test_canvas.h"
 
 
@@ -319,3 +322,20 @@ TEST(DrawTextTest, WindowOriginTabsAndUnderlinedFonts) {
 }
 
 }  // namespace
+
+// A face that has seen more glyphs than its cache holds starts again and
+// still renders every glyph as before.
+TEST(FontTest, GlyphCacheStaysBoundedAndCorrect) {
+  std::shared_ptr<FontFace> face = FontFace::Get(kRegularFontFile, 14, false, false);
+  ASSERT_TRUE(face);
+  const FontFace::Glyph a = face->GlyphFor(U'a');
+  const std::vector<uint8_t> image(face->Image(a), face->Image(a) + a.width * a.rows);
+  for (char32_t c = 0x4E00; c < 0x4E00 + 2 * FontFace::kMaxCachedGlyphs; ++c) {
+    (void)face->GlyphFor(c);
+    ASSERT_LE(face->CachedGlyphs(), FontFace::kMaxCachedGlyphs);
+  }
+  const FontFace::Glyph again = face->GlyphFor(U'a');
+  EXPECT_EQ(again.advance, a.advance);
+  ASSERT_EQ(again.width * again.rows, a.width * a.rows);
+  EXPECT_TRUE(std::equal(image.begin(), image.end(), face->Image(again)));
+}
