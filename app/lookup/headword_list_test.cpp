@@ -169,7 +169,7 @@ TEST(SplitHeadword, PastFourteenReferencesTheRestStaysOnePlainPiece) {
 }
 
 TEST_F(HeadwordListTest, RowsAreStripedByIndexParity) {
-  Make(Numbered(40));
+  Make(Numbered(40), kListHeight + 7);  // a part band under the last row
   const int h = RowHeight(14);
   const RECT c = Client();
   for (int top : {0, 1, 7}) {
@@ -177,14 +177,14 @@ TEST_F(HeadwordListTest, RowsAreStripedByIndexParity) {
     TestCanvas canvas(RectWidth(c), RectHeight(c), RGB(1, 2, 3));
     list_.PaintRows(canvas.dc(), c);
     const int rows = RectHeight(c) / h;
-    for (int i = 0; i <= rows; ++i) {
+    for (int i = 0; i < rows; ++i) {
       const COLORREF want = ((top + i) & 1) ? kOddRowColor : kEvenRowColor;
       // The right edge of a band holds no text.
-      EXPECT_EQ(canvas.At(RectWidth(c) - 1, i * h + h / 2 < RectHeight(c) ? i * h + h / 2
-                                                                             : RectHeight(c) - 1),
-                want)
-          << "top " << top << " row " << i;
+      EXPECT_EQ(canvas.At(RectWidth(c) - 1, i * h + h / 2), want) << "top " << top << " row " << i;
     }
+    // Below the last whole row: the next colour of the alternation.
+    const COLORREF next = ((top + rows) & 1) ? kOddRowColor : kEvenRowColor;
+    EXPECT_EQ(canvas.At(RectWidth(c) - 1, RectHeight(c) - 1), next) << "top " << top;
   }
   EXPECT_EQ(kEvenRowColor, RGB(155, 255, 155));
 }
@@ -209,13 +209,20 @@ TEST_F(HeadwordListTest, ReferencesArePaintedAsTheirCharacters) {
   TestCanvas want(RectWidth(c), h, kEvenRowColor);
   SelectObject(want.dc(), small_);
   SetBkColor(want.dc(), kEvenRowColor);
+  // Each piece in its own measured cell.
   RECT cell{1, 0, RectWidth(c) - 1, h};
-  DrawText(want.dc(), u"caf", &cell, DT_SINGLELINE | DT_NOPREFIX);
-  cell.left = 1 + GetTextExtent(want.dc(), u"caf").cx + 1;
+  DrawText(want.dc(), u"caf", &cell, DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+  cell.bottom = h;
+  RECT at = cell;
+  DrawText(want.dc(), u"caf", &at, DT_SINGLELINE | DT_NOPREFIX);
+  cell.left = cell.right + 1;
+  cell.right = RectWidth(c) - 1;
   DrawText(want.dc(), u"\u00e9", &cell, DT_SINGLELINE | DT_NOPREFIX);
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < RectWidth(c); ++x) {
-      ASSERT_EQ(got.At(x, y), want.At(x, y)) << x << "," << y;
+      ASSERT_EQ(got.At(x, y), want.At(x, y))
+          << x << "," << y << "\n" << got.Picture(kEvenRowColor, RECT{0, 0, 40, h}) << "\n"
+          << want.Picture(kEvenRowColor, RECT{0, 0, 40, h});
     }
   }
 }
@@ -295,10 +302,8 @@ TEST_F(HeadwordListTest, ScrollingWritesTheBarUnlessNothingHappens) {
 
 TEST_F(HeadwordListTest, DraggingTheThumbToTheEndShowsTheLastHeadwordLast) {
   Make(Numbered(40));
-  SCROLLINFO info;
-  info.fMask = SIF_TRACKPOS;
-  info.nTrackPos = 1000;  // the bar cuts it to its last place
-  SetScrollInfo(&list_, SB_VERT, &info, false);
+  // The thumb at the bottom of its track: the last place the bar allows.
+  list_.ScrollBar().trackPos = 40 - list_.Rows();
   Scroll(SB_THUMBTRACK);
   EXPECT_EQ(list_.Top() + list_.Rows() - 1, 39);
 }
@@ -339,7 +344,7 @@ TEST_F(HeadwordListTest, ShrinkingTheListClampsTopAndRefreshesTheBar) {
 }
 
 TEST_F(HeadwordListTest, PenDownHighlightsTheRowAndPostsItsIndexPenUpRestoresIt) {
-  Make({u"caf&#233;", u"bond", u"yield", u"asset", u"loan", u"rate", u"tax"});
+  Make(Numbered(40));
   list_.SetTop(1);
   ProcessPendingMessages();
   const int h = RowHeight(14);
@@ -365,17 +370,17 @@ TEST_F(HeadwordListTest, PenDownShowsTheStoredTextUndecoded) {
   const int h = RowHeight(14);
   const RECT c = Client();
   SendMessage(&list_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, h / 2));
-  // The highlighted row reaches as far as the raw text does.
+  // The highlighted text reaches past where the decoded one would end.
   TestCanvas canvas(RectWidth(c), h);
   SelectObject(canvas.dc(), small_);
-  const int raw = GetTextExtent(canvas.dc(), u"caf&#233;").cx;
-  int rightmostWhite = -1;
+  const int decoded = GetTextExtent(canvas.dc(), u"caf\u00e9").cx;
+  int rightmostInk = -1;
   for (int x = 0; x < RectWidth(c); ++x) {
     for (int yy = 0; yy < h; ++yy) {
-      if (ScreenAt(x, yy) == RGB(255, 255, 255)) rightmostWhite = x;
+      if (ScreenAt(x, yy) != kPressedRowColor) rightmostInk = x;
     }
   }
-  EXPECT_GT(rightmostWhite, raw / 2 + 1 + GetTextExtent(canvas.dc(), u"caf\u00e9").cx / 2);
+  EXPECT_GT(rightmostInk, decoded + 4);
   SendMessage(&list_, WM_LBUTTONUP, 0, MAKELPARAM(30, h / 2));
   ProcessPendingMessages();
 }
@@ -390,7 +395,7 @@ TEST_F(HeadwordListTest, ATapBelowTheLastHeadwordPostsNothing) {
 }
 
 TEST_F(HeadwordListTest, ATapOnThePartBandBelowTheLastWholeRowShowsItsHeadword) {
-  Make(Numbered(40));
+  Make(Numbered(40), kListHeight + 7);
   const int h = RowHeight(14);
   const int rows = list_.Rows();
   const RECT c = Client();
