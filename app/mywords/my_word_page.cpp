@@ -1,0 +1,244 @@
+#include "app/mywords/my_word_page.h"
+
+#include <string>
+
+#include "app/engine/document.h"
+#include "app/lookup/drawing.h"
+#include "app/lookup/page_context.h"
+#include "app/lookup/page_messages.h"
+#include "app/mywords/word_list.h"
+#include "app/resources/strings.h"
+#include "platform/controls/static_control.h"
+#include "platform/device/resource_bitmap.h"
+#include "platform/gfx/draw.h"
+#include "platform/gfx/gdi_object.h"
+#include "platform/gfx/text.h"
+#include "platform/win/paint.h"
+#include "platform/win/queue.h"
+#include "platform/win/scroll_bar.h"
+
+const MessageEntry<MyWordPage> MyWordPage::kMessages[] = {
+    {WM_PAINT, &MyWordPage::OnPaint},
+    {WM_COMMAND, &MyWordPage::OnCommand},
+    {UM_WORDLISTCHANGED, &MyWordPage::OnWordListChanged},
+    {UM_LAYOUT, &MyWordPage::OnLayout},
+    {WM_LBUTTONDOWN, &MyWordPage::OnLButtonDown},
+};
+
+namespace {
+
+constexpr uint32_t kTotalLabel = 65017;  // "Total: "
+constexpr uint32_t kWordsLabel = 65018;  // "words"
+constexpr uint32_t kDaysLabel = 65019;   // "days"
+constexpr uint32_t kRemoveLabel = 65020;
+constexpr uint32_t kCancelLabel = 65021;
+constexpr uint32_t kPrefLabel = 65022;
+constexpr uint32_t kGoalLabel = 65028;   // "Goal: "
+constexpr uint32_t kButtonStyle = WS_CHILD | WS_VISIBLE | BS_CENTER | BS_VCENTER;
+constexpr uint32_t kTextStyle = WS_CHILD | WS_VISIBLE | SS_LEFT;
+
+std::u16string Decimal(int32_t n) {
+  const std::string s = std::to_string(n);
+  return std::u16string(s.begin(), s.end());
+}
+
+std::u16string GoalText(std::u16string_view number) {
+  return LoadText(kGoalLabel) + std::u16string(number) + u" " + LoadText(kDaysLabel);
+}
+
+}  // namespace
+
+MyWordPage::~MyWordPage() {
+  DestroyWindow(this);
+  if (banner_) DeleteObject(banner_);
+}
+
+LRESULT MyWordPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  LRESULT result;
+  if (DispatchMessageTable(this, kMessages, msg, wParam, lParam, &result)) return result;
+  return Window::WindowProc(msg, wParam, lParam);
+}
+
+WordList* MyWordPage::Words() const {
+  DocumentEngine* doc = PageDocument();
+  return doc ? doc->wordList.get() : nullptr;
+}
+
+std::u16string MyWordPage::TotalText(int32_t count) const {
+  return LoadText(kTotalLabel) + Decimal(count) + u" " + LoadText(kWordsLabel);
+}
+
+SIZE MyWordPage::Measure(std::u16string_view s) {
+  HDC dc = GetDC(this);
+  const SIZE size = dc ? MeasureText(dc, s) : SIZE{0, 0};
+  if (dc) ReleaseDC(this, dc);
+  return size;
+}
+
+int MyWordPage::LineHeight() {
+  HDC dc = GetDC(this);
+  if (!dc) return 0;
+  TEXTMETRIC tm;
+  GetTextMetrics(dc, &tm);
+  ReleaseDC(this, dc);
+  return tm.tmHeight + tm.tmExternalLeading;
+}
+
+bool MyWordPage::Create(std::u16string_view className, std::u16string_view text, uint32_t style,
+                        const RECT& R, HWND parent, int id) {
+  if (!Window::Create(className, text, style, R, parent, id)) return false;
+  WordList* words = Words();
+  const int32_t count = words ? words->GetCount(0) : 0;
+  const int lh = LineHeight();
+  list_.Create(kStaticClass, u"", WS_CHILD | WS_VISIBLE | WS_VSCROLL,
+               RECT{21, 1, R.right - 5, R.bottom - lh - 41}, this, kWordListControlId);
+
+  SIZE s = Measure(LoadText(kTotalLabel) + u"10000 " + LoadText(kWordsLabel));
+  total_.Create(kStaticClass, TotalText(count), kTextStyle,
+                RECT{22, R.bottom - s.cy - 40, s.cx + 24, R.bottom - 40}, this, kTotalTextId);
+  s = Measure(LoadText(kGoalLabel) + u"00 " + LoadText(kDaysLabel));
+  goal_.Create(kStaticClass, GoalText(Decimal(words ? words->GetGoal(0) : goal)), kTextStyle,
+               RECT{R.right - s.cx - 7, R.bottom - s.cy - 40, R.right - 5, R.bottom - 40}, this,
+               kGoalTextId);
+
+  const int a = 2 * (R.right - 22) / 3;
+  const int b = (R.right - 22) / 3;
+  const int top = R.bottom - 39, bottom = R.bottom - 25;
+  remove_.CreateButton(LoadText(kRemoveLabel), kButtonStyle, RECT{22, top, R.right - a, bottom},
+                       this, kRemoveButtonId);
+  cancel_.CreateButton(LoadText(kCancelLabel), kButtonStyle,
+                       RECT{R.right - a + 2, top, R.right - b, bottom}, this, kCancelButtonId);
+  pref_.CreateButton(LoadText(kPrefLabel), kButtonStyle,
+                     RECT{R.right - b + 2, top, R.right - 6, bottom}, this, kPrefButtonId);
+  banner_ = LoadBitmap(kMyWordBannerId);
+  return true;
+}
+
+LRESULT MyWordPage::OnLayout(WPARAM wParam, LPARAM lParam) {
+  if (wParam != 0) return 1;
+  const int W = LOWORD(static_cast<uintptr_t>(lParam));
+  const int H = HIWORD(static_cast<uintptr_t>(lParam));
+  const int lh = LineHeight();
+  InvalidateRect(this, nullptr, true);
+  constexpr UINT kKeep = SWP_NOZORDER | SWP_NOACTIVATE;
+  SetWindowPos(&list_, nullptr, 0, 0, W - 30, H - lh - 46, kKeep | SWP_NOMOVE);
+  PostMessage(&list_, UM_LAYOUT, 0, MAKELPARAM(W - 30, H - lh - 46));
+  SIZE s = Measure(LoadText(kTotalLabel) + u"10000 " + LoadText(kWordsLabel));
+  SetWindowPos(&total_, nullptr, 22, H - s.cy - 44, s.cx + 2, s.cy, kKeep);
+  s = Measure(LoadText(kGoalLabel) + u"00 " + LoadText(kDaysLabel));
+  SetWindowPos(&goal_, nullptr, W - s.cx - 12, H - s.cy - 44, s.cx + 3, s.cy, kKeep);
+  const int a = 2 * (W - 22) / 3;
+  const int b = (W - 22) / 3;
+  SetWindowPos(&remove_, nullptr, 22, H - 43, W - a - 22, 14, kKeep);
+  SetWindowPos(&cancel_, nullptr, W - a + 2, H - 43, a - b - 2, 14, kKeep);
+  SetWindowPos(&pref_, nullptr, W - b + 2, H - 43, b - 12, 14, kKeep);
+  return 1;
+}
+
+LRESULT MyWordPage::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (HIWORD(wParam) == BN_CLICKED) {
+    switch (LOWORD(wParam)) {
+      case kRemoveButtonId: Remove(); break;
+      case kCancelButtonId: CancelMarks(); break;
+      case kPrefButtonId: RunPreference(); break;
+      default: break;
+    }
+  }
+  return Window::WindowProc(WM_COMMAND, wParam, lParam);
+}
+
+void MyWordPage::SetTotalText() {
+  WordList* words = Words();
+  SetWindowText(&total_, TotalText(words ? words->GetCount(0) : 0));
+}
+
+void MyWordPage::Remove() {
+  WordList* words = Words();
+  if (!words) return;
+  for (int32_t p = 0; p < words->GetCount(0);) {
+    if (words->IsMarked(0, p) != 0) {
+      words->RemoveAt(0, p);  // the next entry moved up into p
+    } else {
+      ++p;
+    }
+  }
+  SetTotalText();
+  SCROLLINFO info;
+  info.fMask = SIF_RANGE | SIF_DISABLENOSCROLL;
+  info.nMin = 0;
+  info.nMax = words->GetCount(0) - 1;
+  SetScrollInfo(&list_, SB_VERT, &info, true);
+  InvalidateRect(&list_, nullptr, true);
+}
+
+void MyWordPage::CancelMarks() {
+  WordList* words = Words();
+  if (words) {
+    const int32_t count = words->GetCount(0);
+    for (int32_t p = 0; p < count; ++p) words->SetMark(0, p, 0);
+  }
+  InvalidateRect(&list_, nullptr, true);
+}
+
+void MyWordPage::RunPreference() {
+  // However the dialog closed, the goal it shows is the one taken.
+  HWND owner = this;
+  while (GetParent(owner)) owner = GetParent(owner);
+  preference_.DoModal(owner);
+  const std::u16string shown = preference_.LabelText();
+  SetWindowText(&goal_, GoalText(shown));
+  const int32_t days = SaturatingParse(shown);
+  if (WordList* words = Words()) words->SetGoal(0, days);
+  goal = days;
+  InvalidateRect(&list_, nullptr, true);
+}
+
+LRESULT MyWordPage::OnWordListChanged(WPARAM, LPARAM) {
+  SetTotalText();
+  WordList* words = Words();
+  SCROLLINFO info;
+  info.fMask = SIF_ALL;
+  GetScrollInfo(&list_, SB_VERT, &info);
+  info.fMask = SIF_RANGE | SIF_PAGE | SIF_DISABLENOSCROLL;
+  info.nMin = 0;
+  info.nMax = (words ? words->GetCount(0) : 0) - 1;
+  info.nPage = static_cast<UINT>(wordListRowsPerPage);
+  SetScrollInfo(&list_, SB_VERT, &info, true);
+  InvalidateRect(&list_, nullptr, true);
+  return 1;
+}
+
+LRESULT MyWordPage::OnLButtonDown(WPARAM, LPARAM) { return 0; }
+
+LRESULT MyWordPage::OnPaint(WPARAM, LPARAM) {
+  PAINTSTRUCT ps;
+  HDC hdc = BeginPaint(this, &ps);
+  if (!hdc) return 0;
+  DCSaver saver(hdc);
+  RECT c;
+  GetClientRect(this, &c);
+  const int H = RectHeight(c);
+  FillSolidRect(hdc, &c, RGB(255, 255, 255));
+  const RECT strip{0, 0, 20, H};
+  FillSolidRect(hdc, &strip, kPageGreen);
+  SelectObject(hdc, GetStockObject(BLACK_PEN));
+  SelectObject(hdc, GetStockObject(HOLLOW_BRUSH));
+  Rectangle(hdc, 20, 0, c.right, H);
+  if (banner_) {
+    // A short page shows the banner's foot from its top.
+    const int y = H >= kBannerRows ? 45 : 0;
+    const int from = H >= kBannerRows ? 0 : kBannerRows - H;
+    int rows = banner_->Height() - from;
+    if (rows > H - y) rows = H - y;
+    int width = banner_->Width() < kBannerWidth ? banner_->Width() : kBannerWidth;
+    if (rows > 0 && width > 0) {
+      HDC source = CreateCompatibleDC(hdc);
+      HGDIOBJ old = SelectObject(source, banner_);
+      BitBlt(hdc, 0, y, width, rows, source, 0, from, SRCCOPY);
+      SelectObject(source, old);
+      DeleteDC(source);
+    }
+  }
+  EndPaint(this, &ps);
+  return 0;
+}
