@@ -5,7 +5,9 @@
 //
 // Only the headless host exists so far, so the program always runs on it:
 // with a script it plays the script (taps, keys, screenshots, `state`);
-// without one it paints its first screen and ends.
+// without one it paints its first screen and ends. Besides the host's own
+// script commands (and the input panel's `sip up` / `sip down`) a script may
+// use `command ID` and `navigate ENTRY` (below).
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,11 +20,14 @@
 #include <string>
 #include <vector>
 
+#include "app/lookup/page_messages.h"
 #include "app/resources/strings.h"
 #include "app/shell/glossa_app.h"
 #include "app/shell/program_state.h"
 #include "platform/device/input_panel_script.h"
+#include "platform/fw/frame_wnd.h"
 #include "platform/host/headless_host.h"
+#include "platform/host/script_command.h"
 #include "platform/sys/device_file_system.h"
 #include "platform/sys/file_system.h"
 
@@ -49,7 +54,8 @@ void PrintUsage(FILE* to) {
                "  --headless     run on the headless host\n"
                "  --script FILE  the headless host's script (taps, keys, shots, state)\n"
                "The headless host is the only host so far: the program runs on it with or\n"
-               "without --headless; without a script it paints its first screen and ends.\n",
+               "without --headless; without a script it paints its first screen and ends.\n"
+               "Script commands besides the host's: sip up|down, command ID, navigate ENTRY.\n",
                WORDMERE_DEVICE_DIR);
 }
 
@@ -97,6 +103,37 @@ bool InsertCard(const std::string& device, const std::string& hostFolder, int* n
   return false;
 }
 
+// Script commands of the program, for tests and screenshots:
+//   command ID     the main frame gets WM_COMMAND ID, as from a menu item
+//   navigate ENTRY every descendant of the main view gets UM_NAVIGATE
+//                  (ENTRY, 1), as the MyWord list and the Study page send it
+bool RegisterProgramScriptCommands() {
+  const bool command = RegisterScriptCommand(
+      "command", [](HeadlessHost&, const ScriptLine& line) -> std::string {
+        int64_t id = 0;
+        if (line.args.size() != 1 || !ParseScriptInt(line.args[0], 1, 0xFFFF, &id)) {
+          return "`command` takes a command number 1 ... 65535";
+        }
+        CFrameWnd* frame = GetMainFrame();
+        if (!IsWindow(frame)) return "`command`: no main window";
+        SendMessage(frame, WM_COMMAND, MAKEWPARAM(static_cast<uint32_t>(id), 0), 0);
+        return "";
+      });
+  const bool navigate = RegisterScriptCommand(
+      "navigate", [](HeadlessHost&, const ScriptLine& line) -> std::string {
+        int64_t entry = 0;
+        if (line.args.size() != 1 || !ParseScriptInt(line.args[0], 0, INT32_MAX, &entry)) {
+          return "`navigate` takes an entry index";
+        }
+        CFrameWnd* frame = GetMainFrame();
+        CWnd* view = IsWindow(frame) ? frame->GetActiveView() : nullptr;
+        if (!view) return "`navigate`: no main view";
+        view->SendMessageToDescendants(UM_NAVIGATE, static_cast<WPARAM>(entry), 1, true, false);
+        return "";
+      });
+  return command && navigate;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -135,7 +172,8 @@ int main(int argc, char** argv) {
   }
   SetCurrentFileSystem(&fileSystem);
 
-  if (!RegisterProgramResources() || !RegisterInputPanelScriptCommands()) {
+  if (!RegisterProgramResources() || !RegisterInputPanelScriptCommands() ||
+      !RegisterProgramScriptCommands()) {
     std::fprintf(stderr, "wordmere: cannot register its resources\n");
     return 1;
   }

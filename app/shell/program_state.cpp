@@ -39,19 +39,33 @@ void AppendUtf8(std::string* out, uint32_t c) {
 std::string Int(int64_t v) { return std::to_string(v); }
 std::string Bool(bool v) { return v ? "true" : "false"; }
 
-// The open message box's text or dialog's caption, topmost first.
-std::string ModalJson() {
+// The open message box or dialog, topmost first; null for none.
+Window* ModalWindow() {
   HWND anchor = GetMainFrame();
   if (!IsWindow(anchor)) anchor = NavigationBarWindow();
-  if (!IsWindow(anchor)) return "null";
+  if (!IsWindow(anchor)) return nullptr;
   for (HWND top = GetWindow(anchor, GW_HWNDFIRST); top; top = GetWindow(top, GW_HWNDNEXT)) {
     Window* w = AsWindow(top);
     if (!w || !IsWindowVisible(top)) continue;
-    if (w->ClassName() == kMessageBoxClass || w->ClassName() == kDialogClass) {
-      return JsonString(w->Text());
-    }
+    if (w->ClassName() == kMessageBoxClass || w->ClassName() == kDialogClass) return w;
   }
-  return "null";
+  return nullptr;
+}
+
+// The message box's text or the dialog's caption.
+std::string ModalJson(Window* modal) { return modal ? JsonString(modal->Text()) : "null"; }
+
+// The texts of the modal window's controls, in their order; null for none.
+std::string ModalTextsJson(Window* modal) {
+  if (!modal) return "null";
+  std::string out = "[";
+  bool first = true;
+  for (HWND child = GetWindow(modal, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (!first) out += ",";
+    first = false;
+    out += JsonString(GetWindowTextString(child));
+  }
+  return out + "]";
 }
 
 std::string HistoryJson(const HistoryStore* history) {
@@ -167,7 +181,9 @@ std::string ProgramStateJson() {
   const std::optional<std::u16string> clip = PeekClipboardText();
   field("clipboard", clip ? JsonString(*clip) : "null");
   field("sip", Bool(IsInputPanelUp()));
-  field("modal", ModalJson());
+  Window* modal = ModalWindow();
+  field("modal", ModalJson(modal));
+  field("modalTexts", ModalTextsJson(modal));
   field("cardIndex", Int(cardIndex));
   field("wordListPath", JsonString(wordListPath));
   field("historyPath", JsonString(historyPath));

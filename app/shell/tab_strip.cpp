@@ -12,7 +12,6 @@
 
 const MessageEntry<TabStrip> TabStrip::kMessages[] = {
     {WM_PAINT, &TabStrip::OnPaint},
-    {WM_ERASEBKGND, &TabStrip::OnEraseBackground},
     {WM_LBUTTONDOWN, &TabStrip::OnPenDown},
     {UM_NAVIGATE, &TabStrip::OnNavigate},
     {WM_DRAWITEM, &TabStrip::OnDrawItem},
@@ -43,9 +42,6 @@ bool TabStrip::Create(std::u16string_view className, std::u16string_view text, u
   labelFont_ = CreateFont(14, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0x20, u"Tahoma");
   return true;
 }
-
-// The whole control is painted here; nothing is left to erase.
-LRESULT TabStrip::OnEraseBackground(WPARAM, LPARAM) { return 1; }
 
 LRESULT TabStrip::OnPaint(WPARAM, LPARAM) {
   PAINTSTRUCT ps;

@@ -33,7 +33,6 @@ class TabStrip : public CWnd {
   LRESULT OnPenDown(WPARAM wParam, LPARAM lParam);
   LRESULT OnNavigate(WPARAM wParam, LPARAM lParam);
   LRESULT OnDrawItem(WPARAM wParam, LPARAM lParam);
-  LRESULT OnEraseBackground(WPARAM wParam, LPARAM lParam);
 
   // Tells the main view (the parent) that the strip changed its selection.
   void NotifySelectionChange();
