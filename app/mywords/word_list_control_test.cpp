@@ -116,7 +116,7 @@ TEST_F(WordListControlTest, ABoxTapTogglesTheMarkAndRepaintsOnlyThatBox) {
   const COLORREF unmarkedCentre = At(3 + 7, RowY(1));
   // Something drawn over row 0's word stays while only the box is repainted.
   HDC dc = GetDC(&list);
-  const RECT smear{list.X1() + 2, RowY(0) - 3, list.X1() + 12, RowY(0) + 3};
+  const RECT smear{list.X2() - 8, RowY(0) - 3, list.X2() - 2, RowY(0) + 3};
   FillSolidRect(dc, &smear, RGB(255, 0, 0));
   ReleaseDC(&list, dc);
 
@@ -126,7 +126,7 @@ TEST_F(WordListControlTest, ABoxTapTogglesTheMarkAndRepaintsOnlyThatBox) {
   EXPECT_EQ(box.left, 3);
   EXPECT_EQ(box.top, list.HeaderRect().bottom + kRowPitch + 2);
   EXPECT_NE(At(3 + 7, RowY(1)), unmarkedCentre) << "the ticked box shows";
-  EXPECT_EQ(At(list.X1() + 5, RowY(0)), RGB(255, 0, 0)) << "nothing else was repainted";
+  EXPECT_EQ(At(list.X2() - 5, RowY(0)), RGB(255, 0, 0)) << "nothing else was repainted";
 
   // A wider invalidation in the same paint gets the full repaint.
   Tap(5, RowY(1));
@@ -134,7 +134,7 @@ TEST_F(WordListControlTest, ABoxTapTogglesTheMarkAndRepaintsOnlyThatBox) {
   Tap(5, RowY(2));
   InvalidateRect(&list, nullptr, false);
   ProcessPendingMessages();
-  EXPECT_EQ(At(list.X1() + 5, RowY(0)), kWhite);
+  EXPECT_EQ(At(list.X2() - 5, RowY(0)), kWhite);
   EXPECT_NE(At(3 + 7, RowY(2)), unmarkedCentre);
   EXPECT_EQ(At(3 + 7, RowY(1)), unmarkedCentre);
 

@@ -70,6 +70,7 @@ class PageFixture : public ::testing::Test {
     options.rights = "&#169; 2024 Test Press";
     files_.fs.files[u"d.qvx"] = reader_test::Build(pairs, options);
     ASSERT_EQ(doc.dictionaries.AddDictionary(0, u"d.qvx"), 0);
+    ASSERT_EQ(doc.dictionaries.GetDictionary(0)->Open(), 0);
     doc.wordList = CreateWordList(0, 1, u"l.mwl", 200, u"Default List");
     ASSERT_NE(doc.wordList, nullptr);
     goal = doc.wordList->GetGoal(0);

@@ -1,0 +1,141 @@
+#include "app/study/study_card.h"
+
+#include "app/mywords/testing/page_test_support.h"
+#include "app/mywords/word_list.h"
+#include "app/study/study_page.h"
+#include "platform/html/html_control.h"
+
+namespace {
+
+using page_test::PageFixture;
+
+TEST(StudyCopyText, TakesTheNoticeAfterItsReferenceOnly) {
+  struct Row {
+    const char* what;
+    const char* notice;
+    const char16_t* expected;
+  } rows[] = {
+      {"reference first", "&#169; 2024 Press", u"w\r\nd\r\n\u00A9 2024 Press"},
+      {"no reference", "2024 Press", u"w\r\nd\r\n2024 Press"},
+      {"shorter than the reference", "&#1", u"w\r\nd\r\n&#1"},
+      {"empty", "", u"w\r\nd\r\n"},
+      {"the reference alone", "&#169;", u"w\r\nd\r\n\u00A9"},
+  };
+  for (const Row& r : rows) EXPECT_EQ(StudyCopyText(u"w", "d", r.notice), r.expected) << r.what;
+  EXPECT_EQ(StudyCopyText(u"", "caf\xC3\xA9", nullptr), u"\r\ncaf\u00E9\r\n");
+}
+
+class StudyCardTest : public PageFixture {
+ protected:
+  void SetUp() override {
+    PageFixture::SetUp();
+    InitHtmlControl(nullptr);
+    studyIndex = 0;
+    studyWord = 0;
+  }
+  void MakePage() {
+    ASSERT_TRUE(page.Create(u"STATIC", u"", WS_CHILD, RECT{0, 0, 240, 268}, &view, 4099));
+    ShowWindow(&page, SW_SHOW);
+    ProcessPendingMessages();
+  }
+  void Command(int id) { SendMessage(&page.Card(), WM_COMMAND, static_cast<WPARAM>(id), 0); }
+  std::u16string CounterText() { return GetWindowTextString(GetDlgItem(&page.Card(), kCounterId)); }
+  std::u16string Clipboard() { return PeekClipboardText().value_or(u"<none>"); }
+  StudyPage page;
+};
+
+TEST_F(StudyCardTest, NextAndPreviousWrapAtBothEnds) {
+  AddFirst(3);
+  MakePage();
+  EXPECT_EQ(CounterText(), u"1/3");
+  Command(kPreviousButtonId);
+  EXPECT_EQ(studyIndex, 2);
+  EXPECT_EQ(studyWord, 2);
+  EXPECT_EQ(CounterText(), u"3/3");
+  Command(kNextButtonId);
+  EXPECT_EQ(studyIndex, 0);
+  EXPECT_EQ(CounterText(), u"1/3");
+  Command(kNextButtonId);
+  EXPECT_EQ(studyWord, 1);
+}
+
+TEST_F(StudyCardTest, OneWordStaysAtOneOfOne) {
+  AddFirst(1);
+  MakePage();
+  for (int id : {kPreviousButtonId, kNextButtonId, kShuffleButtonId}) {
+    Command(id);
+    EXPECT_EQ(studyIndex, 0);
+    EXPECT_EQ(CounterText(), u"1/1");
+  }
+}
+
+TEST_F(StudyCardTest, ShuffleStoresANewSeedAndTheRandomOrder) {
+  AddFirst(10);
+  MakePage();
+  Command(kNextButtonId);
+  AdvanceClock(5000);
+  Command(kShuffleButtonId);
+  EXPECT_EQ(doc.wordList->GetSortOrder(0), kSortRandom);
+  EXPECT_EQ(doc.wordList->GetSeed(), CurrentTime());
+  EXPECT_EQ(studyIndex, 0);
+  EXPECT_EQ(studyWord, doc.wordList->GetWordAt(0, 0));
+  EXPECT_EQ(CounterText(), u"1/10");
+  ASSERT_EQ(doc.wordList->StoreList(u"s.mwl"), 0);
+  std::unique_ptr<WordList> again = OpenWordList(u"s.mwl");
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->GetSortOrder(0), kSortRandom);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(again->GetWordAt(0, i), doc.wordList->GetWordAt(0, i));
+}
+
+TEST_F(StudyCardTest, ShowHideRendersAndClearsTheDefinition) {
+  AddFirst(2);
+  MakePage();
+  EXPECT_EQ(page.DefinitionHidden(), 1);
+  EXPECT_TRUE(page.DefinitionSource().empty());
+  EXPECT_FALSE(IsWindowVisible(page.MoreButton()));
+  Command(kShowHideButtonId);
+  EXPECT_EQ(page.DefinitionHidden(), 0);
+  EXPECT_NE(page.DefinitionSource().find("Meaning of word00"), std::string::npos);
+  EXPECT_TRUE(IsWindowVisible(page.MoreButton()));
+  EXPECT_EQ(GetWindowTextString(GetDlgItem(&page.Card(), kShowHideButtonId)), u"Hide");
+  Command(kNextButtonId);
+  EXPECT_NE(page.DefinitionSource().find("Meaning of word01"), std::string::npos);
+  EXPECT_EQ(page.DefinitionSource().find("Meaning of word00"), std::string::npos);
+  Command(kShowHideButtonId);
+  EXPECT_TRUE(page.DefinitionSource().empty());
+  EXPECT_FALSE(IsWindowVisible(page.MoreButton()));
+}
+
+TEST_F(StudyCardTest, CopyPutsTheWordAndDefinitionOnTheClipboard) {
+  AddFirst(2);
+  MakePage();
+  SendMessage(&page, WM_COMMAND, ID_EDIT_COPY, 0);
+  EXPECT_EQ(Clipboard(), u"word00\r\nMeaning of word00.\r\n\u00A9 2024 Test Press");
+  EXPECT_EQ(GetOpenClipboardWindow(), nullptr);
+  EXPECT_TRUE(page.DefinitionSource().empty()) << "hidden stays hidden";
+  Command(kShowHideButtonId);
+  SendMessage(&page, WM_COMMAND, ID_EDIT_COPY, 0);
+  EXPECT_NE(page.DefinitionSource().find("Meaning of word00"), std::string::npos);
+}
+
+TEST_F(StudyCardTest, CopyFailuresLeaveTheClipboardClosedAndUnchanged) {
+  AddFirst(1);
+  MakePage();
+  SetClipboardFaults(true, false);
+  SendMessage(&page, WM_COMMAND, ID_EDIT_COPY, 0);  // the message box finds no host
+  EXPECT_EQ(Clipboard(), u"<none>");
+  SetClipboardFaults(false, true);
+  SendMessage(&page, WM_COMMAND, ID_EDIT_COPY, 0);
+  EXPECT_EQ(Clipboard(), u"<none>");
+  EXPECT_EQ(GetOpenClipboardWindow(), nullptr);
+  EXPECT_TRUE(OpenClipboard(nullptr)) << "the card closed it";
+  CloseClipboard();
+}
+
+TEST_F(StudyCardTest, CopyWithAnEmptyListCopiesTheNoticeOnly) {
+  MakePage();
+  SendMessage(&page, WM_COMMAND, ID_EDIT_COPY, 0);
+  EXPECT_EQ(Clipboard(), u"\r\n\r\n\u00A9 2024 Test Press");
+}
+
+}  // namespace
