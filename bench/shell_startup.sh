@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Times the whole program from its start to the first painted screen, and
+# measures its peak memory, on the bundled dictionary through the headless
+# host. The first painted screen is there when the script's first line
+# runs (the host asks for input only after painting), so the time to the
+# first `state` line on standard output bounds it from above. Peak memory
+# is /usr/bin/time's maximum resident set over a run that looks a word up,
+# shows its definition, opens About and quits. Targets: at most 50 ms to
+# the first screen (median) and at most 20 MiB.
+#   BUILD=build bench/shell_startup.sh [RUNS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD=${BUILD:-build}
+RUNS=${1:-50}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp -r "$BUILD/device" "$work/device"
+printf 'state\nquit\n' > "$work/start.script"
+cat > "$work/use.script" <<'SCRIPT'
+clock 1700000000
+type divid
+tap 100 81
+state
+tap 58 307
+tap 90 283
+tap 119 292
+quit
+SCRIPT
+
+python3 - "$BUILD/bin/wordmere" "$work" "$RUNS" <<'PY'
+import statistics, subprocess, sys, time
+program, work, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
+first, whole = [], []
+for _ in range(runs):
+    start = time.perf_counter()
+    p = subprocess.Popen([program, "--device", work + "/device", "--headless",
+                          "--script", work + "/start.script"],
+                         stdout=subprocess.PIPE, text=True)
+    p.stdout.readline()
+    first.append((time.perf_counter() - start) * 1000)
+    p.communicate()
+    whole.append((time.perf_counter() - start) * 1000)
+    if p.returncode != 0:
+        sys.exit(f"wordmere ended with {p.returncode}")
+print(f"start to first painted screen: median {statistics.median(first):.1f} ms "
+      f"(min {min(first):.1f}, max {max(first):.1f}) over {runs} runs; target 50 ms")
+print(f"start to exit (quit at once):  median {statistics.median(whole):.1f} ms")
+PY
+
+/usr/bin/time -f '%M' -o "$work/rss" "$BUILD/bin/wordmere" --device "$work/device" --headless \
+  --script "$work/use.script" > /dev/null
+kib=$(cat "$work/rss")
+echo "peak memory (look up, definition, About): $((kib / 1024)).$(( (kib % 1024) * 10 / 1024 )) MiB ($kib KiB); target 20 MiB"
