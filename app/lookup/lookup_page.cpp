@@ -6,6 +6,7 @@
 #include "app/engine/document.h"
 #include "app/engine/storage_values.h"
 #include "app/lookup/drawing.h"
+#include "app/lookup/lookup_script.h"
 #include "app/lookup/page_context.h"
 #include "app/lookup/page_messages.h"
 #include "app/resources/strings.h"
@@ -97,6 +98,8 @@ bool LookupPage::Create(std::u16string_view className, std::u16string_view text,
                         const RECT& rect, HWND parent, int id) {
   if (!Window::Create(className, text, style, rect, parent, id)) return false;
   document_ = PageDocument();
+  // Scripts that drive the page can then reach its clipboard failures.
+  RegisterLookupScriptCommands();
   CreateChildren(rect);
   livePage = this;
   return true;
