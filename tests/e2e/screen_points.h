@@ -16,6 +16,7 @@ inline constexpr ScreenPoint kTipsItem{60, 257};
 inline constexpr ScreenPoint kAboutItem{90, 283};
 inline constexpr ScreenPoint kBackTool{93, 307};
 inline constexpr ScreenPoint kTipsTool{182, 307};
+inline constexpr ScreenPoint kCloseBox{229, 307};
 
 inline constexpr ScreenPoint kAboutOk{119, 292};
 inline constexpr ScreenPoint kTipsDone{185, 293};

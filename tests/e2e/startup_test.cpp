@@ -167,4 +167,19 @@ TEST(Startup, ListInMainMemoryStaysThereWhileTheHistoryGoesToTheCard) {
   EXPECT_FALSE(HostFileExists(card + "/Quarnel Wordmere Finance/fn_default.mwl"));
 }
 
+// A history that cannot be written at exit is reported with its code after
+// the list has been written. The close box ends the program here, so the
+// script still runs while the message shows.
+TEST(Startup, HistoryThatCannotBeWrittenIsReportedAndTheListIsStillWritten) {
+  Device device;
+  std::filesystem::create_directories(device.InstallFolder() + "/fn_history");
+  const RunResult run = device.Run(Tap(kFirstRow) + Tap(kCloseBox) + "state\nkey RETURN\n");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  ASSERT_EQ(run.states.size(), 1u) << run.out;
+  EXPECT_EQ(run.State(0)["modal"].text,
+            "Unable to write out search history, please contact Wordmere Support at "
+            "support@wordmere.example.\nHistory Store() returned: 1");
+  EXPECT_TRUE(HostFileExists(device.InstallFolder() + "/fn_default.mwl"));
+}
+
 }  // namespace
