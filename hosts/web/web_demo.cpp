@@ -7,12 +7,10 @@
 // Prints the page's address; GET /state gives {"text":..., "clicks":N,
 // "panel":0|1}. Ends on SIGINT or SIGTERM.
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "hosts/web/web_host.h"
 #include "platform/controls/button.h"
@@ -138,25 +136,13 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  // SIGINT and SIGTERM end the loop through the host, from a thread of
-  // their own; they are blocked before any other thread starts.
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-
   WebHost host;
+  host.QuitOnTerminationSignals();
   const WebStartResult started = host.Start(port);
   if (started != WebStartResult::kOk) {
     std::fprintf(stderr, "web_demo: %s\n", WebStartMessage(started, port).c_str());
     return 1;
   }
-  std::thread([&host, signals] {
-    int received = 0;
-    sigwait(&signals, &received);
-    host.Quit();
-  }).detach();
 
   if (!InstallDeviceChrome()) return 1;
   DemoWindow demo;

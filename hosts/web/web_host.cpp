@@ -1,6 +1,8 @@
 #include "hosts/web/web_host.h"
 
 #include <httplib.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 
 #include <atomic>
@@ -42,6 +44,10 @@ void Plain(httplib::Response& res, int status, const char* text) {
   res.set_content(text, "text/plain; charset=utf-8");
 }
 
+// The host that SIGINT and SIGTERM end, or null once it is gone.
+std::mutex signalMutex;
+WebHost* signalHost = nullptr;
+
 }  // namespace
 
 struct WebHost::Client {
@@ -64,7 +70,33 @@ std::string WebStartMessage(WebStartResult result, int port) {
 
 WebHost::WebHost() = default;
 
-WebHost::~WebHost() { Stop(); }
+WebHost::~WebHost() {
+  {
+    std::lock_guard<std::mutex> lock(signalMutex);
+    if (signalHost == this) signalHost = nullptr;
+  }
+  Stop();
+}
+
+void WebHost::QuitOnTerminationSignals() {
+  std::lock_guard<std::mutex> lock(signalMutex);
+  const bool waiting = signalHost != nullptr;
+  signalHost = this;
+  if (waiting) return;
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  std::thread([signals] {
+    for (;;) {
+      int received = 0;
+      if (sigwait(&signals, &received) != 0) continue;
+      std::lock_guard<std::mutex> hostLock(signalMutex);
+      if (signalHost) signalHost->Quit();
+    }
+  }).detach();
+}
 
 std::string WebHost::Address() const {
   return "http://127.0.0.1:" + std::to_string(port_) + "/";

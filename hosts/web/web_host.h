@@ -75,6 +75,12 @@ class WebHost : public Host {
   // NextEvent still hands out what was queued. Safe to call twice.
   void Stop();
 
+  // Makes SIGINT and SIGTERM end the input as Quit does, through a thread
+  // that waits for them (the program then shuts down the device's way).
+  // REQUIRES: called before Start and before any other thread is made, so
+  // that every thread keeps the two signals blocked.
+  void QuitOnTerminationSignals();
+
   // The JSON GET /state answers. Called on the loop's thread only.
   void SetStateProvider(std::function<std::string()> provider);
   // Ends the input: NextEvent gives a quit event once the events queued

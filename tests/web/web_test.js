@@ -243,8 +243,19 @@ async function Main() {
     failed = e;
   } finally {
     if (browser) await browser.close();
+    // SIGTERM ends the program the device's way: the loop quits and the
+    // program exits by itself.
+    const exited = new Promise((r) => program.child.once("exit", (code, signal) => r([code, signal])));
     program.child.kill("SIGTERM");
-    await new Promise((r) => setTimeout(r, 200));
+    const timeout = new Promise((r) => setTimeout(() => r(null), 10000));
+    const ended = await Promise.race([exited, timeout]);
+    if (!ended) program.child.kill("SIGKILL");
+    try {
+      Check(ended && ended[0] === 0, "SIGTERM ends the program with status 0 " +
+            JSON.stringify(ended));
+    } catch (e) {
+      failed = failed || e;
+    }
     fs.rmSync(home, { recursive: true, force: true });
   }
   if (failed) {
