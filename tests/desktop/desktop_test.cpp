@@ -1,0 +1,281 @@
+// The desktop host on a real (virtual) X display: a program started in its
+// window, driven with xdotool as a person would, its pixels read back from
+// the server.
+//
+// DESKTOP_PROGRAM is the program under test and DESKTOP_TITLE its window's
+// title; DESKTOP_DEMO is set when it is the small control demo, whose
+// --save file tells what the field held when the program shut down.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/gfx/png_writer.h"
+#include "platform/testing/temp_folder.h"
+#include "tests/desktop/virtual_display.h"
+
+namespace {
+
+constexpr int kScale = 2;
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+
+// Screen points of the demo's controls (its view starts below the 26-pixel
+// navigation bar).
+constexpr int kFieldX = 140, kFieldY = 44;
+constexpr int kYieldX = 198, kYieldY = 79;
+// A band inside the field, clear of its border.
+constexpr RECT kFieldInside{52, 37, 228, 51};
+// Rows the input panel covers when it is up (above the command bar's place).
+constexpr RECT kPanelBand{0, 214, 240, 294};
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// True when every scale x scale block of the shot is one colour: the screen
+// is magnified pixel for pixel.
+bool Crisp(const Surface& shot, int scale) {
+  for (int y = 0; y + scale <= shot.Height(); y += scale) {
+    for (int x = 0; x + scale <= shot.Width(); x += scale) {
+      const COLORREF c = shot.Pixel(x, y);
+      for (int dy = 0; dy < scale; ++dy) {
+        for (int dx = 0; dx < scale; ++dx) {
+          if (shot.Pixel(x + dx, y + dy) != c) return false;
+        }
+      }
+    }
+  }
+  return true;
+}
+
+// Pixels of a screen rectangle (scaled into the shot) darker than mid grey.
+int DarkPixels(const Surface& shot, const RECT& r, int scale = kScale) {
+  int dark = 0;
+  for (int y = r.top * scale; y < r.bottom * scale; ++y) {
+    for (int x = r.left * scale; x < r.right * scale; ++x) {
+      const COLORREF c = shot.Pixel(x, y);
+      if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128) ++dark;
+    }
+  }
+  return dark;
+}
+
+int WhitePixels(const Surface& shot, const RECT& r, int scale = kScale) {
+  int white = 0;
+  for (int y = r.top * scale; y < r.bottom * scale; ++y) {
+    for (int x = r.left * scale; x < r.right * scale; ++x) white += shot.Pixel(x, y) == kWhite;
+  }
+  return white;
+}
+
+bool SameIn(const Surface& a, const Surface& b, const RECT& r) {
+  for (int y = r.top * kScale; y < r.bottom * kScale; ++y) {
+    for (int x = r.left * kScale; x < r.right * kScale; ++x) {
+      if (a.Pixel(x, y) != b.Pixel(x, y)) return false;
+    }
+  }
+  return true;
+}
+
+class DesktopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!DesktopToolsInstalled()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    ASSERT_TRUE(display_.Start()) << display_.Error();
+    ASSERT_FALSE(folder_.Path().empty());
+    savePath_ = folder_.Path() + "/saved.txt";
+    outputPath_ = folder_.Path() + "/output.txt";
+  }
+
+  void TearDown() override {
+    if (pid_ > 0) VirtualDisplay::Wait(pid_, 0);
+  }
+
+  // Starts the program and waits for its first picture.
+  void Open(std::vector<std::string> extra = {}) {
+    std::vector<std::string> argv{DESKTOP_PROGRAM, "--save", savePath_};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    pid_ = display_.Launch(argv, outputPath_);
+    ASSERT_GT(pid_, 0);
+    window_ = display_.FindWindow(DESKTOP_TITLE, 15);
+    ASSERT_NE(window_, 0u) << "no window titled " << DESKTOP_TITLE;
+    first_ = ShotWhen(display_, window_, [](const Surface& s) { return WhitePixels(s, kFieldInside) > 0; });
+    ASSERT_GT(WhitePixels(first_, kFieldInside), 0) << "the screen never showed";
+  }
+
+  // Window pixels of a screen point, for xdotool.
+  static std::string At(int x, int y) {
+    return std::to_string(x * kScale + kScale / 2) + " " + std::to_string(y * kScale + kScale / 2);
+  }
+  void Tap(int x, int y) {
+    ASSERT_TRUE(display_.Xdo("mousemove --window " + std::to_string(window_) + " " + At(x, y) +
+                             " click 1"));
+  }
+  void Keys(const std::string& keys) { ASSERT_TRUE(display_.Xdo("key --delay 30 " + keys)); }
+  void Type(const std::string& text) { ASSERT_TRUE(display_.Xdo("type --delay 30", {text})); }
+
+  // Ends the program by closing its window; its exit code.
+  int CloseAndWait() {
+    EXPECT_TRUE(display_.Close(window_));
+    const int code = VirtualDisplay::Wait(pid_, 15);
+    pid_ = -1;
+    return code;
+  }
+
+  void Keep(const Surface& shot, const std::string& name) {
+    EXPECT_EQ(WritePng(shot, name), kPngOk);
+  }
+
+  VirtualDisplay display_;
+  TempFolder folder_{"desktop"};
+  std::string savePath_;
+  std::string outputPath_;
+  pid_t pid_ = -1;
+  unsigned long window_ = 0;
+  Surface first_;
+};
+
+TEST_F(DesktopTest, ShowsTheScreenMagnifiedPixelForPixel) {
+  Open();
+  EXPECT_EQ(first_.Width(), 240 * kScale);
+  EXPECT_EQ(first_.Height(), 320 * kScale);
+  EXPECT_TRUE(Crisp(first_, kScale));
+  // The navigation bar's dark band across the top, the white view below it.
+  EXPECT_GT(DarkPixels(first_, RECT{0, 0, 240, 26}), 240 * 26 * kScale * kScale / 2);
+  EXPECT_EQ(WhitePixels(first_, RECT{0, 130, 240, 200}), 240 * 70 * kScale * kScale);
+  Keep(first_, "desktop-start.png");
+  EXPECT_EQ(CloseAndWait(), 0);
+}
+
+TEST_F(DesktopTest, TypingTapsAndClosingReachTheProgram) {
+  Open();
+  Tap(kFieldX, kFieldY);
+  Type("café");
+  Surface typed = ShotWhen(display_, window_, [](const Surface& s) {
+    return DarkPixels(s, kFieldInside) > 60;
+  });
+  EXPECT_GT(DarkPixels(typed, kFieldInside), 60) << "the typed word never showed";
+  Keep(typed, "desktop-typed.png");
+  // A button fills the field with its word.
+  Tap(kYieldX, kYieldY);
+  Surface tapped = ShotWhen(display_, window_, [&](const Surface& s) {
+    return !SameIn(s, typed, kFieldInside);
+  });
+  EXPECT_FALSE(SameIn(tapped, typed, kFieldInside));
+  EXPECT_TRUE(Crisp(tapped, kScale));
+  Keep(tapped, "desktop-tapped.png");
+  // Closing the window shuts the program down the framework's way: the
+  // document writes what the field last held.
+  EXPECT_EQ(CloseAndWait(), 0);
+  EXPECT_EQ(ReadFile(savePath_), "yield");
+}
+
+TEST_F(DesktopTest, AccentsArriveAsTyped) {
+  Open();
+  Tap(kFieldX, kFieldY);
+  Type("naïve café");
+  ShotWhen(display_, window_, [](const Surface& s) { return DarkPixels(s, kFieldInside) > 150; });
+  EXPECT_EQ(CloseAndWait(), 0);
+  EXPECT_EQ(ReadFile(savePath_), "naïve café");
+}
+
+TEST_F(DesktopTest, CopyReachesTheDesktopAndPasteTakesFromIt) {
+  Open();
+  Tap(kFieldX, kFieldY);
+  Type("coupon");
+  ShotWhen(display_, window_, [](const Surface& s) { return DarkPixels(s, kFieldInside) > 60; });
+  Keys("ctrl+c");
+  std::optional<std::string> copied;
+  for (int i = 0; i < 50 && copied != "coupon"; ++i) {
+    copied = display_.ClipboardText();
+    if (copied != "coupon") std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(copied, "coupon");
+  // Text another program copied replaces the field on Ctrl+V.
+  ASSERT_TRUE(display_.OfferClipboard("dividend"));
+  Tap(kFieldX, kFieldY);
+  Keys("ctrl+v");
+  const Surface before = display_.Shot(window_);
+  ShotWhen(display_, window_, [&](const Surface& s) { return !SameIn(s, before, kFieldInside); });
+  EXPECT_EQ(CloseAndWait(), 0);
+  EXPECT_EQ(ReadFile(savePath_), "dividend");
+}
+
+TEST_F(DesktopTest, F2RaisesAndLowersTheInputPanel) {
+  Open();
+  ASSERT_EQ(WhitePixels(first_, kPanelBand), 240 * 80 * kScale * kScale);
+  Keys("F2");
+  Surface up = ShotWhen(display_, window_, [](const Surface& s) {
+    return WhitePixels(s, kPanelBand) < 240 * 80 * kScale * kScale * 8 / 10;
+  });
+  // The panel's grey ground and its keys' outlines.
+  EXPECT_LT(WhitePixels(up, kPanelBand), 240 * 80 * kScale * kScale * 8 / 10) << "no panel rose";
+  EXPECT_TRUE(Crisp(up, kScale));
+  Keep(up, "desktop-panel.png");
+  Keys("F2");
+  Surface down = ShotWhen(display_, window_, [](const Surface& s) {
+    return WhitePixels(s, kPanelBand) == 240 * 80 * kScale * kScale;
+  });
+  EXPECT_EQ(WhitePixels(down, kPanelBand), 240 * 80 * kScale * kScale);
+  EXPECT_EQ(CloseAndWait(), 0);
+}
+
+TEST_F(DesktopTest, TerminationSignalShutsDownTheSameWay) {
+  Open();
+  Tap(kFieldX, kFieldY);
+  Type("hedge");
+  ShotWhen(display_, window_, [](const Surface& s) { return DarkPixels(s, kFieldInside) > 60; });
+  ASSERT_EQ(kill(pid_, SIGTERM), 0);
+  EXPECT_EQ(VirtualDisplay::Wait(pid_, 15), 0);
+  pid_ = -1;
+  EXPECT_EQ(ReadFile(savePath_), "hedge");
+}
+
+TEST_F(DesktopTest, AResizedWindowSnapsToAWholeFactor) {
+  Open();
+  // Dragged larger, to about three times the screen: it becomes exactly 3x.
+  // (Kept on the display: the server gives no pixels of a window beyond it.)
+  ASSERT_TRUE(display_.Xdo("windowmove " + std::to_string(window_) + " 0 0"));
+  ASSERT_TRUE(display_.Xdo("windowsize " + std::to_string(window_) + " 700 950"));
+  Surface big = ShotWhen(display_, window_, [](const Surface& s) {
+    return s.Width() == 720 && s.Height() == 960 && Crisp(s, 3) &&
+           WhitePixels(s, RECT{0, 130, 240, 200}, 3) == 240 * 70 * 9;
+  });
+  Keep(big, "desktop-scale3.png");
+  ASSERT_EQ(big.Width(), 720);
+  ASSERT_EQ(big.Height(), 960);
+  EXPECT_TRUE(Crisp(big, 3));
+  EXPECT_EQ(DarkPixels(big, RECT{0, 130, 240, 200}, 3), 0);
+  // A size nearer to 1x than to 2x gives the screen at its own size.
+  ASSERT_TRUE(display_.Xdo("windowsize " + std::to_string(window_) + " 300 400"));
+  Surface small = ShotWhen(display_, window_, [](const Surface& s) {
+    return s.Width() == 240 && s.Height() == 320 && WhitePixels(s, RECT{0, 130, 240, 200}, 1) == 240 * 70;
+  });
+  EXPECT_EQ(small.Width(), 240);
+  EXPECT_EQ(small.Height(), 320);
+  EXPECT_EQ(CloseAndWait(), 0);
+}
+
+TEST_F(DesktopTest, HoveringPresentsNothing) {
+  Open();
+  ShotWhen(display_, window_, [](const Surface&) { return false; }, 0.5);
+  // The pen is up: moving the mouse over the window changes nothing, and
+  // the window is not drawn again.
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_TRUE(display_.Xdo("mousemove --window " + std::to_string(window_) + " " +
+                             At(20 + i * 10, 150 + i * 5)));
+  }
+  EXPECT_EQ(CloseAndWait(), 0);
+  const std::string output = ReadFile(outputPath_);
+  const size_t at = output.find("presentations ");
+  ASSERT_NE(at, std::string::npos) << output;
+  // The first picture and the desktop's requests to show the window.
+  EXPECT_LT(std::stoi(output.substr(at + 14)), 8) << output;
+}
+
+}  // namespace
