@@ -21,6 +21,19 @@ function FreePort() {
   });
 }
 
+// Time every thread of pid has run, in nanoseconds (schedstat).
+function RunNanoseconds(pid) {
+  let sum = 0;
+  for (const task of fs.readdirSync(`/proc/${pid}/task`)) {
+    try {
+      sum += Number(fs.readFileSync(`/proc/${pid}/task/${task}/schedstat`, "utf8").split(" ")[0]);
+    } catch (e) {
+      // a thread that ended meanwhile
+    }
+  }
+  return sum;
+}
+
 // User plus system time of pid, in clock ticks.
 function Ticks(pid) {
   const fields = fs.readFileSync(`/proc/${pid}/stat`, "utf8").split(") ")[1].split(" ");
@@ -51,12 +64,14 @@ async function Main() {
   await page.waitForTimeout(3000);  // let the page's first requests end
   const hz = Number(execFileSync("getconf", ["CLK_TCK"]).toString());
   const before = Ticks(child.pid);
+  const beforeRun = RunNanoseconds(child.pid);
   const start = Date.now();
   await page.waitForTimeout(seconds * 1000);
   const used = (Ticks(child.pid) - before) / hz;
+  const ran = (RunNanoseconds(child.pid) - beforeRun) / 1e6;
   const wall = (Date.now() - start) / 1000;
   console.log(`idle CPU of the web host with one page open: ${used.toFixed(3)} s in ` +
-              `${wall.toFixed(1)} s (${(100 * used / wall).toFixed(2)} %)`);
+              `${wall.toFixed(1)} s (${(100 * used / wall).toFixed(2)} %); threads ran ${ran.toFixed(2)} ms`);
   await browser.close();
   child.kill("SIGTERM");
   fs.rmSync(home, { recursive: true, force: true });

@@ -7,7 +7,14 @@
 //
 // Exits 0 when every check passed, 1 with a message otherwise.
 "use strict";
-const { chromium } = require("playwright-core");
+let chromium;
+try {
+  ({ chromium } = require("playwright-core"));
+} catch (e) {
+  console.error("web_test.js: playwright-core is missing: run `npm install` in tests/web " +
+                "(scripts/setup does it)");
+  process.exit(1);
+}
 const { spawn, execFileSync } = require("child_process");
 const fs = require("fs");
 const net = require("net");
