@@ -172,7 +172,7 @@ LRESULT LookupPage::OnPaint(WPARAM, LPARAM) {
   RECT c;
   GetClientRect(this, &c);
   const int b = c.bottom;
-  FillSolidRect(hdc, &c, kPageGround);
+  FillSolidRect(hdc, &c, kLookupGround);
   const RECT band{20, b - 42, c.right - 2, b - 18};
   FillSolidRect(hdc, &band, RGB(255, 255, 255));
 
@@ -189,7 +189,7 @@ LRESULT LookupPage::OnPaint(WPARAM, LPARAM) {
     HFONT font = CreateFont(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, FF_SWISS, u"Tahoma");
     HGDIOBJ oldFont = SelectObject(hdc, font);
     const COLORREF oldText = SetTextColor(hdc, RGB(255, 255, 255));
-    const COLORREF oldBackground = SetBkColor(hdc, kPageGround);
+    const COLORREF oldBackground = SetBkColor(hdc, kLookupGround);
     const int oldMode = SetBkMode(hdc, OPAQUE);
     DrawTextEllipsis(hdc, wide, RECT{0, b - 16, c.right - 2, b + 2},
                      DT_SINGLELINE | DT_VCENTER | DT_LEFT);

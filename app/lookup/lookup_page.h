@@ -35,7 +35,7 @@ constexpr int kMyWordBoxId = 4134;
 // Search texts are read into this many units (the last is the terminator).
 constexpr int kSearchTextUnits = 200;
 
-inline constexpr COLORREF kPageGround = RGB(0, 65, 0);
+inline constexpr COLORREF kLookupGround = RGB(0, 65, 0);
 
 class LookupPage : public Window {
  public:
