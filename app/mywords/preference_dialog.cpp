@@ -53,6 +53,13 @@ void PreferenceDialog::DoDataExchange(DataExchange* dx) {
 }
 
 bool PreferenceDialog::OnInitDialog() {
+  // The page may be made before the document has set the goal; until the
+  // first run the texts follow it.
+  if (!run_) {
+    goalText_ = Decimal(goal);
+    labelText_ = goalText_;
+    run_ = true;
+  }
   Dialog::OnInitDialog();
   // At the foot of the owner, as wide as it, down to the command bar.
   RECT owner{0, 0, 0, 0};

@@ -27,7 +27,8 @@ int32_t SaturatingParse(std::u16string_view text);
 
 class PreferenceDialog : public Dialog {
  public:
-  // Starts from the process-wide goal.
+  // Starts from the process-wide goal (read again at the first run, which
+  // makes no difference once the document has set it).
   PreferenceDialog();
 
   // The goal text of the label and of the box, as last adjusted.
@@ -50,4 +51,5 @@ class PreferenceDialog : public Dialog {
 
   std::u16string labelText_;
   std::u16string goalText_;
+  bool run_ = false;  // the dialog has been run once
 };
