@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -68,10 +69,17 @@ void RemoveCardLinks() {
   cardLinks.clear();
 }
 
+// An interrupted program takes its cards out too (unlink is safe here).
+void RemoveCardLinksAndDie(int signalNumber) {
+  for (const std::string& link : cardLinks) unlink(link.c_str());
+  signal(signalNumber, SIG_DFL);
+  raise(signalNumber);
+}
+
 // Inserts hostFolder as the next free card of the device folder. A root
-// entry of the card's name that is a link is an earlier run's card and is
-// replaced; a real file or folder of that name is never touched (the next
-// name is tried). False with a message when no card can be inserted.
+// entry of a card's name that exists already (a card inserted by other
+// means, a real folder) is left alone and the next name is tried. False with
+// a message when no card can be inserted.
 bool InsertCard(const std::string& device, const std::string& hostFolder, int* nextSlot) {
   char resolved[PATH_MAX];
   struct stat st;
@@ -86,10 +94,7 @@ bool InsertCard(const std::string& device, const std::string& hostFolder, int* n
     if (*nextSlot > 0) name += std::to_string(*nextSlot + 1);
     const std::string link = device + "/" + name;
     struct stat existing;
-    if (lstat(link.c_str(), &existing) == 0) {
-      if (!S_ISLNK(existing.st_mode)) continue;
-      if (unlink(link.c_str()) != 0) continue;
-    }
+    if (lstat(link.c_str(), &existing) == 0) continue;
     if (symlink(resolved, link.c_str()) != 0) {
       std::fprintf(stderr, "wordmere: --card %s: cannot link it into %s\n", hostFolder.c_str(),
                    device.c_str());
@@ -166,6 +171,7 @@ int main(int argc, char** argv) {
     return kUsageError;
   }
   std::atexit(RemoveCardLinks);
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) signal(signalNumber, RemoveCardLinksAndDie);
   int slot = 0;
   for (const std::string& card : cards) {
     if (!InsertCard(device, card, &slot)) return kUsageError;

@@ -153,6 +153,24 @@ TEST(Startup, CardHoldingTheProgramsFolderTakesTheListAndTheHistory) {
   EXPECT_EQ(again.State(0)["history"].size(), 1u);
 }
 
+// The program's folder on the second card: that card is the one used, and
+// a real folder of a card's name in the device folder is left alone.
+TEST(Startup, SecondCardHoldingTheFolderIsFound) {
+  Device device;
+  std::filesystem::create_directories(device.Path() + "/Storage Card");
+  const std::string empty = device.MakeCard("empty");
+  const std::string card = device.MakeCard("card");
+  std::filesystem::create_directories(card + "/Quarnel Wordmere Finance");
+  const RunResult run = device.Run("state\nquit\n", {"--card", empty, "--card", card});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.State(0)["cardIndex"].Int(), 1);
+  EXPECT_EQ(run.State(0)["historyPath"].text,
+            "\\Storage Card3\\Quarnel Wordmere Finance\\fn_history");
+  EXPECT_TRUE(HostFileExists(card + "/Quarnel Wordmere Finance/fn_history"));
+  EXPECT_TRUE(std::filesystem::is_directory(device.Path() + "/Storage Card"));
+  EXPECT_FALSE(std::filesystem::exists(device.Path() + "/Storage Card2"));
+}
+
 TEST(Startup, ListInMainMemoryStaysThereWhileTheHistoryGoesToTheCard) {
   Device device;
   ASSERT_EQ(device.Run("quit\n").exitCode, 0);  // writes a list in main memory
