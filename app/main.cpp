@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "app/lookup/lookup_script.h"
 #include "app/lookup/page_messages.h"
 #include "app/resources/strings.h"
 #include "app/shell/glossa_app.h"
@@ -56,7 +57,8 @@ void PrintUsage(FILE* to) {
                "  --script FILE  the headless host's script (taps, keys, shots, state)\n"
                "The headless host is the only host so far: the program runs on it with or\n"
                "without --headless; without a script it paints its first screen and ends.\n"
-               "Script commands besides the host's: sip up|down, command ID, navigate ENTRY.\n",
+               "Script commands besides the host's: sip up|down, command ID, navigate ENTRY,\n"
+               "clipboard-faults open|empty|both|none.\n",
                WORDMERE_DEVICE_DIR);
 }
 
@@ -179,7 +181,7 @@ int main(int argc, char** argv) {
   SetCurrentFileSystem(&fileSystem);
 
   if (!RegisterProgramResources() || !RegisterInputPanelScriptCommands() ||
-      !RegisterProgramScriptCommands()) {
+      !RegisterLookupScriptCommands() || !RegisterProgramScriptCommands()) {
     std::fprintf(stderr, "wordmere: cannot register its resources\n");
     return 1;
   }
