@@ -98,7 +98,7 @@ TEST(Tabs, ShowEntryFromAnotherPageAndBackReturnThere) {
   ExpectModes(run.State(2), {3, 2, 1, "study"}, "Back to Study");
 }
 
-TEST(Commands, JumpAndCopyWithOtherPagesShowingChangeNothingThere) {
+TEST(Commands, EditCommandsWithTheStudyPageShowingDoNothing) {
   Device device;
   // Select All and Paste on the Study page do nothing; Ctrl+C there reaches
   // the (empty) Study page only.
