@@ -2,13 +2,16 @@
 // window, driven with xdotool as a person would, its pixels read back from
 // the server.
 //
-// DESKTOP_PROGRAM is the program under test and DESKTOP_TITLE its window's
-// title; DESKTOP_DEMO is set when it is the small control demo, whose
-// --save file tells what the field held when the program shut down.
+// Most tests drive the small control demo (DESKTOP_DEMO), whose --save file
+// tells what its field held when the program shut down; the last one drives
+// the reader itself (DESKTOP_READER) on a copy of the build's device folder
+// (DESKTOP_DEVICE).
 
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -96,16 +99,23 @@ class DesktopTest : public ::testing::Test {
     if (pid_ > 0) VirtualDisplay::Wait(pid_, 0);
   }
 
-  // Starts the program and waits for its first picture.
-  void Open(std::vector<std::string> extra = {}) {
-    std::vector<std::string> argv{DESKTOP_PROGRAM, "--save", savePath_};
-    argv.insert(argv.end(), extra.begin(), extra.end());
+  // Starts argv, finds its window titled title and waits for its first
+  // picture (the window is black until then).
+  void Launch(const std::vector<std::string>& argv, const std::string& title) {
     pid_ = display_.Launch(argv, outputPath_);
     ASSERT_GT(pid_, 0);
-    window_ = display_.FindWindow(DESKTOP_TITLE, 15);
-    ASSERT_NE(window_, 0u) << "no window titled " << DESKTOP_TITLE;
-    first_ = ShotWhen(display_, window_, [](const Surface& s) { return WhitePixels(s, kFieldInside) > 0; });
-    ASSERT_GT(WhitePixels(first_, kFieldInside), 0) << "the screen never showed";
+    window_ = display_.FindWindow(title, 15);
+    ASSERT_NE(window_, 0u) << "no window titled " << title;
+    first_ = ShotWhen(display_, window_, [](const Surface& s) {
+      return WhitePixels(s, RECT{0, 0, 240, 320}) > 0;
+    });
+    ASSERT_GT(WhitePixels(first_, RECT{0, 0, 240, 320}), 0) << "the screen never showed";
+  }
+
+  // Starts the demo, its field empty.
+  void Open() {
+    Launch({DESKTOP_DEMO, "--save", savePath_}, "Window demo");
+    ASSERT_GT(WhitePixels(first_, kFieldInside), 0);
   }
 
   // Window pixels of a screen point, for xdotool.
@@ -188,7 +198,9 @@ TEST_F(DesktopTest, CopyReachesTheDesktopAndPasteTakesFromIt) {
   Open();
   Tap(kFieldX, kFieldY);
   Type("coupon");
-  ShotWhen(display_, window_, [](const Surface& s) { return DarkPixels(s, kFieldInside) > 60; });
+  const Surface typed = ShotWhen(display_, window_, [](const Surface& s) {
+    return DarkPixels(s, kFieldInside) > 60;
+  });
   Keys("ctrl+c");
   std::optional<std::string> copied;
   for (int i = 0; i < 50 && copied != "coupon"; ++i) {
@@ -200,8 +212,10 @@ TEST_F(DesktopTest, CopyReachesTheDesktopAndPasteTakesFromIt) {
   ASSERT_TRUE(display_.OfferClipboard("dividend"));
   Tap(kFieldX, kFieldY);
   Keys("ctrl+v");
-  const Surface before = display_.Shot(window_);
-  ShotWhen(display_, window_, [&](const Surface& s) { return !SameIn(s, before, kFieldInside); });
+  const Surface pasted = ShotWhen(display_, window_, [&](const Surface& s) {
+    return !SameIn(s, typed, kFieldInside);
+  });
+  Keep(pasted, "desktop-pasted.png");
   EXPECT_EQ(CloseAndWait(), 0);
   EXPECT_EQ(ReadFile(savePath_), "dividend");
 }
@@ -225,15 +239,21 @@ TEST_F(DesktopTest, F2RaisesAndLowersTheInputPanel) {
   EXPECT_EQ(CloseAndWait(), 0);
 }
 
-TEST_F(DesktopTest, TerminationSignalShutsDownTheSameWay) {
-  Open();
-  Tap(kFieldX, kFieldY);
-  Type("hedge");
-  ShotWhen(display_, window_, [](const Surface& s) { return DarkPixels(s, kFieldInside) > 60; });
-  ASSERT_EQ(kill(pid_, SIGTERM), 0);
-  EXPECT_EQ(VirtualDisplay::Wait(pid_, 15), 0);
-  pid_ = -1;
-  EXPECT_EQ(ReadFile(savePath_), "hedge");
+// Ctrl+C in the terminal (SIGINT) and SIGTERM end the program as closing
+// its window does.
+TEST_F(DesktopTest, TerminationSignalsShutDownTheSameWay) {
+  for (int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+    Open();
+    Tap(kFieldX, kFieldY);
+    Type("hedge");
+    ShotWhen(display_, window_, [](const Surface& s) { return DarkPixels(s, kFieldInside) > 60; });
+    ASSERT_EQ(kill(pid_, signal), 0);
+    EXPECT_EQ(VirtualDisplay::Wait(pid_, 15), 0);
+    pid_ = -1;
+    EXPECT_EQ(ReadFile(savePath_), "hedge");
+    std::remove(savePath_.c_str());
+  }
 }
 
 TEST_F(DesktopTest, AResizedWindowSnapsToAWholeFactor) {
@@ -276,6 +296,49 @@ TEST_F(DesktopTest, HoveringPresentsNothing) {
   ASSERT_NE(at, std::string::npos) << output;
   // The first picture and the desktop's requests to show the window.
   EXPECT_LT(std::stoi(output.substr(at + 14)), 8) << output;
+}
+
+// The reader in its window: a word typed into the search field, its
+// headword tapped, the definition shown; closing the window writes the
+// history into the device folder.
+TEST_F(DesktopTest, TheReaderLooksUpAWordInItsWindow) {
+  // Screen points of the Lookup page: the search field and the list's
+  // first row; the list and definition area between the tabs and the
+  // command bar.
+  constexpr int kSearchX = 90, kSearchY = 60, kRowX = 100, kRowY = 81;
+  constexpr RECT kPageArea{0, 70, 240, 290};
+  pid_t help = display_.Launch({DESKTOP_READER, "--help"}, outputPath_);
+  ASSERT_EQ(VirtualDisplay::Wait(help, 15), 0);
+  if (ReadFile(outputPath_).find("--window") == std::string::npos) {
+    GTEST_SKIP() << "the reader has no --window option yet";
+  }
+  namespace fs = std::filesystem;
+  const std::string device = folder_.Path() + "/device";
+  std::error_code error;
+  fs::copy(DESKTOP_DEVICE, device, fs::copy_options::recursive, error);
+  ASSERT_FALSE(error) << error.message();
+  const std::string history = device + "/Program Files/Quarnel/Wordmere/Finance/fn_history";
+  ASSERT_FALSE(fs::exists(history));
+
+  Launch({DESKTOP_READER, "--window", "--device", device}, "Wordmere");
+  EXPECT_EQ(first_.Width(), 240 * kScale);
+  Keep(first_, "wordmere-window-start.png");
+  Tap(kSearchX, kSearchY);
+  Type("bond");
+  const Surface listed = ShotWhen(display_, window_, [&](const Surface& s) {
+    return !SameIn(s, first_, kPageArea);
+  });
+  EXPECT_FALSE(SameIn(listed, first_, kPageArea)) << "typing showed no headwords";
+  Keep(listed, "wordmere-window-typed.png");
+  Tap(kRowX, kRowY);
+  const Surface shown = ShotWhen(display_, window_, [&](const Surface& s) {
+    return !SameIn(s, listed, kPageArea);
+  });
+  EXPECT_FALSE(SameIn(shown, listed, kPageArea)) << "the tap showed no definition";
+  EXPECT_TRUE(Crisp(shown, kScale));
+  Keep(shown, "wordmere-window-definition.png");
+  EXPECT_EQ(CloseAndWait(), 0);
+  EXPECT_TRUE(fs::exists(history)) << "the history was not written at exit";
 }
 
 }  // namespace

@@ -36,6 +36,9 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::string& display, in
   args.push_back(nullptr);
   const pid_t pid = fork();
   if (pid != 0) return pid;
+  // As from a terminal: the termination signals do what they do by default.
+  signal(SIGINT, SIG_DFL);
+  signal(SIGTERM, SIG_DFL);
   if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
   unsetenv("WAYLAND_DISPLAY");
   if (outFd >= 0) dup2(outFd, 1);
