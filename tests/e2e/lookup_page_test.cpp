@@ -184,6 +184,35 @@ TEST(LookupPage, BackFromTheOtherPagesReturnsToTheLookupPage) {
   EXPECT_EQ(run.State(3)["lookupView"].Int(), 2);
 }
 
+TEST(LookupPage, BackFromTheLookupPageReturnsToThePageBefore) {
+  Device device;
+  const RunResult run = RunOk(device, kStudyTab + kLookupTab + kToolBack + "state\n" + kMyWordTab +
+                                          kLookupTab + kToolBack + "state\n");
+  EXPECT_EQ(run.State(0)["visiblePage"].text, "study");
+  EXPECT_EQ(run.State(0)["tab"].Int(), 1);
+  EXPECT_EQ(run.State(0)["screenMode"].Int(), 3);
+  EXPECT_EQ(run.State(1)["visiblePage"].text, "myword");
+  EXPECT_EQ(run.State(1)["tab"].Int(), 2);
+  EXPECT_EQ(run.State(1)["screenMode"].Int(), 4);
+}
+
+TEST(LookupPage, NavigatingToAnEntryShowsItWhateverShowedBefore) {
+  Device device;
+  const RunResult run = RunOk(device, kMyWordTab + "navigate 5\nstate\n" + kStudyTab +
+                                          "navigate 7\nstate\n");
+  for (int i : {0, 1}) {
+    const Json& s = run.State(i);
+    const int entry = i == 0 ? 5 : 7;
+    EXPECT_EQ(s["visiblePage"].text, "lookup") << i;
+    EXPECT_EQ(s["tab"].Int(), 0) << i;
+    EXPECT_EQ(s["screenMode"].Int(), 2) << i;
+    EXPECT_EQ(s["lookupView"].Int(), 2) << i;
+    EXPECT_EQ(s["currentEntry"].Int(), entry) << i;
+    ASSERT_GE(s["history"].size(), 1u);
+    EXPECT_EQ(s["history"][s["history"].size() - 1]["entry"].Int(), entry) << i;
+  }
+}
+
 TEST(LookupPage, JumpWithAnExactMatchShowsTheEntry) {
   Device device;
   const RunResult run = RunOk(device, Type("bond") + Row(0) + kSelectLoan + kToolJump + "state\n");
