@@ -22,6 +22,7 @@
 #include "platform/host/headless_host.h"
 #include "platform/sys/device_file_system.h"
 #include "platform/testing/temp_folder.h"
+#include "platform/win/paint.h"
 #include "platform/win/queue.h"
 
 namespace {
@@ -200,6 +201,52 @@ TEST_F(ShellTest, SwitchingBackToADefinitionKeepsTheDefinition) {
     EXPECT_EQ(Doc()->screenMode, 2);
     EXPECT_TRUE(IsWindowVisible(View()->LookupPageWindow()));
     lookupView = 1;
+  });
+  EXPECT_EQ(Run(), 0);
+}
+
+// The strip's own painting, pixel by pixel at the places the design names:
+// the selected tab open at the bottom but for its corners, the others on a
+// base line one pixel wider than their frames, a notch at each top right.
+TEST_F(ShellTest, TabStripPaintsItsTabsAndBaseLine) {
+  Step([] {
+    TabStrip& strip = View()->Tabs();
+    POINT origin{0, 0};
+    ClientToScreen(&strip, &origin);
+    const Surface& screen = ScreenSurface();
+    auto at = [&](int x, int y) { return screen.Pixel(origin.x + x, origin.y + y); };
+    // The middle tab and the last one, which has no neighbour to its right.
+    for (int selected : {1, 2}) {
+      SendMessage(&strip, TCM_SETCURSEL, static_cast<WPARAM>(selected), 0);
+      InvalidateRect(&strip, nullptr, true);
+      UpdateWindow(&strip);
+      for (int i = 0; i < 3; ++i) {
+        RECT t;
+        ASSERT_TRUE(SendMessage(&strip, TCM_GETITEMRECT, i, reinterpret_cast<LPARAM>(&t)));
+        OffsetRect(&t, -3, 0);
+        const int bottom = t.bottom - 1;
+        const bool on = i == selected;
+        EXPECT_EQ(at(t.left + 1, t.top + 1), on ? kDarkGreen : kTabGrey) << i;
+        EXPECT_EQ(at(t.left, t.top + 5), kWhite) << i;  // the frame
+        EXPECT_EQ(at(t.left, bottom), kWhite) << i;
+        EXPECT_EQ(at(t.right - 1, bottom), kWhite) << i;
+        EXPECT_EQ(at(t.left + 1, bottom), on ? kDarkGreen : kWhite) << i;
+        EXPECT_EQ(at(t.right - 2, bottom), on ? kDarkGreen : kWhite) << i;
+        EXPECT_EQ(at(t.right - 3, t.top + 1), kWhite) << i;
+        EXPECT_EQ(at(t.right - 2, t.top + 2), kWhite) << i;
+        if (!on && t.left > 0) {
+          EXPECT_EQ(at(t.left - 1, bottom), kWhite) << i;
+        }
+        if (!on) {
+          EXPECT_EQ(at(t.right, bottom), kWhite) << i;
+        }
+      }
+    }
+    RECT area;
+    GetClientRect(&strip, &area);
+    SendMessage(&strip, TCM_ADJUSTRECT, 0, reinterpret_cast<LPARAM>(&area));
+    EXPECT_EQ(at(200, area.top - 2), kDarkGreen);
+    EXPECT_EQ(at(200, area.top - 3), kWhite);
   });
   EXPECT_EQ(Run(), 0);
 }
