@@ -285,16 +285,19 @@ TEST_F(DesktopTest, HoveringPresentsNothing) {
   Open();
   ShotWhen(display_, window_, [](const Surface&) { return false; }, 0.5);
   // The pen is up: moving the mouse over the window changes nothing, and
-  // the window is not drawn again.
+  // neither do taps on the view's empty ground; the window is not drawn
+  // again for any of them.
   for (int i = 0; i < 20; ++i) {
     ASSERT_TRUE(display_.Xdo("mousemove --window " + std::to_string(window_) + " " +
                              At(20 + i * 10, 150 + i * 5)));
   }
+  for (int i = 0; i < 10; ++i) Tap(120, 250);
   EXPECT_EQ(CloseAndWait(), 0);
   const std::string output = ReadFile(outputPath_);
   const size_t at = output.find("presentations ");
   ASSERT_NE(at, std::string::npos) << output;
-  // The first picture and the desktop's requests to show the window.
+  // The first picture, the desktop's requests to show the window, and
+  // perhaps the focus leaving the field at the first tap.
   EXPECT_LT(std::stoi(output.substr(at + 14)), 8) << output;
 }
 
