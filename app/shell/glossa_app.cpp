@@ -1,5 +1,7 @@
 #include "app/shell/glossa_app.h"
 
+#include <memory>
+
 #include "app/resources/ui_resources.h"
 #include "app/shell/glossa_doc.h"
 #include "app/shell/glossa_view.h"
@@ -10,7 +12,10 @@
 // Control hosting is left out: nothing of the program needs it.
 bool GlossaApp::InitInstance() {
   SetRegistryKey(u"QRL");
-  AddDocTemplate(MakeSingleDocTemplate<GlossaDoc, CMainFrame, GlossaView>(kMainResource));
+  AddDocTemplate(std::make_unique<CSingleDocTemplate>(
+      kMainResource, RuntimeClassOf<GlossaDoc, CDocument>("GlossaDoc"),
+      RuntimeClassOf<CMainFrame, CFrameWnd>("CMainFrame"),
+      RuntimeClassOf<GlossaView, CView>("GlossaView")));
   CCommandLineInfo info;
   ParseCommandLine(info);
   if (!ProcessShellCommand(info)) return false;

@@ -101,6 +101,8 @@ class ShellTest : public ::testing::Test {
 TEST_F(ShellTest, FrameBuildsTheCommandBarWithItsTooltips) {
   Step([] {
     ASSERT_NE(Frame(), nullptr);
+    EXPECT_STREQ(GetApp()->GetDocTemplate()->DocumentClass().className, "GlossaDoc");
+    EXPECT_EQ(GetApp()->GetRegistryKey(), u"QRL");
     CommandBar& bar = Frame()->Bar();
     EXPECT_EQ(bar.Id(), 0xE800);
     EXPECT_EQ(bar.MenuButtonCount(), 2);
