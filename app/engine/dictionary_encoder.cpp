@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
+#include <unordered_map>
 #include <utility>
 
 #include "app/engine/dictionary_format.h"
@@ -23,10 +24,13 @@ std::string Where(const DictionaryEntry& e, size_t index) {
 
 // One zlib stream with a full flush after every block of `per` entries.
 // starts[k] is the offset in bytes just after the flush marker ending block
-// k - 1 (0 for k = 0).
+// k - 1 (0 for k = 0), and ends[k] the offset just after block k's own
+// marker. A shared block has the start and end of the earlier one it equals.
 struct Stream {
   std::string bytes;
   std::vector<int64_t> starts;
+  std::vector<int64_t> ends;
+  int shared = 0;
 };
 
 // The texts of one stream in entry order, and where each came from.
@@ -36,14 +40,17 @@ struct Texts {
 };
 
 // Compresses texts into out, each followed by a NUL, with a full flush after
-// every block of `per`. False when any step of the compressor failed (out is
-// then not to be used).
+// every block of `per`. With share, a block equal to an earlier one (block 0
+// aside) is not written again. False when any step of the compressor failed
+// (out is then not to be used).
 [[nodiscard]] bool Compress(const std::vector<const std::string*>& texts, int per, int level,
-                            int strategy, DeflateStep step, Stream* out) {
+                            int strategy, DeflateStep step, bool share, Stream* out) {
   z_stream z{};
   if (deflateInit2(&z, level, Z_DEFLATED, MAX_WBITS, 8, strategy) != Z_OK) return false;
   out->bytes.clear();
   out->starts.clear();
+  out->ends.clear();
+  out->shared = 0;
   unsigned char chunk[1 << 16];
   // Runs the compressor until it has room left over; Z_BUF_ERROR only says
   // there was nothing to do. Z_FINISH must end the stream.
@@ -58,21 +65,36 @@ struct Texts {
     } while (z.avail_out == 0);
     return flush != Z_FINISH || rc == Z_STREAM_END;
   };
+  // Blocks already written, by their texts (each followed by its NUL).
+  std::unordered_map<std::string, size_t> written;
   bool ok = true;
   static const unsigned char kNul = 0;
-  for (size_t i = 0; i < texts.size() && ok; ++i) {
-    if (i % per == 0) out->starts.push_back(static_cast<int64_t>(out->bytes.size()));
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(texts[i]->data()));
-    z.avail_in = static_cast<uInt>(texts[i]->size());
-    ok = drain(Z_NO_FLUSH) && z.avail_in == 0;
-    z.next_in = const_cast<Bytef*>(&kNul);
-    z.avail_in = 1;
-    ok = ok && drain(Z_NO_FLUSH) && z.avail_in == 0;
-    if (ok && ((i + 1) % per == 0 || i + 1 == texts.size())) {
-      ok = drain(Z_FULL_FLUSH);
-      const std::string& b = out->bytes;
-      ok = ok && b.size() >= 4 && std::memcmp(b.data() + b.size() - 4, kFlushMarker, 4) == 0;
+  for (size_t first = 0; first < texts.size() && ok; first += per) {
+    const size_t last = std::min(texts.size(), first + per);
+    if (share && first > 0) {
+      std::string key;
+      for (size_t i = first; i < last; ++i) key.append(*texts[i]).push_back('\0');
+      auto [at, added] = written.emplace(std::move(key), out->starts.size());
+      if (!added) {
+        out->starts.push_back(out->starts[at->second]);
+        out->ends.push_back(out->ends[at->second]);
+        ++out->shared;
+        continue;
+      }
     }
+    out->starts.push_back(static_cast<int64_t>(out->bytes.size()));
+    for (size_t i = first; i < last && ok; ++i) {
+      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(texts[i]->data()));
+      z.avail_in = static_cast<uInt>(texts[i]->size());
+      ok = drain(Z_NO_FLUSH) && z.avail_in == 0;
+      z.next_in = const_cast<Bytef*>(&kNul);
+      z.avail_in = 1;
+      ok = ok && drain(Z_NO_FLUSH) && z.avail_in == 0;
+    }
+    ok = ok && drain(Z_FULL_FLUSH);
+    const std::string& b = out->bytes;
+    ok = ok && b.size() >= 4 && std::memcmp(b.data() + b.size() - 4, kFlushMarker, 4) == 0;
+    out->ends.push_back(static_cast<int64_t>(b.size()));
   }
   ok = ok && drain(Z_FINISH);
   return deflateEnd(&z) == Z_OK && ok;
@@ -124,8 +146,7 @@ void CheckDefinitionBlocks(const std::vector<const std::string*>& texts, int per
 // its first piece of input.
 bool DefinitionSpansFit(const Stream& s, size_t* badBlock) {
   for (size_t k = 0; k < s.starts.size(); ++k) {
-    int64_t next = k + 1 < s.starts.size() ? s.starts[k + 1] : static_cast<int64_t>(s.bytes.size());
-    if (next - s.starts[k] + (k > 0 ? kMarkerLead : 0) > kDefinitionInputBytes) {
+    if (s.ends[k] - s.starts[k] + (k > 0 ? kMarkerLead : 0) > kDefinitionInputBytes) {
       *badBlock = k;
       return false;
     }
@@ -209,7 +230,7 @@ bool EncodeHeadwords(const std::vector<DictionaryEntry>& entries, const Texts& h
                          " entries starting here inflates past 2,000 bytes");
       return false;
     }
-    if (!Compress(headwords.text, h, Z_BEST_COMPRESSION, kHeadwordStrategy, step, hw)) {
+    if (!Compress(headwords.text, h, Z_BEST_COMPRESSION, kHeadwordStrategy, step, false, hw)) {
       r.errors.push_back(std::string("headword") + kCompressionFailed);
       return false;
     }
@@ -217,7 +238,7 @@ bool EncodeHeadwords(const std::vector<DictionaryEntry>& entries, const Texts& h
     h = std::min(kChosenHeadwordsPerBlockMax, count);
     while (h > 1 && !HeadwordTextsFit(headwords.text, h, &bad)) --h;
     for (;;) {
-      if (!Compress(headwords.text, h, Z_BEST_COMPRESSION, kHeadwordStrategy, step, hw)) {
+      if (!Compress(headwords.text, h, Z_BEST_COMPRESSION, kHeadwordStrategy, step, false, hw)) {
         r.errors.push_back(std::string("headword") + kCompressionFailed);
         return false;
       }
@@ -262,25 +283,30 @@ bool EncodeDefinitions(const std::vector<DictionaryEntry>& entries, const Texts&
     if (!soft) {
       r.warnings.push_back(where(bad) + ": definition ends past the first 19,999 bytes of its block");
     }
-    if (!Compress(definitions.text, d, Z_DEFAULT_COMPRESSION, Z_DEFAULT_STRATEGY, step, df)) {
+    if (!Compress(definitions.text, d, options.definitionLevel, Z_DEFAULT_STRATEGY, step,
+                    options.shareIdenticalBlocks, df)) {
       r.errors.push_back(std::string("definition") + kCompressionFailed);
       return false;
     }
   } else {
-    d = std::min(kChosenDefinitionsPerBlockMax, count);
+    // Whether a D keeps every bound is not monotone in D (a long entry may
+    // land at the start of its block for one D and past others for the
+    // next), so each candidate is checked on its own, largest first.
+    d = std::max(1, std::min(options.definitionsPerBlockMax, count));
     for (;;) {
-      CheckDefinitionBlocks(definitions.text, d, &hard, &soft, &bad);
-      if ((hard && soft) || d == 1) break;
-      --d;
-    }
-    for (;;) {
-      if (!Compress(definitions.text, d, Z_DEFAULT_COMPRESSION, Z_DEFAULT_STRATEGY, step, df)) {
+      for (;;) {
+        CheckDefinitionBlocks(definitions.text, d, &hard, &soft, &bad);
+        if ((hard && soft) || d == 1) break;
+        --d;
+      }
+      if (!Compress(definitions.text, d, options.definitionLevel, Z_DEFAULT_STRATEGY, step,
+                    options.shareIdenticalBlocks, df)) {
         r.errors.push_back(std::string("definition") + kCompressionFailed);
         return false;
       }
       size_t badBlock = 0;
       if (d == 1 || DefinitionSpansFit(*df, &badBlock)) break;
-      d = std::max(1, d / 2);
+      --d;
     }
   }
   size_t badBlock = 0;
@@ -366,5 +392,6 @@ std::vector<uint8_t> BuildDictionary(std::vector<DictionaryEntry> entries,
   if (!EncodeDefinitions(entries, definitions, options, step, &df, &d, r)) return {};
   r.headwordsPerBlock = h;
   r.definitionsPerBlock = d;
+  r.sharedDefinitionBlocks = df.shared;
   return LayOut(options, static_cast<int>(entries.size()), h, d, hw, df, r);
 }

@@ -36,6 +36,17 @@ struct BuildOptions {
   // the plain-text window is a warning.
   int headwordsPerBlock = 0;
   int definitionsPerBlock = 0;
+  // Largest D the encoder considers when it chooses (the largest that keeps
+  // every bound is taken).
+  int definitionsPerBlockMax = kChosenDefinitionsPerBlockMax;
+  // zlib level for the definition stream (-1: zlib's default).
+  int definitionLevel = -1;
+  // Store a definition block whose texts equal an earlier block's once, and
+  // point both table elements at it: the reader seeks to the element and
+  // resynchronises there, so a block may be read from anywhere after a
+  // full-flush marker. Block 0, which starts at the zlib header, is never
+  // shared.
+  bool shareIdenticalBlocks = false;
   bool sort = true;               // order entries by the headword collation
   DeflateStep deflate = nullptr;  // null: zlib's deflate
 };
@@ -45,6 +56,7 @@ struct BuildReport {
   std::vector<std::string> warnings;
   int headwordsPerBlock = 0;          // what was used
   int definitionsPerBlock = 0;
+  int sharedDefinitionBlocks = 0;     // blocks stored once for several elements
 };
 
 // Encodes a dictionary. Returns its bytes, or an empty vector when any error

@@ -20,7 +20,19 @@ struct StreamShape {
   int64_t end;                  // where the stream must end
   int64_t count;                // entries
   int64_t per;                  // entries per block
+  bool mayShare;                // a later element may repeat an earlier block's
 };
+
+// The positions of the blocks written in the stream, in stream order: each
+// element that is larger than every one before it. The definition table may
+// point a later element back at an earlier block holding the same texts.
+std::vector<int64_t> WrittenBlocks(const StreamShape& s) {
+  std::vector<int64_t> written;
+  for (int64_t at : s.starts) {
+    if (written.empty() || at > written.back()) written.push_back(at);
+  }
+  return written;
+}
 
 // Inflates input as raw deflate data into *out. Sets *ended when the final
 // block was reached and *used to the input bytes taken. False on damage.
@@ -57,15 +69,20 @@ std::string CheckStream(const std::vector<uint8_t>& file, const StreamShape& s, 
   }
   uLong adler = adler32(0, nullptr, 0);
   std::vector<uint8_t> text;
-  const int64_t blocks = static_cast<int64_t>(s.starts.size());
-  for (int64_t k = 0; k < blocks; ++k) {
+  const std::vector<int64_t> written = WrittenBlocks(s);
+  const int64_t blocks = static_cast<int64_t>(written.size());
+  std::vector<int64_t> entriesOf(written.size());  // entries each written block holds
+  int64_t k = -1;  // the table element that first names written block u
+  for (int64_t u = 0; u < blocks; ++u) {
+    while (s.starts[++k] != written[u]) {
+    }
     const std::string block = std::string(s.name) + " block " + Str(k);
-    const bool last = k + 1 == blocks;
-    const int64_t start = s.starts[k] + (k == 0 ? 2 : 0);
-    const int64_t next = last ? s.end : s.starts[k + 1];
+    const bool last = u + 1 == blocks;
+    const int64_t start = written[u] + (u == 0 ? 2 : 0);
+    const int64_t next = last ? s.end : written[u + 1];
     if (std::strcmp(s.name, "headword") == 0 &&
-        (next - 1) - s.starts[k] + (k > 0 ? kMarkerLead : 0) > kHeadwordSpanBytes) {
-      return block + ": " + Str(next - s.starts[k]) + " compressed bytes; the reader reads at most " +
+        (next - 1) - written[u] + (u > 0 ? kMarkerLead : 0) > kHeadwordSpanBytes) {
+      return block + ": " + Str(next - written[u]) + " compressed bytes; the reader reads at most " +
              Str(kHeadwordSpanBytes);
     }
     if (!last && std::memcmp(b + next - 4, kFlushMarker, 4) != 0) {
@@ -101,6 +118,7 @@ std::string CheckStream(const std::vector<uint8_t>& file, const StreamShape& s, 
         entryStart = std::find(text.begin() + entryStart, text.end(), 0) - text.begin() + 1;
       }
     }
+    entriesOf[u] = expected;
     adler = adler32(adler, text.data(), static_cast<uInt>(text.size()));
     if (last) {
       const int64_t trailer = start + used;
@@ -112,6 +130,17 @@ std::string CheckStream(const std::vector<uint8_t>& file, const StreamShape& s, 
       if (s.end - trailer > 4) {
         return stream + ": " + Bytes(s.end - trailer - 4) + " after its end";
       }
+    }
+  }
+  // An element that repeats an earlier block's position names the same
+  // texts, so it must stand for as many entries.
+  for (size_t e = 0; e < s.starts.size(); ++e) {
+    const auto u = std::lower_bound(written.begin(), written.end(), s.starts[e]) - written.begin();
+    const int64_t expected = std::min(s.per, s.count - static_cast<int64_t>(e) * s.per);
+    if (entriesOf[u] != expected) {
+      return std::string(s.name) + " block " + Str(static_cast<int64_t>(e)) + ": shares the " +
+             "block at " + Str(s.starts[e]) + ", which holds " + Str(entriesOf[u]) + " entries; " +
+             Str(expected) + " expected";
     }
   }
   return "";
@@ -152,8 +181,8 @@ std::string CheckDictionary(const std::vector<uint8_t>& file, CheckSummary* summ
   const int64_t db = BlockCount(count, d);
   const int64_t tablesEnd = p + kIndexHeaderBytes + 4 * (hb + db);
   if (tablesEnd > length) return "the block tables run past the end of the file";
-  StreamShape headwords{"headword", {}, 0, count, h};
-  StreamShape definitions{"definition", {}, length, count, d};
+  StreamShape headwords{"headword", {}, 0, count, h, false};
+  StreamShape definitions{"definition", {}, length, count, d, true};
   for (int64_t k = 0; k < hb; ++k) headwords.starts.push_back(GetInt32(b + p + 8 + 4 * k));
   for (int64_t k = 0; k < db; ++k) definitions.starts.push_back(GetInt32(b + p + 8 + 4 * (hb + k)));
   headwords.end = definitions.starts[0];
@@ -162,12 +191,22 @@ std::string CheckDictionary(const std::vector<uint8_t>& file, CheckSummary* summ
            "tables at " + Str(tablesEnd);
   }
   for (const StreamShape* s : {&headwords, &definitions}) {
-    for (size_t k = 0; k < s->starts.size(); ++k) {
-      const int64_t next = k + 1 < s->starts.size() ? s->starts[k + 1] : s->end;
+    const std::vector<int64_t> written = WrittenBlocks(*s);
+    for (size_t u = 0; u < written.size(); ++u) {
+      const int64_t next = u + 1 < written.size() ? written[u + 1] : s->end;
       // Block k >= 1 follows a 4-byte marker; every block holds at least one.
-      if (next - s->starts[k] < (k == 0 ? 2 : 0) + kMinBlockBytes || next > length) {
+      if (next - written[u] < (u == 0 ? 2 : 0) + kMinBlockBytes || next > length) {
+        const auto k = std::find(s->starts.begin(), s->starts.end(), written[u]) - s->starts.begin();
+        return std::string(s->name) + " block " + Str(k) + ": table element " + Str(written[u]) +
+               " is not before the next at " + Str(next);
+      }
+    }
+    for (size_t k = 1; k < s->starts.size(); ++k) {
+      const int64_t at = s->starts[k];
+      if (at <= written.front() || !std::binary_search(written.begin(), written.end(), at) ||
+          (at < s->starts[k - 1] && !s->mayShare)) {
         return std::string(s->name) + " block " + Str(static_cast<int64_t>(k)) + ": table " +
-               "element " + Str(s->starts[k]) + " is not before the next at " + Str(next);
+               "element " + Str(at) + " is neither after the previous one nor an earlier block's";
       }
     }
   }

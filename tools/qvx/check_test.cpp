@@ -62,8 +62,8 @@ TEST(CheckDictionary, FindsTheFirstProblem) {
       {"count smaller than the blocks hold", [&](auto* b) { Put(b, p, 5); },
        "headword block 1: holds 3 entries; 2 expected"},
       {"tables out of order", [&](auto* b) { Put(b, dfTable + 4, static_cast<int32_t>(df2 + 1)); },
-       "definition block 1: table element " + std::to_string(df2 + 1) + " is not before the next at " +
-           std::to_string(df2)},
+       "definition block 2: table element " + std::to_string(df2) +
+           " is neither after the previous one nor an earlier block's"},
       {"block not ending with the marker", [&](auto* b) { Put(b, hwTable + 4, static_cast<int32_t>(hw1 + 1)); },
        "headword block 0: does not end with a full flush (00 00 FF FF before " +
            std::to_string(hw1 + 1) + ")"},

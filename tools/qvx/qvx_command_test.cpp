@@ -103,9 +103,9 @@ TEST_F(QvxTest, FindAndCompare) {
 TEST_F(QvxTest, LookupShowsTheDefinitionOrTheNeighbours) {
   QvxRun hit = Qvx({"lookup", Path("w.qvx"), "bond"});
   EXPECT_EQ(hit.code, 0);
-  EXPECT_EQ(hit.out, "bond\nA loan\nrepaid _ paid.\n");
+  EXPECT_EQ(hit.out, "bond\nA loan\nrepaid & paid.\n");
   QvxRun miss = Qvx({"lookup", Path("w.qvx"), "coin"});
-  EXPECT_EQ(miss.code, 0);
+  EXPECT_EQ(miss.code, 1);
   EXPECT_NE(miss.out.find("caf\xC3\xA9\n  -> (coin would stand here)\n  -ism"), std::string::npos)
       << miss.out;
 }
@@ -121,7 +121,7 @@ TEST_F(QvxTest, LookupPastTheLastOfTwoBillionEntries) {
   Write("big.qvx", bytes);
   ASSERT_NE(Qvx({"info", Path("big.qvx")}).out.find("\ncount: 2147483647\n"), std::string::npos);
   QvxRun r = Qvx({"lookup", Path("big.qvx"), "zzz"});
-  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.out,
             "\"zzz\" is not in the dictionary; nearest headwords:\n"
             "  \n  \n  \n  \n  \n  -> (zzz would stand here)\n");
