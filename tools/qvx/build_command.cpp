@@ -6,6 +6,7 @@
 
 #include "platform/sys/file_system.h"
 #include "tools/qvx/command.h"
+#include "tools/qvx/import.h"
 #include "tools/qvx/output_file.h"
 #include "tools/qvx/source.h"
 
@@ -56,7 +57,7 @@ bool EndsWith(const std::string& s, const std::string& tail) {
 }  // namespace
 
 int BuildFiles(const std::vector<std::string>& sources, const std::string& out,
-               DeflateStep deflate) {
+               DeflateStep deflate, bool plainText) {
   if (EndsWith(out, ".tsv")) {
     return Failure(out + ": the last argument is the output; it must not be a source");
   }
@@ -67,8 +68,13 @@ int BuildFiles(const std::vector<std::string>& sources, const std::string& out,
     return Failure(out + ": exists and is not a regular file; it is left alone");
   }
   SourceReader reader;
+  reader.plainText = plainText;
   if (!ReadSources(sources, out, found ? &output : nullptr, &reader)) return kExitFailure;
 
+  if (plainText) {
+    ImportStats stats;
+    NumberHomographs(&reader.entries, &stats);
+  }
   BuildReport report;
   BuildOptions options = reader.options;
   options.deflate = deflate;

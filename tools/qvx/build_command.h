@@ -12,7 +12,9 @@ namespace qvx {
 // Builds out from sources. Every problem is printed to stderr, one a line;
 // returns the exit code (0, or 1 after any error, the output then left as it
 // was). deflate replaces the encoder's compressor (tests inject failures).
+// With plainText the entries are plain text (SourceReader::plainText), and
+// entries under one headword are numbered as homographs.
 [[nodiscard]] int BuildFiles(const std::vector<std::string>& sources, const std::string& out,
-                             DeflateStep deflate = nullptr);
+                             DeflateStep deflate = nullptr, bool plainText = false);
 
 }  // namespace qvx

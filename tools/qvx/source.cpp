@@ -5,6 +5,7 @@
 
 #include "app/engine/dictionary_format.h"
 #include "app/engine/plain_text.h"
+#include "tools/qvx/import.h"
 #include "tools/qvx/markup.h"
 #include "tools/qvx/utf8_check.h"
 
@@ -132,6 +133,10 @@ void SourceReader::Read(std::string_view text, const std::string& fileName) {
       continue;
     }
     DictionaryEntry entry{std::string(line.substr(0, tab)), std::string(line.substr(tab + 1)), where};
+    if (plainText) {
+      entry.headword = HeadwordToMarkup(entry.headword);
+      entry.definition = PlainToMarkup(entry.definition, true);
+    }
     std::vector<std::string> found;
     for (const auto& [part, name, t] :
          {std::tuple{EntryPart::kHeadword, "headword", &entry.headword},

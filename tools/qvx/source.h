@@ -22,6 +22,9 @@ struct SourceReader {
   std::vector<std::string> errors;  // "file:line: message", in source order
   std::vector<std::string> seenKeys;  // header keys already given, with where
   std::vector<std::string> seenWhere;
+  // Entries are plain text (qvx build --text): '&', '<' and '>' are escaped
+  // and a literal "\n" in a definition is a line break.
+  bool plainText = false;
 
   // Adds the entries and header values of one source named fileName.
   void Read(std::string_view text, const std::string& fileName);
