@@ -3,6 +3,7 @@
 #include "app/mywords/testing/page_test_support.h"
 #include "app/mywords/word_list.h"
 #include "platform/controls/combo_box.h"
+#include "platform/device/resource_bitmap.h"
 #include "platform/win/scroll_bar.h"
 
 namespace {
@@ -145,6 +146,48 @@ TEST_F(MyWordPageTest, LayoutFollowsTheSizeAndIgnoresANonzeroWParam) {
   RECT pref;
   GetWindowRect(GetDlgItem(&page, kPrefButtonId), &pref);
   EXPECT_EQ(pref.right, 230);
+}
+
+}  // namespace
+
+namespace {
+
+using page_test::PageFixture;
+
+class MyWordPagePaintTest : public PageFixture {};
+
+TEST_F(MyWordPagePaintTest, TheStripAndTheBannerFollowThePageHeight) {
+  HBITMAP banner = LoadBitmap(kMyWordBannerId);
+  ASSERT_NE(banner, nullptr);
+  struct Row {
+    const char* what;
+    int height;
+    int y;     // where the banner's rows land
+    int from;  // the first banner row shown
+  } rows[] = {{"tall page", 268, 45, 0}, {"short page", 150, 0, kBannerRows - 150}};
+  for (const Row& r : rows) {
+    MyWordPage page;
+    ASSERT_TRUE(page.Create(u"STATIC", u"", WS_CHILD | WS_VISIBLE, RECT{0, 0, 240, r.height},
+                            &view, kMyWordPageId));
+    ProcessPendingMessages();
+    int differ = 0, lettering = 0;
+    for (int by = r.from; by < kBannerRows && r.y + by - r.from < r.height; ++by) {
+      for (int x = 0; x < kBannerWidth; ++x) {
+        const COLORREF want = banner->Pixels().Pixel(x, by);
+        const POINT at = OnScreen(&page, x, r.y + by - r.from);
+        differ += ScreenPixel(at.x, at.y) != want;
+        lettering += want != kPageGreen;
+      }
+    }
+    EXPECT_EQ(differ, 0) << r.what;
+    EXPECT_GT(lettering, 0) << r.what << ": the part shown carries the lettering";
+    const POINT strip = OnScreen(&page, 19, 2);
+    EXPECT_EQ(ScreenPixel(strip.x, strip.y), kPageGreen) << r.what;
+    const POINT frame = OnScreen(&page, 20, r.height / 2);
+    EXPECT_EQ(ScreenPixel(frame.x, frame.y), RGB(0, 0, 0)) << r.what;
+    DestroyWindow(&page);
+  }
+  DeleteObject(banner);
 }
 
 }  // namespace
