@@ -1,6 +1,7 @@
 #include "hosts/sdl/sdl_host.h"
 
 #include <SDL.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -86,6 +87,38 @@ bool TypesText(uint32_t key) {
 
 }  // namespace
 
+// SIGINT and SIGTERM become a quit request through the desktop library's
+// own handlers, which only mark the request and let the waiting loop send
+// it (nothing unsafe runs inside a handler). The library installs them only
+// over the default action, so a handler the program set earlier (one that
+// ends it at once) is set aside while the window is up and put back after.
+// A signal the program's parent set to be ignored stays ignored.
+struct SetAsideSignal {
+  int number;
+  bool setAside;
+  struct sigaction action;
+};
+SetAsideSignal setAside[] = {{SIGINT, false, {}}, {SIGTERM, false, {}}};
+
+void SetAsideSignalHandlers() {
+  for (SetAsideSignal& s : setAside) {
+    struct sigaction current {};
+    if (sigaction(s.number, nullptr, &current) != 0) continue;
+    const bool plain = !(current.sa_flags & SA_SIGINFO);
+    if (plain && (current.sa_handler == SIG_DFL || current.sa_handler == SIG_IGN)) continue;
+    s.action = current;
+    s.setAside = true;
+    signal(s.number, SIG_DFL);
+  }
+}
+
+void RestoreSignalHandlers() {
+  for (SetAsideSignal& s : setAside) {
+    if (s.setAside) sigaction(s.number, &s.action, nullptr);
+    s.setAside = false;
+  }
+}
+
 bool SdlDisplayAvailable() {
   const char* x = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -109,8 +142,10 @@ std::unique_ptr<SdlHost> SdlHost::Create(const SdlOptions& options, std::string*
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   // A reader left open must not keep the desktop's screen saver away.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SetAsideSignalHandlers();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     *error = std::string("cannot reach a display: ") + SDL_GetError();
+    RestoreSignalHandlers();
     return nullptr;
   }
   std::unique_ptr<SdlHost> host(new SdlHost());
@@ -143,6 +178,7 @@ SdlHost::~SdlHost() {
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  RestoreSignalHandlers();
 }
 
 void SdlHost::Present(const Surface& screen) {

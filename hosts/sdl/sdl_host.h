@@ -19,9 +19,10 @@
 //    layout or input method;
 //  - F2 raises or lowers the device's soft input panel.
 // The first close of the window (or SIGINT / SIGTERM, which the desktop
-// library turns into the same request) is reported as a quit event, so the
-// program's loop ends and the application closes its document the way the
-// device closes it. The window stays up while the program shuts down (a
+// library turns into the same request; a handler of the program's own for
+// them is set aside while the host exists) is reported as a quit event, so
+// the program's loop ends and the application closes its document the way
+// the device closes it. The window stays up while the program shuts down (a
 // message box may still ask); a second close ends all input.
 //
 // Nothing is drawn unless the screen differs from the one last shown or the

@@ -10,8 +10,10 @@
 // when it is destroyed, which is how a test sees that closing the window
 // shut the program down the framework's way.
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 #include <string>
 
 #include "hosts/sdl/sdl_host.h"
@@ -44,6 +46,10 @@ const StringResource kStrings[] = {
 };
 
 std::string savePath;
+
+// Like the reader, the demo ends at once on SIGINT or SIGTERM before its
+// window is up (the host sets this aside while it runs).
+void EndAtOnce(int) { _exit(4); }
 
 class DemoDoc : public CDocument {
  public:
@@ -167,6 +173,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "window_demo: cannot register its resources\n");
     return 1;
   }
+  std::signal(SIGINT, EndAtOnce);
+  std::signal(SIGTERM, EndAtOnce);
   std::string error;
   std::unique_ptr<SdlHost> host = SdlHost::Create(options, &error);
   if (!host) {
