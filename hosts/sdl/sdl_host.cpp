@@ -152,7 +152,8 @@ std::unique_ptr<SdlHost> SdlHost::Create(const SdlOptions& options, std::string*
   host->scale_ = options.scale;
   host->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                    SDL_WINDOWPOS_CENTERED, kScreenWidth * options.scale,
-                                   kScreenHeight * options.scale, SDL_WINDOW_RESIZABLE);
+                                   kScreenHeight * options.scale,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (host->window_) {
     SDL_SetWindowMinimumSize(host->window_, kScreenWidth, kScreenHeight);
     host->renderer_ = SDL_CreateRenderer(host->window_, -1, 0);
@@ -166,6 +167,8 @@ std::unique_ptr<SdlHost> SdlHost::Create(const SdlOptions& options, std::string*
     *error = std::string("cannot open a window: ") + SDL_GetError();
     return nullptr;  // the destructor releases what was made
   }
+  // Shown only now: making a renderer may replace the window by another.
+  SDL_ShowWindow(host->window_);
   SDL_StartTextInput();
   host->clipboard_ = std::make_unique<SdlClipboard>();
   SetClipboardBridge(host->clipboard_.get());

@@ -108,7 +108,7 @@ class DesktopTest : public ::testing::Test {
     ASSERT_NE(window_, 0u) << "no window titled " << title;
     first_ = ShotWhen(display_, window_, [](const Surface& s) {
       return WhitePixels(s, RECT{0, 0, 240, 320}) > 0;
-    });
+    }, 15);
     ASSERT_GT(WhitePixels(first_, RECT{0, 0, 240, 320}), 0) << "the screen never showed";
   }
 
