@@ -185,13 +185,49 @@ TEST_F(DesktopTest, TypingTapsAndClosingReachTheProgram) {
   EXPECT_EQ(ReadFile(savePath_), "yield");
 }
 
+// Characters come from the desktop's text input, keys the program names as
+// keys (BACK takes the last one away).
 TEST_F(DesktopTest, AccentsArriveAsTyped) {
   Open();
   Tap(kFieldX, kFieldY);
-  Type("naïve café");
+  Type("naïve cafés");
+  Keys("BackSpace");
   ShotWhen(display_, window_, [](const Surface& s) { return DarkPixels(s, kFieldInside) > 150; });
   EXPECT_EQ(CloseAndWait(), 0);
   EXPECT_EQ(ReadFile(savePath_), "naïve café");
+}
+
+int SelectionPixels(const Surface& shot) {
+  int blue = 0;
+  for (int y = kFieldInside.top * kScale; y < kFieldInside.bottom * kScale; ++y) {
+    for (int x = kFieldInside.left * kScale; x < kFieldInside.right * kScale; ++x) {
+      const COLORREF c = shot.Pixel(x, y);
+      blue += GetBValue(c) > 100 && GetRValue(c) < 60 && GetGValue(c) < 60;
+    }
+  }
+  return blue;
+}
+
+// A drag with the button held is the pen moving while down: across the
+// word it selects it (white on dark blue).
+TEST_F(DesktopTest, DraggingTheMouseDragsThePen) {
+  Open();
+  Tap(kFieldX, kFieldY);
+  Type("coupon");
+  const Surface typed = ShotWhen(display_, window_, [](const Surface& s) {
+    return DarkPixels(s, kFieldInside) > 60;
+  });
+  ASSERT_EQ(SelectionPixels(typed), 0);
+  const std::string w = std::to_string(window_);
+  ASSERT_TRUE(display_.Xdo("mousemove --window " + w + " " + At(52, kFieldY) + " mousedown 1" +
+                           " mousemove --window " + w + " " + At(90, kFieldY) +
+                           " mousemove --window " + w + " " + At(150, kFieldY) + " mouseup 1"));
+  const Surface selected = ShotWhen(display_, window_, [](const Surface& s) {
+    return SelectionPixels(s) > 200;
+  });
+  EXPECT_GT(SelectionPixels(selected), 200) << "the drag selected nothing";
+  Keep(selected, "desktop-selected.png");
+  EXPECT_EQ(CloseAndWait(), 0);
 }
 
 TEST_F(DesktopTest, CopyReachesTheDesktopAndPasteTakesFromIt) {
