@@ -7,6 +7,8 @@
 // Tips and About dialogs. It owns the two text fonts the pages draw with.
 
 #include "app/shell/lookup_page_slot.h"
+#include "app/mywords/my_word_page.h"
+#include "app/study/study_page.h"
 #include "app/shell/about_dialog.h"
 #include "app/shell/empty_page.h"
 #include "app/shell/tab_strip.h"
@@ -58,8 +60,8 @@ class GlossaView : public CView {
 
   TabStrip tabStrip_;
   LookupPage lookupPage_;
-  EmptyPage studyPage_;
-  EmptyPage myWordPage_;
+  StudyPage studyPage_;
+  MyWordPage myWordPage_;
   TipsDialog tipsDialog_;
   AboutDialog aboutDialog_;
   HFONT smallFont_ = nullptr;

@@ -172,6 +172,13 @@ std::string ProgramStateJson() {
   field("lookupView", Int(lookupView));
   field("largeText", Int(largeText));
   LookupStateFields(field);
+  field("studyIndex", Int(studyIndex));
+  field("studyWord", Int(studyWord));
+  auto* study = view ? dynamic_cast<StudyPage*>(AsWindow(view->StudyPageWindow())) : nullptr;
+  field("definitionHidden", study ? Int(study->DefinitionHidden()) : "null");
+  field("studyDefinition", study ? JsonString(FromUtf8(study->DefinitionSource())) : "null");
+  auto* myWord = view ? dynamic_cast<MyWordPage*>(AsWindow(view->MyWordPageWindow())) : nullptr;
+  field("myWordFirstRow", myWord ? Int(myWord->FirstRow()) : "null");
   field("tab", view ? Int(SendMessage(&view->Tabs(), TCM_GETCURSEL, 0, 0)) : "null");
   field("visiblePage", view ? PageName(view) : "null");
   field("history", doc ? HistoryJson(doc->history.get()) : "null");
