@@ -168,6 +168,26 @@ TEST(PagesMyWord, AWordOpensOnTheLookupPageAndBackReturns) {
   EXPECT_EQ(run.State(1)["screenMode"].Int(), 4);
 }
 
+TEST(PagesMyWord, TheGoalDialogKeepsTheGoalWithinOneToNinetyNine) {
+  Device device;
+  // The dialog sits at the foot of the screen: its box's edit part at
+  // (110, 271), OK at (207, 271).
+  const std::string clear = kPref + "tap 110 271\nkey END\nkey BACK\nkey BACK\n";
+  const std::string ok = "tap 207 271\n";
+  const RunResult run = RunOk(device, kMyWordTab + clear + "type 150\nstate\n" + ok + "state\n" +
+                                          clear + "type 0\n" + ok + "state\n" + clear +
+                                          "type 42\n" + ok + clear + "state\n" + ok + "state\n");
+  ASSERT_EQ(run.states.size(), 5u);
+  EXPECT_EQ(run.State(0)["modal"].text, "Preference");
+  EXPECT_EQ(run.State(0)["modalTexts"][3].text, "99") << "the label follows at once";
+  EXPECT_EQ(run.State(1)["goal"].Int(), 99);
+  EXPECT_EQ(run.State(1)["wordList"]["goal"].Int(), 99);
+  EXPECT_EQ(run.State(2)["goal"].Int(), 1);
+  EXPECT_EQ(run.State(3)["modalTexts"][5].text, "") << "empty while the focus stays";
+  EXPECT_EQ(run.State(4)["goal"].Int(), 1) << "an empty goal becomes 1 when OK takes the focus";
+  EXPECT_TRUE(run.State(4)["modal"].IsNull());
+}
+
 TEST(PagesMyWord, GoalBarsCountTheDaysSinceAdding) {
   Device device;
   WriteList(device, {{10, kNow - 40 * kDay}, {20, kNow}}, 1);
