@@ -139,3 +139,38 @@ TEST_F(StudyCardTest, CopyWithAnEmptyListCopiesTheNoticeOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+class StudyCardBarTest : public page_test::PageFixture {
+ protected:
+  void SetUp() override {
+    PageFixture::SetUp();
+    InitHtmlControl(nullptr);
+    studyIndex = 0;
+    studyWord = 0;
+  }
+  StudyPage page;
+};
+
+TEST_F(StudyCardBarTest, TheGoalBarIsEmptyForTodayAndFullPastTheGoal) {
+  Add({4});
+  AdvanceClock(40 * page_test::kDay);
+  Add({8});  // order 4: position 0 is entry 4 (old), 1 is entry 8 (today)
+  ASSERT_TRUE(page.Create(u"STATIC", u"", WS_CHILD, RECT{0, 0, 240, 268}, &view, 4099));
+  ShowWindow(&page, SW_SHOW);
+  ProcessPendingMessages();
+  RECT c;
+  GetClientRect(&page.Card(), &c);
+  const int x = RectWidth(c) * 5 / 8 - 3;
+  const POINT full = OnScreen(&page.Card(), x, 14);
+  EXPECT_EQ(ScreenPixel(full.x, full.y), RGB(0, 65, 0));
+  SendMessage(&page.Card(), WM_COMMAND, kNextButtonId, 0);
+  ProcessPendingMessages();
+  const POINT empty = OnScreen(&page.Card(), x, 14);
+  EXPECT_EQ(ScreenPixel(empty.x, empty.y), RGB(255, 255, 255));
+  const POINT frame = OnScreen(&page.Card(), RectWidth(c) * 3 / 8, 14);
+  EXPECT_EQ(ScreenPixel(frame.x, frame.y), RGB(0, 0, 0));
+}
+
+}  // namespace
