@@ -85,7 +85,12 @@ bool TypesText(uint32_t key) {
   return (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9') || key == VK_SPACE;
 }
 
-}  // namespace
+// The texture the screen is copied into: one 32-bit word a pixel, bytes r,
+// g, b and one unused, as the screen surface holds them.
+SDL_Texture* MakeTexture(SDL_Renderer* renderer) {
+  return SDL_CreateTexture(renderer, SDL_PIXELFORMAT_XBGR8888, SDL_TEXTUREACCESS_STREAMING,
+                           kScreenWidth, kScreenHeight);
+}
 
 // SIGINT and SIGTERM become a quit request through the desktop library's
 // own handlers, which only mark the request and let the waiting loop send
@@ -118,6 +123,8 @@ void RestoreSignalHandlers() {
     s.setAside = false;
   }
 }
+
+}  // namespace
 
 bool SdlDisplayAvailable() {
   const char* x = std::getenv("DISPLAY");
@@ -160,8 +167,7 @@ std::unique_ptr<SdlHost> SdlHost::Create(const SdlOptions& options, std::string*
     if (!host->renderer_) host->renderer_ = SDL_CreateRenderer(host->window_, -1, SDL_RENDERER_SOFTWARE);
   }
   if (host->renderer_) {
-    host->texture_ = SDL_CreateTexture(host->renderer_, SDL_PIXELFORMAT_XBGR8888,
-                                       SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
+    host->texture_ = MakeTexture(host->renderer_);
   }
   if (!host->texture_) {
     *error = std::string("cannot open a window: ") + SDL_GetError();
@@ -204,6 +210,7 @@ void SdlHost::Origin(int* x, int* y) const {
 }
 
 void SdlHost::Draw() {
+  if (!texture_) return;
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   if (haveScreen_) {
@@ -298,6 +305,16 @@ bool SdlHost::Translate(const void* raw) {
         default:
           break;
       }
+      return true;
+    case SDL_RENDER_DEVICE_RESET:
+      // The renderer lost its textures: a new one is made and filled from
+      // the screen last shown.
+      if (texture_) SDL_DestroyTexture(texture_);
+      texture_ = MakeTexture(renderer_);
+      Draw();
+      return true;
+    case SDL_RENDER_TARGETS_RESET:
+      Draw();
       return true;
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.button == SDL_BUTTON_LEFT && !penDown_) {

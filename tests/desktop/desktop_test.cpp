@@ -376,6 +376,23 @@ TEST_F(DesktopTest, TheReaderLooksUpAWordInItsWindow) {
   EXPECT_FALSE(SameIn(shown, listed, kPageArea)) << "the tap showed no definition";
   EXPECT_TRUE(Crisp(shown, kScale));
   Keep(shown, "wordmere-window-definition.png");
+  // The headword stands selected in the search field: Ctrl+C gives it to
+  // the desktop, and Ctrl+V puts another program's text in the field.
+  Keys("ctrl+c");
+  std::optional<std::string> copied;
+  for (int i = 0; i < 50 && !copied; ++i) {
+    copied = display_.ClipboardText();
+    if (!copied) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(copied.value_or("").rfind("bond", 0), 0u) << copied.value_or("(nothing)");
+  ASSERT_TRUE(display_.OfferClipboard("dividend"));
+  Keys("ctrl+v");
+  constexpr RECT kSearchField{0, 50, 170, 70};
+  const Surface pasted = ShotWhen(display_, window_, [&](const Surface& s) {
+    return !SameIn(s, shown, kSearchField);
+  });
+  EXPECT_FALSE(SameIn(pasted, shown, kSearchField)) << "Ctrl+V left the search field alone";
+  Keep(pasted, "wordmere-window-pasted.png");
   EXPECT_EQ(CloseAndWait(), 0);
   EXPECT_TRUE(fs::exists(history)) << "the history was not written at exit";
 }
