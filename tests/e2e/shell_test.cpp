@@ -101,12 +101,14 @@ TEST(Tabs, ShowEntryFromAnotherPageAndBackReturnThere) {
 TEST(Commands, EditCommandsWithTheStudyPageShowingDoNothing) {
   Device device;
   // Select All and Paste on the Study page do nothing; Ctrl+C there reaches
-  // the (empty) Study page only.
+  // the Study page, whose card copies the (empty) word, its (empty)
+  // definition and the rights notice.
   const RunResult run = device.Run(Tap(kStudyTab) + "command 57642\ncommand 57637\nkey ctrl+c\n"
                                    "command 32775\ncommand 32776\nstate\n");
   ASSERT_EQ(run.exitCode, 0) << run.err;
   ExpectModes(run.State(0), {3, 1, 1, "study"}, "Study");
-  EXPECT_TRUE(run.State(0)["clipboard"].IsNull());
+  EXPECT_EQ(run.State(0)["clipboard"].text.rfind("\r\n\r\n\u00a9", 0), 0u)
+      << run.State(0)["clipboard"].text;
   EXPECT_TRUE(run.State(0)["modal"].IsNull());
 }
 
