@@ -14,6 +14,9 @@
 
 namespace {
 
+// An empty stored block that is not the last: what ends a separate block.
+constexpr char kSeparateBlockEnd[5] = {0x00, 0x00, 0x00, '\xFF', '\xFF'};
+
 // Headword blocks are small and inflated on almost every search probe: fixed
 // Huffman codes spare the reader building code tables for each one.
 constexpr int kHeadwordStrategy = Z_FIXED;
@@ -41,12 +44,18 @@ struct Texts {
 
 // Compresses texts into out, each followed by a NUL, with a full flush after
 // every block of `per`. With share, a block equal to an earlier one (block 0
-// aside) is not written again. False when any step of the compressor failed
-// (out is then not to be used).
+// aside) is not written again. With separate, every block is a finished
+// deflate stream of its own (block 0 with its zlib header and checksum),
+// followed by an empty stored block whose last bytes are the flush marker:
+// a read of a block then stops at its end, where zlib returns Z_STREAM_END,
+// instead of inflating the blocks after it into the reader's window.
+// False when any step of the compressor failed (out is then not to be used).
 [[nodiscard]] bool Compress(const std::vector<const std::string*>& texts, int per, int level,
-                            int strategy, DeflateStep step, bool share, Stream* out) {
+                            int strategy, DeflateStep step, bool share, bool separate,
+                            Stream* out) {
   z_stream z{};
   if (deflateInit2(&z, level, Z_DEFLATED, MAX_WBITS, 8, strategy) != Z_OK) return false;
+  bool raw = false;  // z is the raw stream of separate blocks after block 0
   out->bytes.clear();
   out->starts.clear();
   out->ends.clear();
@@ -83,6 +92,17 @@ struct Texts {
       }
     }
     out->starts.push_back(static_cast<int64_t>(out->bytes.size()));
+    if (separate && first > 0) {
+      if (!raw) {
+        ok = deflateEnd(&z) == Z_OK;
+        z = z_stream{};
+        ok = ok && deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 8, strategy) == Z_OK;
+        if (!ok) return false;
+        raw = true;
+      } else {
+        ok = deflateReset(&z) == Z_OK;
+      }
+    }
     for (size_t i = first; i < last && ok; ++i) {
       z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(texts[i]->data()));
       z.avail_in = static_cast<uInt>(texts[i]->size());
@@ -91,12 +111,26 @@ struct Texts {
       z.avail_in = 1;
       ok = ok && drain(Z_NO_FLUSH) && z.avail_in == 0;
     }
-    ok = ok && drain(Z_FULL_FLUSH);
+    if (separate) {
+      ok = ok && drain(Z_FINISH);
+      out->bytes.append(kSeparateBlockEnd, sizeof kSeparateBlockEnd);
+    } else {
+      ok = ok && drain(Z_FULL_FLUSH);
+    }
     const std::string& b = out->bytes;
     ok = ok && b.size() >= 4 && std::memcmp(b.data() + b.size() - 4, kFlushMarker, 4) == 0;
     out->ends.push_back(static_cast<int64_t>(b.size()));
   }
-  ok = ok && drain(Z_FINISH);
+  if (separate) {
+    // Nothing follows the last block written.
+    const int64_t full = static_cast<int64_t>(out->bytes.size());
+    out->bytes.resize(out->bytes.size() - sizeof kSeparateBlockEnd);
+    for (int64_t& e : out->ends) {
+      if (e == full) e = static_cast<int64_t>(out->bytes.size());
+    }
+  } else {
+    ok = ok && drain(Z_FINISH);
+  }
   return deflateEnd(&z) == Z_OK && ok;
 }
 
@@ -230,7 +264,7 @@ bool EncodeHeadwords(const std::vector<DictionaryEntry>& entries, const Texts& h
                          " entries starting here inflates past 2,000 bytes");
       return false;
     }
-    if (!Compress(headwords.text, h, Z_BEST_COMPRESSION, kHeadwordStrategy, step, false, hw)) {
+    if (!Compress(headwords.text, h, Z_BEST_COMPRESSION, kHeadwordStrategy, step, false, false, hw)) {
       r.errors.push_back(std::string("headword") + kCompressionFailed);
       return false;
     }
@@ -238,7 +272,7 @@ bool EncodeHeadwords(const std::vector<DictionaryEntry>& entries, const Texts& h
     h = std::min(kChosenHeadwordsPerBlockMax, count);
     while (h > 1 && !HeadwordTextsFit(headwords.text, h, &bad)) --h;
     for (;;) {
-      if (!Compress(headwords.text, h, Z_BEST_COMPRESSION, kHeadwordStrategy, step, false, hw)) {
+      if (!Compress(headwords.text, h, Z_BEST_COMPRESSION, kHeadwordStrategy, step, false, false, hw)) {
         r.errors.push_back(std::string("headword") + kCompressionFailed);
         return false;
       }
@@ -284,7 +318,7 @@ bool EncodeDefinitions(const std::vector<DictionaryEntry>& entries, const Texts&
       r.warnings.push_back(where(bad) + ": definition ends past the first 19,999 bytes of its block");
     }
     if (!Compress(definitions.text, d, options.definitionLevel, Z_DEFAULT_STRATEGY, step,
-                    options.shareIdenticalBlocks, df)) {
+                    options.shareIdenticalBlocks, options.separateDefinitionBlocks, df)) {
       r.errors.push_back(std::string("definition") + kCompressionFailed);
       return false;
     }
@@ -300,7 +334,7 @@ bool EncodeDefinitions(const std::vector<DictionaryEntry>& entries, const Texts&
         --d;
       }
       if (!Compress(definitions.text, d, options.definitionLevel, Z_DEFAULT_STRATEGY, step,
-                    options.shareIdenticalBlocks, df)) {
+                    options.shareIdenticalBlocks, options.separateDefinitionBlocks, df)) {
         r.errors.push_back(std::string("definition") + kCompressionFailed);
         return false;
       }

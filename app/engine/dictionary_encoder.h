@@ -47,6 +47,13 @@ struct BuildOptions {
   // full-flush marker. Block 0, which starts at the zlib header, is never
   // shared.
   bool shareIdenticalBlocks = false;
+  // End every definition block as a deflate stream of its own, then the
+  // flush marker in an empty stored block: the reader resynchronises at a
+  // block as before, but its inflate stops at the block's end instead of
+  // running on through the following blocks to fill its 19,999-byte window.
+  // (The definition stream is then no longer one zlib stream: block 0 has
+  // the zlib header and its own checksum, the others are raw.)
+  bool separateDefinitionBlocks = false;
   bool sort = true;               // order entries by the headword collation
   DeflateStep deflate = nullptr;  // null: zlib's deflate
 };

@@ -10,6 +10,10 @@
 namespace qvx {
 namespace {
 
+// The empty stored block that ends a separate block: a header byte, then
+// the flush marker.
+constexpr uint8_t kSeparateEnd[5] = {0x00, 0x00, 0x00, 0xFF, 0xFF};
+
 std::string Str(int64_t n) { return std::to_string(n); }
 std::string Bytes(int64_t n) { return Str(n) + (n == 1 ? " byte" : " bytes"); }
 
@@ -71,6 +75,7 @@ std::string CheckStream(const std::vector<uint8_t>& file, const StreamShape& s, 
   std::vector<uint8_t> text;
   const std::vector<int64_t> written = WrittenBlocks(s);
   const int64_t blocks = static_cast<int64_t>(written.size());
+  bool separate = false;  // each block a finished stream of its own
   std::vector<int64_t> entriesOf(written.size());  // entries each written block holds
   int64_t k = -1;  // the table element that first names written block u
   for (int64_t u = 0; u < blocks; ++u) {
@@ -93,7 +98,14 @@ std::string CheckStream(const std::vector<uint8_t>& file, const StreamShape& s, 
     if (!InflateRaw(z, b + start, next - start, &text, &ended, &used)) {
       return block + ": does not inflate (" + (z.msg ? z.msg : "damaged data") + ")";
     }
-    if (!last && (ended || used != next - start)) {
+    // Definition blocks may each be a finished stream of their own: then
+    // block 0 ends with its checksum, and every block but the last with an
+    // empty stored block that holds the flush marker.
+    if (u == 0 && !last && ended && s.mayShare) separate = true;
+    const int64_t checksumBytes = separate && u == 0 ? 4 : 0;
+    const int64_t ending = separate && !last ? 5 : 0;
+    if (!last && (ended != separate || used + checksumBytes + ending != next - start ||
+                  (separate && std::memcmp(b + next - 5, kSeparateEnd, 5) != 0))) {
       return block + ": the stream ends inside it, at " + Str(start + used);
     }
     if (last && !ended) return block + ": " + stream + " ends before its final block";
@@ -120,7 +132,15 @@ std::string CheckStream(const std::vector<uint8_t>& file, const StreamShape& s, 
     }
     entriesOf[u] = expected;
     adler = adler32(adler, text.data(), static_cast<uInt>(text.size()));
-    if (last) {
+    if (separate && u == 0 && !last) {
+      const uint8_t* t = b + start + used;
+      const uint32_t stored = static_cast<uint32_t>(t[0]) << 24 | static_cast<uint32_t>(t[1]) << 16 |
+                              static_cast<uint32_t>(t[2]) << 8 | t[3];
+      if (stored != adler) return block + ": checksum does not match its text";
+    }
+    if (separate && last && u > 0) {
+      if (start + used != s.end) return stream + ": " + Bytes(s.end - start - used) + " after its end";
+    } else if (last) {
       const int64_t trailer = start + used;
       if (s.end - trailer < 4) return stream + ": its checksum is cut off";
       const uint32_t stored = static_cast<uint32_t>(b[trailer]) << 24 |

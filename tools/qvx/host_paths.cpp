@@ -1,6 +1,10 @@
 #include "tools/qvx/host_paths.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "tools/qvx/utf8_check.h"
 
@@ -43,8 +47,64 @@ std::string PathToHost(std::u16string_view path) {
   return out;
 }
 
+namespace {
+
+// A host file read at positions: a seek is only remembered and each read is
+// one pread, so the reader's seek-then-read costs one system call.
+class PositionedReadFile : public ReadFile {
+ public:
+  explicit PositionedReadFile(int fd) : fd_(fd) {}
+  ~PositionedReadFile() override { close(fd_); }
+  PositionedReadFile(const PositionedReadFile&) = delete;
+  PositionedReadFile& operator=(const PositionedReadFile&) = delete;
+
+  int64_t Length() override {
+    struct stat st;
+    return fstat(fd_, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+  }
+  bool Seek(int64_t position) override {
+    if (position < 0) return false;
+    position_ = position;
+    return true;
+  }
+  int64_t Read(void* buffer, int64_t n) override {
+    if (n < 0) return -1;
+    int64_t total = 0;
+    char* out = static_cast<char*>(buffer);
+    while (total < n) {
+      const ssize_t got = pread(fd_, out + total, static_cast<size_t>(n - total),
+                                static_cast<off_t>(position_ + total));
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        return -1;
+      }
+      if (got == 0) break;
+      total += got;
+    }
+    position_ += total;
+    return total;
+  }
+
+ private:
+  int fd_;
+  int64_t position_ = 0;
+};
+
+}  // namespace
+
 std::unique_ptr<ReadFile> HostBytesFileSystem::OpenRead(std::u16string_view path) {
-  return OpenHostRead(PathToHost(path));
+  // Opened non-blocking so that a FIFO cannot hang the open; only regular
+  // files are read, in the normal mode.
+  const int fd = open(PathToHost(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return nullptr;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0 && (flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return std::make_unique<PositionedReadFile>(fd);
 }
 
 std::unique_ptr<WriteFile> HostBytesFileSystem::OpenReplace(std::u16string_view path) {

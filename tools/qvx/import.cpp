@@ -500,6 +500,7 @@ int FinishImport(std::vector<DictionaryEntry> entries, BuildOptions options,
     std::fprintf(stderr, "compressing %s entries\n", Thousands(written).c_str());
   }
   options.shareIdenticalBlocks = true;
+  options.separateDefinitionBlocks = true;
   options.definitionLevel = 9;
   options.definitionsPerBlockMax = 1024;
   BuildReport report;

@@ -1,0 +1,16 @@
+# qvx is linked statically when the C library and zlib have archives: a
+# lookup is a whole process, and loading and resolving the shared libraries
+# at start-up cost more than the lookup itself (bench/import_lookup.sh:
+# 1.60x a process that does nothing with the C++ libraries built in, 1.25x
+# fully static, 2.5x dynamic). Otherwise the C++ libraries alone are.
+find_library(QVX_ZLIB_ARCHIVE NAMES libz.a)
+include(CheckCXXSourceCompiles)
+set(CMAKE_REQUIRED_LINK_OPTIONS -static)
+check_cxx_source_compiles("int main() { return 0; }" QVX_CAN_LINK_STATIC)
+unset(CMAKE_REQUIRED_LINK_OPTIONS)
+if(QVX_ZLIB_ARCHIVE AND QVX_CAN_LINK_STATIC AND CMAKE_GENERATOR MATCHES "Makefiles|Ninja")
+  set_property(TARGET qvx PROPERTY RULE_LAUNCH_LINK
+               "sh ${CMAKE_CURRENT_LIST_DIR}/link_static.sh ${QVX_ZLIB_ARCHIVE}")
+else()
+  target_link_options(qvx PRIVATE -static-libstdc++ -static-libgcc)
+endif()

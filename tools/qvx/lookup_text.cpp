@@ -1,0 +1,324 @@
+#include "tools/qvx/lookup_text.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/engine/file_dictionary.h"
+#include "app/engine/headword_search.h"
+#include "platform/html/html_messages.h"
+#include "tools/qvx/command.h"
+#include "tools/qvx/import.h"
+
+namespace qvx {
+namespace {
+
+constexpr int kNeighbours = 5;  // headwords shown on each side of a miss
+constexpr int kScan = 8;        // headwords looked at beside the search's answer
+
+// Collects what the page builder appends.
+class PageCollector : public MessageReceiver {
+ public:
+  std::string page;
+  LRESULT ReceiveMessage(UINT msg, WPARAM, LPARAM lParam) override {
+    if (msg == DTM_ADDTEXT && lParam) page += reinterpret_cast<const char*>(lParam);
+    return 0;
+  }
+};
+
+// The text of a page's definition for a reader at a terminal: line breaks
+// as newlines, spaces collapsed as the page shows them, character
+// references as their characters, each pronunciation picture as the
+// character its number names, bold, italic and underline as attributes
+// (or nothing), every other tag dropped.
+std::string RenderDefinition(std::string_view html, const Style& style) {
+  std::string out;
+  int bold = 0, italic = 0, underline = 0;
+  bool space = false;
+  auto text = [&](std::string_view s) {
+    if (space && !out.empty() && out.back() != '\n') out += ' ';
+    space = false;
+    out += s;
+  };
+  for (size_t p = 0; p < html.size();) {
+    const char c = html[p];
+    if (c == '<') {
+      const size_t end = html.find('>', p);
+      if (end == std::string_view::npos) {
+        text(html.substr(p));
+        break;
+      }
+      std::string_view tag = html.substr(p + 1, end - p - 1);
+      p = end + 1;
+      const bool closing = !tag.empty() && tag[0] == '/';
+      if (closing) tag.remove_prefix(1);
+      auto is = [&](const char* name) {
+        const size_t n = std::strlen(name);
+        return tag.size() >= n && tag.compare(0, n, name) == 0 &&
+               (tag.size() == n || tag[n] == ' ' || tag[n] == '/');
+      };
+      if (is("br")) {
+        out += '\n';
+        space = false;
+      } else if (is("img")) {
+        // src="file://FOLDER\pr_img\D.bmp": the character numbered D.
+        const size_t at = tag.find("pr_img\\");
+        if (at != std::string_view::npos) {
+          uint32_t code = 0;
+          size_t k = at + 7;
+          for (; k < tag.size() && tag[k] >= '0' && tag[k] <= '9' && code <= 0x10FFFF; ++k) {
+            code = code * 10 + static_cast<uint32_t>(tag[k] - '0');
+          }
+          std::string ch;
+          if (code > 0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF)) {
+            AppendUtf8(&ch, code);
+          } else {
+            ch = "\xEF\xBF\xBD";
+          }
+          text(ch);
+        }
+      } else if (style.terminal && (is("b") || is("i") || is("u"))) {
+        int& depth = is("b") ? bold : is("i") ? italic : underline;
+        const bool was = depth > 0;
+        depth = std::max(0, depth + (closing ? -1 : 1));
+        if (was != (depth > 0)) {
+          if (space && !out.empty() && out.back() != '\n') out += ' ';
+          space = false;
+          const char* on = is("b") ? "\x1b[1m" : is("i") ? "\x1b[3m" : "\x1b[4m";
+          const char* off = is("b") ? "\x1b[22m" : is("i") ? "\x1b[23m" : "\x1b[24m";
+          out += depth > 0 ? on : off;
+        }
+      }
+      continue;
+    }
+    if (c == '&') {
+      uint32_t code = 0;
+      if (size_t n = ParseReference(html, p, &code)) {
+        std::string ch;
+        AppendUtf8(&ch, code == 0xA0 ? ' ' : code);
+        text(ch);
+        p += n;
+        continue;
+      }
+    }
+    if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
+      space = true;
+      ++p;
+      continue;
+    }
+    const size_t next = html.find_first_of("<& \n\r\t", p);
+    const size_t end = next == std::string_view::npos ? html.size() : next;
+    text(html.substr(p, std::max<size_t>(1, end - p)));
+    p = std::max(end, p + 1);
+  }
+  if (style.terminal && (bold || italic || underline)) out += "\x1b[0m";
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+// The definition part of a page built without its heading: between the
+// head and the "<br><br>" that comes before the rights notice.
+std::string_view DefinitionHtml(std::string_view page, const char* rights) {
+  constexpr std::string_view kBodyStart = "</head><body>";
+  size_t start = page.find(kBodyStart);
+  start = start == std::string_view::npos ? 0 : start + kBodyStart.size();
+  const std::string tail = std::string("<br><br>") + rights + "</body></html>";
+  size_t end = page.size();
+  if (page.size() >= tail.size() && page.compare(page.size() - tail.size(), tail.size(), tail) == 0) {
+    end = page.size() - tail.size();
+  }
+  return page.substr(start, end - start);
+}
+
+std::string Fold(std::u16string_view s) {
+  std::string out;
+  for (char16_t u : s) {
+    if (u >= 'A' && u <= 'Z') u = static_cast<char16_t>(u - 'A' + 'a');
+    if (u >= 0xC0 && u <= 0xDE && u != 0xD7) u = static_cast<char16_t>(u + 0x20);
+    out += ToUtf8(std::u16string(1, u));
+  }
+  return out;
+}
+
+// The headword without a trailing "(N)" homograph number; *numbered says
+// whether it had one.
+std::u16string Base(std::u16string_view h, bool* numbered) {
+  *numbered = false;
+  if (h.size() >= 3 && h.back() == u')') {
+    size_t open = h.rfind(u'(');
+    if (open != std::u16string_view::npos && open + 2 < h.size()) {
+      bool digits = true;
+      for (size_t k = open + 1; k + 1 < h.size(); ++k) digits = digits && h[k] >= u'0' && h[k] <= u'9';
+      if (digits) {
+        *numbered = true;
+        return std::u16string(h.substr(0, open));
+      }
+    }
+  }
+  return std::u16string(h);
+}
+
+// The entries a word names: see the top of the file. Empty when none.
+std::vector<int32_t> Resolve(FileDictionary& d, HeadwordSearch& search, const std::u16string& word,
+                             int32_t* at) {
+  bool exact = false;
+  const int32_t index = search.Find(word.c_str(), &exact);
+  *at = index;
+  if (exact) return {index};
+  const int32_t count = d.GetCount();
+  const int32_t first = std::max<int32_t>(0, index - kScan);
+  const int32_t last = std::min<int32_t>(count, index + kScan);
+  std::vector<int32_t> same, folded;
+  std::vector<std::u16string> foldedBases;
+  const std::string want = Fold(word);
+  for (int32_t i = first; i < last; ++i) {
+    bool numbered = false;
+    const std::u16string base = Base(d.GetHeadwordText(i), &numbered);
+    if (base == word && numbered) same.push_back(i);
+    if (Fold(base) == want) {
+      folded.push_back(i);
+      if (std::find(foldedBases.begin(), foldedBases.end(), base) == foldedBases.end()) {
+        foldedBases.push_back(base);
+      }
+    }
+  }
+  // A run of homographs may reach past the window.
+  auto extend = [&](std::vector<int32_t>* run, const std::u16string& base) {
+    for (int32_t i = run->back() + 1; i < count; ++i) {
+      bool numbered = false;
+      if (Base(d.GetHeadwordText(i), &numbered) != base || !numbered) break;
+      run->push_back(i);
+    }
+  };
+  if (!same.empty()) {
+    extend(&same, word);
+    return same;
+  }
+  if (foldedBases.size() == 1) {
+    bool numbered = false;
+    Base(d.GetHeadwordText(folded.back()), &numbered);
+    if (folded.size() == 1 || numbered) {
+      if (numbered) extend(&folded, foldedBases[0]);
+      return folded;
+    }
+  }
+  return {};
+}
+
+void JsonString(std::string* out, std::string_view s) {
+  *out += '"';
+  for (unsigned char c : s) {
+    switch (c) {
+      case '"': *out += "\\\""; break;
+      case '\\': *out += "\\\\"; break;
+      case '\n': *out += "\\n"; break;
+      case '\r': *out += "\\r"; break;
+      case '\t': *out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", c);
+          *out += buf;
+        } else {
+          *out += static_cast<char>(c);
+        }
+    }
+  }
+  *out += '"';
+}
+
+}  // namespace
+
+class Lookup::Impl {
+ public:
+  Impl(FileDictionary& d, bool json, Style style) : d_(d), json_(json), style_(style) {
+    search_.Attach(&d_);
+  }
+
+  // Appends what word gives to out; false when it was not found.
+  bool One(const std::string& word, std::string* out) {
+    int32_t at = 0;
+    const std::vector<int32_t> found = Resolve(d_, search_, FromUtf8(word), &at);
+    if (json_) {
+      *out += "{\"word\":";
+      JsonString(out, word);
+      *out += found.empty() ? ",\"found\":false" : ",\"found\":true";
+    }
+    if (found.empty()) {
+      Miss(word, at, out);
+      return false;
+    }
+    if (json_) *out += ",\"entries\":[";
+    for (size_t k = 0; k < found.size(); ++k) {
+      const int32_t i = found[k];
+      PageCollector withHeading, page;
+      d_.ShowDefinition(&page, i, 1);
+      const std::string headword = ToUtf8(d_.GetHeadwordText(i));
+      if (json_) {
+        d_.ShowDefinition(&withHeading, i, 0);
+        *out += k ? ",{\"entry\":" : "{\"entry\":";
+        *out += std::to_string(i) + ",\"headword\":";
+        JsonString(out, headword);
+        *out += ",\"text\":";
+        JsonString(out, RenderDefinition(DefinitionHtml(page.page, d_.GetRightsNotice()), {}));
+        *out += ",\"html\":";
+        JsonString(out, withHeading.page);
+        *out += "}";
+      } else {
+        if (any_) *out += "\n";
+        any_ = true;
+        *out += style_.terminal ? "\x1b[1m" + headword + "\x1b[22m\n" : headword + "\n";
+        *out += RenderDefinition(DefinitionHtml(page.page, d_.GetRightsNotice()), style_);
+        *out += "\n";
+      }
+    }
+    if (json_) *out += "]}\n";
+    return true;
+  }
+
+ private:
+  void Miss(const std::string& word, int32_t index, std::string* out) {
+    const int64_t first = std::max<int64_t>(0, int64_t{index} - kNeighbours);
+    const int64_t last = std::min<int64_t>(d_.GetCount(), int64_t{index} + kNeighbours);
+    if (json_) {
+      *out += ",\"nearest\":[";
+      for (int64_t i = first; i < last; ++i) {
+        if (i > first) *out += ",";
+        JsonString(out, ToUtf8(d_.GetHeadwordText(static_cast<int32_t>(i))));
+      }
+      *out += "]}\n";
+      return;
+    }
+    if (any_) *out += "\n";
+    any_ = true;
+    *out += "\"" + word + "\" is not in the dictionary; nearest headwords:\n";
+    for (int64_t i = first; i < last; ++i) {
+      if (i == index) *out += "  -> (" + word + " would stand here)\n";
+      *out += "  " + ToUtf8(d_.GetHeadwordText(static_cast<int32_t>(i))) + "\n";
+    }
+    if (index >= d_.GetCount()) *out += "  -> (" + word + " would stand here)\n";
+  }
+
+  FileDictionary& d_;
+  HeadwordSearch search_;
+  bool json_;
+  Style style_;
+  bool any_ = false;  // something was written: a blank line goes before the next
+};
+
+
+Lookup::Lookup(FileDictionary& d, bool json, Style style)
+    : impl_(std::make_unique<Impl>(d, json, style)) {}
+Lookup::~Lookup() = default;
+bool Lookup::One(const std::string& word, std::string* out) { return impl_->One(word, out); }
+
+std::string RenderDefinitionText(std::string_view html, bool terminal) {
+  Style style;
+  style.terminal = terminal;
+  return RenderDefinition(html, style);
+}
+
+}  // namespace qvx
