@@ -164,11 +164,11 @@ std::unique_ptr<SdlHost> SdlHost::Create(const SdlOptions& options, std::string*
   if (host->window_) {
     SDL_SetWindowMinimumSize(host->window_, kScreenWidth, kScreenHeight);
     host->renderer_ = SDL_CreateRenderer(host->window_, -1, 0);
-    if (!host->renderer_) host->renderer_ = SDL_CreateRenderer(host->window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!host->renderer_) {
+      host->renderer_ = SDL_CreateRenderer(host->window_, -1, SDL_RENDERER_SOFTWARE);
+    }
   }
-  if (host->renderer_) {
-    host->texture_ = MakeTexture(host->renderer_);
-  }
+  if (host->renderer_) host->texture_ = MakeTexture(host->renderer_);
   if (!host->texture_) {
     *error = std::string("cannot open a window: ") + SDL_GetError();
     return nullptr;  // the destructor releases what was made

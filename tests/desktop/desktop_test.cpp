@@ -310,7 +310,8 @@ TEST_F(DesktopTest, AResizedWindowSnapsToAWholeFactor) {
   // A size nearer to 1x than to 2x gives the screen at its own size.
   ASSERT_TRUE(display_.Xdo("windowsize " + std::to_string(window_) + " 300 400"));
   Surface small = ShotWhen(display_, window_, [](const Surface& s) {
-    return s.Width() == 240 && s.Height() == 320 && WhitePixels(s, RECT{0, 130, 240, 200}, 1) == 240 * 70;
+    return s.Width() == 240 && s.Height() == 320 &&
+           WhitePixels(s, RECT{0, 130, 240, 200}, 1) == 240 * 70;
   });
   EXPECT_EQ(small.Width(), 240);
   EXPECT_EQ(small.Height(), 320);
