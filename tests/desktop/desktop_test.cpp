@@ -110,6 +110,9 @@ class DesktopTest : public ::testing::Test {
       return WhitePixels(s, RECT{0, 0, 240, 320}) > 0;
     }, 15);
     ASSERT_GT(WhitePixels(first_, RECT{0, 0, 240, 320}), 0) << "the screen never showed";
+    // With no window manager the keyboard goes to the window under the
+    // pointer.
+    ASSERT_TRUE(display_.Xdo("mousemove --window " + std::to_string(window_) + " 1 1"));
   }
 
   // Starts the demo, its field empty.
