@@ -20,6 +20,7 @@
 #include "platform/device/device.h"
 #include "platform/device/input_panel.h"
 #include "platform/gfx/gfx.h"
+#include "platform/sys/file_system.h"
 #include "platform/win/input.h"
 #include "platform/win/paint.h"
 #include "platform/win/queue.h"
@@ -46,20 +47,8 @@ std::string Json(const std::u16string& text) {
       char buffer[8];
       std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
       out += buffer;
-    } else if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 63)));
-    } else if (c < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 63)));
-      out.push_back(static_cast<char>(0x80 | (c & 63)));
     } else {
-      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 63)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 63)));
-      out.push_back(static_cast<char>(0x80 | (c & 63)));
+      AppendUtf8(&out, c);
     }
   }
   return out;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/gfx/draw.h"
+#include "platform/sys/file_system.h"
 #include "platform/sys/clipboard.h"
 #include "platform/win/input.h"
 #include "platform/win/paint.h"
@@ -381,7 +382,6 @@ LRESULT OnAddText(Window*, HtmlState* s, WPARAM, LPARAM lParam) {
 LRESULT OnAddTextW(Window*, HtmlState* s, WPARAM, LPARAM lParam) {
   const auto* text = reinterpret_cast<const char16_t*>(lParam);
   if (!text) return 0;
-  char bytes[4];
   for (; *text; ++text) {
     if (s->source.size() >= kMaxSourceBytes) return 0;
     char32_t cp = *text;
@@ -398,27 +398,9 @@ LRESULT OnAddTextW(Window*, HtmlState* s, WPARAM, LPARAM lParam) {
       continue;
     }
     if (cp >= 0xDC00 && cp <= 0xDFFF) cp = 0xFFFD;
-    size_t n;
-    if (cp < 0x80) {
-      bytes[0] = static_cast<char>(cp);
-      n = 1;
-    } else if (cp < 0x800) {
-      bytes[0] = static_cast<char>(0xC0 | (cp >> 6));
-      bytes[1] = static_cast<char>(0x80 | (cp & 0x3F));
-      n = 2;
-    } else if (cp < 0x10000) {
-      bytes[0] = static_cast<char>(0xE0 | (cp >> 12));
-      bytes[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      bytes[2] = static_cast<char>(0x80 | (cp & 0x3F));
-      n = 3;
-    } else {
-      bytes[0] = static_cast<char>(0xF0 | (cp >> 18));
-      bytes[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      bytes[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      bytes[3] = static_cast<char>(0x80 | (cp & 0x3F));
-      n = 4;
-    }
-    AppendSource(s, bytes, n);
+    std::string bytes;
+    AppendUtf8(&bytes, cp);
+    AppendSource(s, bytes.data(), bytes.size());
   }
   s->dirty = true;
   return 1;

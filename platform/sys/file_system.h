@@ -89,4 +89,7 @@ std::unique_ptr<ReadFile> AdoptHostReadFile(int fd);
 
 // UTF-16 <-> UTF-8 for host paths and tool output; malformed units become U+FFFD.
 std::string ToUtf8(std::u16string_view text);
+// Appends the UTF-8 bytes of one code point (at most U+10FFFF; a surrogate
+// or a larger value appends U+FFFD).
+void AppendUtf8(std::string* out, char32_t c);
 std::u16string FromUtf8(std::string_view text);

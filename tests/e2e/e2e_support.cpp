@@ -11,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/sys/file_system.h"
+
 extern char** environ;
 
 namespace fs = std::filesystem;
@@ -37,23 +39,6 @@ class JsonParser {
     if (s_.compare(i_, n, word) != 0) return false;
     i_ += n;
     return true;
-  }
-  static void PutUtf8(std::string* out, uint32_t c) {
-    if (c < 0x80) {
-      out->push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out->push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out->push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out->push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
   }
   bool Hex4(uint32_t* v) {
     if (i_ + 4 > s_.size()) return false;
@@ -98,7 +83,7 @@ class JsonParser {
             if (!Hex4(&low)) return false;
             v = 0x10000 + ((v - 0xD800) << 10) + (low - 0xDC00);
           }
-          PutUtf8(out, v);
+          AppendUtf8(out, v);
           break;
         }
         default: return false;
