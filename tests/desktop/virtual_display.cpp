@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +37,8 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::string& display, in
   args.push_back(nullptr);
   const pid_t pid = fork();
   if (pid != 0) return pid;
+  // A test that dies leaves no server or program behind.
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
   // As from a terminal: the termination signals do what they do by default.
   signal(SIGINT, SIG_DFL);
   signal(SIGTERM, SIG_DFL);
