@@ -14,3 +14,9 @@ if(QVX_ZLIB_ARCHIVE AND QVX_CAN_LINK_STATIC AND CMAKE_GENERATOR MATCHES "Makefil
 else()
   target_link_options(qvx PRIVATE -static-libstdc++ -static-libgcc)
 endif()
+
+wordmere_test(qvx_import_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/import_test.cpp
+  LIBS qvx_lib ZLIB::ZLIB)
+target_compile_definitions(qvx_import_test PRIVATE QVX_BINARY="$<TARGET_FILE:qvx>")
+add_dependencies(qvx_import_test qvx)

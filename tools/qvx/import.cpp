@@ -315,7 +315,7 @@ std::string HtmlToMarkup(std::string_view html, bool breakOnNewline, bool xdxf) 
       } else if (name == "br") {
         flushRun();
         w.Break();
-      } else if (BreakingElement(name)) {
+      } else if (BreakingElement(name) && !(xdxf && name == "tr")) {
         flushRun();
         w.SoftBreak();
       } else if (name == "sup" || name == "sub") {

@@ -1,0 +1,363 @@
+// The importers, `qvx build --text` and `qvx lookup`, run as a user would,
+// on small dictionaries of each format written by the tests.
+
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/testing/temp_folder.h"
+#include "tools/qvx/import.h"
+#include "tools/qvx/qvx_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---- the text conversions ---------------------------------------------------
+
+TEST(PlainToMarkup, EscapesAndBreaks) {
+  struct Case {
+    const char* in;
+    bool literal;
+    const char* out;
+  } cases[] = {
+      {"a & b < c > d", false, "a &amp; b &lt; c &gt; d"},
+      {"  first line  \n   second\tline\n\n third\n", false, "first line<br>second line<br><br>third"},
+      {"one\\ntwo \\n three", true, "one<br>two<br>three"},
+      {"one\\ntwo", false, "one\\ntwo"},
+      {"cr\r\nlf", false, "cr<br>lf"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(qvx::PlainToMarkup(c.in, c.literal), c.out) << c.in;
+}
+
+TEST(HtmlToMarkup, KeepsWhatTheReaderShowsAndReducesTheRest) {
+  struct Case {
+    const char* in;
+    bool newlines;
+    bool xdxf;
+    const char* out;
+  } cases[] = {
+      {"<p>A <B class=x>bold</B> <span style='c'>word</span></p><p>next</p>", false, false,
+       "A <b>bold</b> word<br>next"},
+      {"<strong>s</strong><em>e</em><u>u</u>x<br/>y<br >z", false, false,
+       "<b>s</b><i>e</i><u>u</u>x<br>y<br>z"},
+      {"caf&eacute; &#233; &#x263A; &amp; &lt; &bogus; 1 < 2", false, false,
+       "caf\xC3\xA9 \xC3\xA9 \xE2\x98\xBA &amp; &lt; &amp;bogus; 1 &lt; 2"},
+      {"x<sup>2<sup>3</sup></sup> <script>no()</script>ok<!-- c -->", false, false,
+       "x<sup>23</sup> ok"},
+      {"<b>open", false, false, "<b>open</b>"},
+      {"line\nnext", true, false, "line<br>next"},
+      {"line\nnext", false, false, "line next"},
+      {"<k>cat</k> <ex>the cat sat</ex> <tr>k&#230;t</tr>", false, true,
+       "<b>cat</b> <i>the cat sat</i> k\xC3\xA6t"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(qvx::HtmlToMarkup(c.in, c.newlines, c.xdxf), c.out) << c.in;
+}
+
+TEST(RepairUtf8, ReadsStrayBytesAsWindows1252) {
+  std::string t = "ok \x92s caf\xE9 \xC3\xA9";
+  EXPECT_TRUE(qvx::RepairUtf8(&t));
+  EXPECT_EQ(t, "ok \xE2\x80\x99s caf\xC3\xA9 \xC3\xA9");
+  EXPECT_FALSE(qvx::RepairUtf8(&t));
+}
+
+// ---- fixtures -------------------------------------------------------------
+
+std::string Base64(uint64_t v) {
+  static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string s;
+  do {
+    s.insert(s.begin(), kDigits[v % 64]);
+    v /= 64;
+  } while (v > 0);
+  return s;
+}
+
+// A dictzip file of text in chunks of chunkLength bytes, each compressed
+// after a full flush so that it inflates alone.
+std::string Dictzip(const std::string& text, size_t chunkLength) {
+  z_stream z{};
+  deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  std::string data;
+  std::vector<size_t> sizes;
+  for (size_t at = 0; at < text.size(); at += chunkLength) {
+    const size_t n = std::min(chunkLength, text.size() - at);
+    const bool last = at + n == text.size();
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data() + at));
+    z.avail_in = static_cast<uInt>(n);
+    const size_t before = data.size();
+    int rc;
+    do {
+      char out[4096];
+      z.next_out = reinterpret_cast<Bytef*>(out);
+      z.avail_out = sizeof out;
+      rc = deflate(&z, last ? Z_FINISH : Z_FULL_FLUSH);
+      data.append(out, sizeof out - z.avail_out);
+    } while (z.avail_out == 0 || (last && rc != Z_STREAM_END));
+    sizes.push_back(data.size() - before);
+  }
+  deflateEnd(&z);
+  std::string h = {'\x1F', '\x8B', 8, 4 /* FEXTRA */ | 8 /* FNAME */, 0, 0, 0, 0, 2, 3};
+  const size_t sub = 6 + 2 * sizes.size();
+  auto le16 = [&](std::string* s, size_t v) {
+    s->push_back(static_cast<char>(v & 0xFF));
+    s->push_back(static_cast<char>(v >> 8));
+  };
+  le16(&h, sub + 4);
+  h += "RA";
+  le16(&h, sub);
+  le16(&h, 1);
+  le16(&h, chunkLength);
+  le16(&h, sizes.size());
+  for (size_t s : sizes) le16(&h, s);
+  h += std::string("test.dict", 10);  // the name and its NUL
+  const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size()));
+  std::string tail;
+  for (int k = 0; k < 4; ++k) tail.push_back(static_cast<char>((crc >> (8 * k)) & 0xFF));
+  for (int k = 0; k < 4; ++k) tail.push_back(static_cast<char>((text.size() >> (8 * k)) & 0xFF));
+  return h + data + tail;
+}
+
+std::string BigEndian32(uint32_t v) {
+  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+          static_cast<char>(v)};
+}
+
+// Runs qvx on a pseudo-terminal; what it wrote there.
+std::string RunOnTerminal(const std::vector<std::string>& args, bool noColor) {
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid == 0) {
+    if (noColor) {
+      setenv("NO_COLOR", "1", 1);
+    } else {
+      unsetenv("NO_COLOR");
+    }
+    std::vector<char*> argv{const_cast<char*>(QVX_BINARY)};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(QVX_BINARY, argv.data());
+    _exit(127);
+  }
+  std::string out;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(master, buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<size_t>(n));
+  close(master);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return out;
+}
+
+class ImportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(temp_.Path().empty());
+    dir_ = temp_.Path();
+  }
+  void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+  }
+  std::string Path(const std::string& name) { return (dir_ / name).string(); }
+
+  // A dictd database: two entries under "bank", one of them listed twice,
+  // a headword too long to keep, the database's short name, and an entry
+  // long enough to span several chunks of the data.
+  void WriteDictd(bool zipped) {
+    const std::string texts[] = {
+        "00-database-short\n     Test Words\n",
+        "bank\n   A slope\n   beside water.\n",
+        "bank\n   A place for money & <coins>.\n",
+        std::string(250, 'x') + "\n   Too long to keep.\n",
+        "Zeta\n   The sixth letter of the Greek alphabet, written after epsilon and before "
+        "eta; also a unit of measure in some old texts.\n"};
+    std::string data;
+    std::vector<std::pair<uint64_t, uint64_t>> at;
+    for (const auto& t : texts) {
+      at.emplace_back(data.size(), t.size());
+      data += t;
+    }
+    auto line = [&](const std::string& word, int k) {
+      return word + "\t" + Base64(at[k].first) + "\t" + Base64(at[k].second) + "\n";
+    };
+    Write("t.index", line("00-database-short", 0) + line("bank", 1) + line("bank", 2) +
+                         line("bank", 1) + line(std::string(250, 'x'), 3) + line("Zeta", 4));
+    Write(zipped ? "t.dict.dz" : "t.dict", zipped ? Dictzip(data, 48) : data);
+  }
+
+  // Two StarDict dictionaries: one with a type sequence and its data in
+  // dictzip, one with a type byte before every field.
+  void WriteStardict() {
+    std::string dict = "A fruit & <red>";
+    std::string dict2 = "A company";
+    Write("s.ifo", "StarDict's dict ifo file\nversion=2.4.2\nwordcount=2\nbookname=Fruit\n"
+                   "sametypesequence=m\n");
+    Write("s.idx", std::string("Apple\0", 6) + BigEndian32(15) + BigEndian32(9) +
+                       std::string("apple\0", 6) + BigEndian32(0) + BigEndian32(15));
+    Write("s.dict.dz", Dictzip(dict + dict2, 8));
+
+    auto field = [](char type, const std::string& text) { return type + text + '\0'; };
+    std::string record = field('h', "<p>A <b>small</b> <span class=x>animal</span></p><p>caf&eacute;</p>") +
+                         field('t', "kat") + "W" + BigEndian32(3) + "abc" +
+                         field('g', "<i>pango</i>\nline") +
+                         field('x', "<k>cat</k> <ex>the cat sat</ex>");
+    Write("m.ifo", "StarDict's dict ifo file\nversion=3.0.0\nwordcount=1\nbookname=Mixed\n");
+    Write("m.idx", std::string("cat\0", 4) + BigEndian32(0) + BigEndian32(static_cast<uint32_t>(record.size())));
+    Write("m.dict", record);
+  }
+
+  TempFolder temp_{"qvx_import_test"};
+  fs::path dir_;
+};
+
+TEST_F(ImportTest, DictdNumbersHomographsSkipsLongHeadwordsAndReadsChunks) {
+  for (bool zipped : {true, false}) {
+    SCOPED_TRACE(zipped ? "dictzip" : "plain data");
+    WriteDictd(zipped);
+    QvxRun r = RunQvx({"import", "dictd", Path("t.index"), Path(zipped ? "t.dict.dz" : "t.dict"),
+                       Path("t.qvx")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find(": 3 entries from 6 read\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  2 numbered as homographs"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  1 merged"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  1 skipped: headword over 199 bytes"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("H 3 headwords a block, D "), std::string::npos) << r.out;
+    EXPECT_EQ(RunQvx({"check", Path("t.qvx")}).code, 0);
+    EXPECT_EQ(RunQvx({"headwords", Path("t.qvx")}).out, "bank(1)\nbank(2)\nZeta\n");
+    EXPECT_NE(RunQvx({"info", Path("t.qvx")}).out.find("\ntitle: Test Words\n"), std::string::npos);
+
+    QvxRun bank = RunQvx({"lookup", Path("t.qvx"), "bank"});
+    EXPECT_EQ(bank.code, 0);
+    EXPECT_EQ(bank.out,
+              "bank(1)\nbank\nA slope\nbeside water.\n\nbank(2)\nbank\nA place for money & <coins>.\n");
+    // Found only ignoring case, and read across chunks of 48 bytes.
+    QvxRun zeta = RunQvx({"lookup", Path("t.qvx"), "zeta"});
+    EXPECT_EQ(zeta.code, 0);
+    EXPECT_NE(zeta.out.find("Greek alphabet, written after epsilon and before eta; also a unit of "
+                            "measure in some old texts.\n"),
+              std::string::npos)
+        << zeta.out;
+  }
+}
+
+TEST_F(ImportTest, DictdReportsBadInputAndKeepsTheOutput) {
+  WriteDictd(true);
+  auto kept = [&] {
+    std::ifstream in(Path("keep.qvx"), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  Write("keep.qvx", "previous");
+  // A chunk table that claims more than the file holds.
+  std::string bad = Dictzip("bank\n   text\n", 48);
+  bad[22] = '\x7F';
+  bad[23] = '\x7F';
+  Write("bad.dict.dz", bad);
+  QvxRun r = RunQvx({"import", "dictd", Path("t.index"), Path("bad.dict.dz"), Path("keep.qvx")});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("chunk table runs past the end"), std::string::npos) << r.err;
+  EXPECT_EQ(kept(), "previous");
+  // Lines that point past the data or are not index lines are counted; with
+  // nothing left there is no file to write.
+  Write("bad.index", "bank\tA\t////\nnot an index line\n");
+  r = RunQvx({"import", "dictd", Path("bad.index"), Path("t.dict.dz"), Path("keep.qvx")});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(kept(), "previous");
+  Write("some.index", "bank\tA\t////\nZeta\tA\tF\n");
+  r = RunQvx({"import", "dictd", Path("some.index"), Path("t.dict.dz"), Path("some.qvx")});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_NE(r.out.find("  1 skipped: index line not understood or pointing past the data (first at "),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(RunQvx({"import", "dictd", Path("t.index"), Path("missing.dz"), Path("o.qvx")}).code, 1);
+}
+
+TEST_F(ImportTest, StardictTakesTextAndMarkupFieldsAndLeavesOutSounds) {
+  WriteStardict();
+  QvxRun r = RunQvx({"import", "stardict", Path("m.ifo"), Path("m.qvx")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("  1 data fields the reader cannot show left out"), std::string::npos) << r.out;
+  EXPECT_EQ(RunQvx({"check", Path("m.qvx")}).code, 0);
+  QvxRun page = RunQvx({"page", Path("m.qvx"), "0", "--no-heading"});
+  EXPECT_NE(page.out.find("<body>A <b>small</b> animal<br>caf\xC3\xA9<br>[kat]<br><i>pango</i><br>"
+                          "line<br><b>cat</b> <i>the cat sat</i><br><br>"),
+            std::string::npos)
+      << page.out;
+
+  QvxRun s = RunQvx({"import", "stardict", Path("s.ifo"), Path("s.qvx")});
+  ASSERT_EQ(s.code, 0) << s.err;
+  EXPECT_EQ(RunQvx({"lookup", Path("s.qvx"), "apple"}).out, "apple\nA fruit & <red>\n");
+  EXPECT_EQ(RunQvx({"lookup", Path("s.qvx"), "Apple"}).out, "Apple\nA company\n");
+  // Two headwords equal "APPLE" ignoring case: neither is taken.
+  QvxRun both = RunQvx({"lookup", Path("s.qvx"), "APPLE"});
+  EXPECT_EQ(both.code, 1);
+  EXPECT_NE(both.out.find("is not in the dictionary"), std::string::npos);
+
+  Write("bad.ifo", "not an ifo\n");
+  EXPECT_EQ(RunQvx({"import", "stardict", Path("bad.ifo"), Path("b.qvx")}).code, 1);
+}
+
+TEST_F(ImportTest, BuildTextEscapesMarkupCharactersAndNumbersHomographs) {
+  Write("g.tsv", "#title: Glossary\nR&D\tresearch & <development>\\nsecond   line\nR&D\tagain\n");
+  QvxRun r = RunQvx({"build", "--text", Path("g.tsv"), Path("g.qvx")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(RunQvx({"headwords", Path("g.qvx")}).out, "R&D(1)\nR&D(2)\n");
+  EXPECT_NE(RunQvx({"page", Path("g.qvx"), "0"}).out.find(
+                "<h3>R&D<sup>1</sup></h3>research &amp; &lt;development&gt;<br>second line<br><br>"),
+            std::string::npos);
+  // Without --text the same source breaks the markup rules.
+  EXPECT_EQ(RunQvx({"build", Path("g.tsv"), Path("g2.qvx")}).code, 1);
+}
+
+TEST_F(ImportTest, LookupOnAPipeATerminalAndAsJson) {
+  WriteStardict();
+  ASSERT_EQ(RunQvx({"import", "stardict", Path("m.ifo"), Path("m.qvx")}).code, 0);
+  // A pipe: plain text.
+  QvxRun piped = RunQvx({"lookup", Path("m.qvx"), "cat"});
+  EXPECT_EQ(piped.out, "cat\nA small animal\ncaf\xC3\xA9\n[kat]\npango\nline\ncat the cat sat\n");
+  // A terminal: attributes, unless NO_COLOR is set.
+  const std::string shown = RunOnTerminal({"lookup", Path("m.qvx"), "cat"}, false);
+  EXPECT_NE(shown.find("A \x1b[1msmall\x1b[22m animal"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\x1b[3mpango\x1b[23m"), std::string::npos) << shown;
+  const std::string plain = RunOnTerminal({"lookup", Path("m.qvx"), "cat"}, true);
+  EXPECT_EQ(plain.find('\x1b'), std::string::npos) << plain;
+  EXPECT_NE(plain.find("A small animal"), std::string::npos) << plain;
+
+  // Several words, one missing: both answered, exit 1.
+  QvxRun two = RunQvx({"lookup", Path("m.qvx"), "cat", "dog"});
+  EXPECT_EQ(two.code, 1);
+  EXPECT_EQ(two.out.find("cat\nA small"), 0u) << two.out;
+  EXPECT_NE(two.out.find("\n\n\"dog\" is not in the dictionary"), std::string::npos) << two.out;
+
+  // Words from stdin, as JSON.
+  Write("words.txt", "cat\nCAT\n\nmouse\n");
+  QvxRun json = RunQvxLine("lookup --json " + ShellQuote(Path("m.qvx")) + " - < " +
+                           ShellQuote(Path("words.txt")));
+  EXPECT_EQ(json.code, 1);
+  const std::string first = json.out.substr(0, json.out.find('\n'));
+  EXPECT_EQ(first.find("{\"word\":\"cat\",\"found\":true,\"entries\":[{\"entry\":0,\"headword\":\"cat\","
+                       "\"text\":\"A small animal\\ncaf\xC3\xA9\\n[kat]"),
+            0u)
+      << first;
+  EXPECT_NE(first.find(",\"html\":\"<html><head>"), std::string::npos) << first;
+  EXPECT_NE(json.out.find("\n{\"word\":\"CAT\",\"found\":true,"), std::string::npos) << json.out;
+  EXPECT_NE(json.out.find("\n{\"word\":\"mouse\",\"found\":false,\"nearest\":[\"cat\"]}\n"),
+            std::string::npos)
+      << json.out;
+}
+
+TEST_F(ImportTest, LookupShowsPronunciationSymbolsAsTheirCharacters) {
+  Write("p.tsv", "bank\t&#601;-&#331; &amp; &eacute;<br><i>n.</i>\n");
+  ASSERT_EQ(RunQvx({"build", Path("p.tsv"), Path("p.qvx")}).code, 0);
+  EXPECT_EQ(RunQvx({"lookup", Path("p.qvx"), "bank"}).out,
+            "bank\n\xC9\x99-\xC5\x8B & \xC3\xA9\nn.\n");
+}
+
+}  // namespace
