@@ -16,7 +16,7 @@ else()
 endif()
 
 wordmere_test(qvx_import_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/import_test.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/import_test.cpp ${CMAKE_CURRENT_LIST_DIR}/import_real_test.cpp
   LIBS qvx_lib ZLIB::ZLIB)
 target_compile_definitions(qvx_import_test PRIVATE QVX_BINARY="$<TARGET_FILE:qvx>")
 add_dependencies(qvx_import_test qvx)
