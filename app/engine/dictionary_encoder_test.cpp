@@ -82,6 +82,34 @@ TEST(BuildDictionary, ChosenBlocksKeepEveryBoundAndEveryEntryReads) {
   }
 }
 
+TEST(BuildDictionary, SharedAndSeparateBlocksReadAsTheirOwn) {
+  // Definitions repeat, so with one a block most blocks equal an earlier one.
+  std::vector<DictionaryEntry> entries = MakeEntries(400, 4);
+  for (size_t i = 7; i < entries.size(); ++i) entries[i].definition = entries[i % 7].definition;
+  BuildOptions plain;
+  plain.definitionsPerBlock = 1;
+  BuildOptions packed = plain;
+  packed.shareIdenticalBlocks = true;
+  packed.separateDefinitionBlocks = true;
+  BuildReport report;
+  std::vector<uint8_t> bytes = BuildDictionary(entries, packed, &report);
+  ASSERT_FALSE(bytes.empty());
+  EXPECT_GT(report.sharedDefinitionBlocks, 300);
+  EXPECT_LT(bytes.size(), BuildDictionary(entries, plain).size() / 2);
+
+  ScopedMemoryFiles files;
+  files.fs.files[u"t.qvx"] = bytes;
+  FileDictionary dict(u"t.qvx");
+  ASSERT_EQ(dict.Open(), 0);
+  for (int32_t i = 0; i < dict.GetCount(); ++i) {
+    const std::string headword = dict.GetHeadword(i);
+    auto e = std::find_if(entries.begin(), entries.end(),
+                          [&](const DictionaryEntry& x) { return x.headword == headword; });
+    ASSERT_NE(e, entries.end());
+    EXPECT_EQ(dict.GetDefinitionText(i), e->definition) << i;
+  }
+}
+
 TEST(BuildDictionary, SameEntriesGiveTheSameBytesInAnyOrder) {
   std::vector<DictionaryEntry> entries = MakeEntries(500, 2);
   std::vector<uint8_t> first = BuildDictionary(entries, {});
