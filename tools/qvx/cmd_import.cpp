@@ -1,6 +1,8 @@
 // qvx import dictd INDEX DATA OUT.qvx, qvx import stardict FILE.ifo OUT.qvx:
 // dictionaries of other formats as dictionary files.
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -314,11 +316,34 @@ int ImportStardict(const std::string& ifoPath, const std::string& out) {
   return FinishImport(std::move(entries), std::move(options), out, std::move(stats));
 }
 
+// True when out names one of the inputs, by name or as the same file.
+bool IsAnInput(const std::string& out, const std::vector<std::string>& inputs) {
+  struct stat o;
+  const bool outExists = stat(out.c_str(), &o) == 0;
+  for (const std::string& in : inputs) {
+    struct stat i;
+    if (in == out || (outExists && stat(in.c_str(), &i) == 0 && i.st_dev == o.st_dev &&
+                      i.st_ino == o.st_ino)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 int RunImport(const Command& self, const CommandArgs& args) {
   const auto& t = args.texts;
-  if (t.size() == 4 && t[0] == "dictd") return ImportDictd(t[1], t[2], t[3]);
-  if (t.size() == 3 && t[0] == "stardict") return ImportStardict(t[1], t[2]);
-  return UsageError(self);
+  const bool dictd = t.size() == 4 && t[0] == "dictd";
+  const bool stardict = t.size() == 3 && t[0] == "stardict";
+  if (!dictd && !stardict) return UsageError(self);
+  std::vector<std::string> inputs(t.begin() + 1, t.end() - 1);
+  if (stardict) {
+    const std::string base = WithoutSuffix(t[1], ".ifo");
+    for (const char* suffix : {".idx", ".idx.gz", ".dict", ".dict.dz"}) inputs.push_back(base + suffix);
+  }
+  if (IsAnInput(t.back(), inputs)) {
+    return Failure(t.back() + ": the output is also an input; it is left alone");
+  }
+  return dictd ? ImportDictd(t[1], t[2], t[3]) : ImportStardict(t[1], t[2]);
 }
 
 const CommandRegistrar kRegistrar(

@@ -277,6 +277,12 @@ TEST_F(ImportTest, DictdReportsBadInputAndKeepsTheOutput) {
             std::string::npos)
       << r.out;
   EXPECT_EQ(RunQvx({"import", "dictd", Path("t.index"), Path("missing.dz"), Path("o.qvx")}).code, 1);
+  // An output that is one of the inputs is refused before anything is read.
+  fs::create_hard_link(dir_ / "t.index", dir_ / "same.qvx");
+  r = RunQvx({"import", "dictd", Path("t.index"), Path("t.dict.dz"), Path("same.qvx")});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("the output is also an input"), std::string::npos) << r.err;
+  EXPECT_EQ(fs::file_size(dir_ / "t.index"), fs::file_size(dir_ / "same.qvx"));
 }
 
 TEST_F(ImportTest, StardictTakesTextAndMarkupFieldsAndLeavesOutSounds) {
