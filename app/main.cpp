@@ -1,17 +1,20 @@
 // The reader's program: picks a host, mounts the device folder and the
 // storage cards, registers the resources and runs the application.
 //
-//   wordmere [--device DIR] [--card DIR]... [--headless --script FILE] [--help]
+//   wordmere [--window [--scale N] | --web [--port N] | --headless [--script FILE]]
+//            [--device DIR] [--card DIR]... [--help]
 //
-// Only the headless host exists so far, so the program always runs on it:
-// with a script it plays the script (taps, keys, screenshots, `state`);
-// without one it paints its first screen and ends. Besides the host's own
-// script commands (and the input panel's `sip up` / `sip down`) a script may
-// use `command ID` and `navigate ENTRY` (below).
+// With no host named the reader opens its window when a display is there
+// and serves its page otherwise. On the headless host it plays a script
+// (taps, keys, screenshots, `state`), or without one paints its first
+// screen and ends. Besides the host's own script commands (and the input
+// panel's `sip up` / `sip down`) a script may use `command ID` and
+// `navigate ENTRY` (below).
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -19,6 +22,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/lookup/lookup_script.h"
@@ -26,6 +30,8 @@
 #include "app/resources/strings.h"
 #include "app/shell/glossa_app.h"
 #include "app/shell/program_state.h"
+#include "hosts/sdl/sdl_host.h"
+#include "hosts/web/web_host.h"
 #include "platform/device/input_panel_script.h"
 #include "platform/fw/frame_wnd.h"
 #include "platform/host/headless_host.h"
@@ -48,18 +54,26 @@ GlossaApp application;
 
 void PrintUsage(FILE* to) {
   std::fprintf(to,
-               "usage: wordmere [--device DIR] [--card DIR]... [--headless --script FILE] "
-               "[--help]\n"
+               "usage: wordmere [--window [--scale N] | --web [--port N] |\n"
+               "                 --headless [--script FILE]] [--device DIR] [--card DIR]...\n"
+               "                [--help]\n"
+               "Hosts (with none named: the window when a display is there, else the page):\n"
+               "  --window       the reader in a desktop window; mouse = pen, keyboard types,\n"
+               "                 F2 raises or lowers the input panel, closing it saves\n"
+               "  --scale N      the window's magnification, 1 to %d (default %d)\n"
+               "  --web          the reader in a web page on http://127.0.0.1:PORT/\n"
+               "  --port N       the page's port, 1 to 65535 (default %d)\n"
+               "  --headless     no screen: plays a script, or paints the first screen and ends\n"
+               "  --script FILE  the headless host's script (taps, keys, shots, state);\n"
+               "                 implies --headless\n"
+               "Files:\n"
                "  --device DIR   the device folder (default: %s)\n"
                "  --card DIR     insert DIR as a storage card (\"Storage Card\", then\n"
                "                 \"Storage Card2\", ...); may be given up to 5 times\n"
-               "  --headless     run on the headless host\n"
-               "  --script FILE  the headless host's script (taps, keys, shots, state)\n"
-               "The headless host is the only host so far: the program runs on it with or\n"
-               "without --headless; without a script it paints its first screen and ends.\n"
+               "  --help         this text\n"
                "Script commands besides the host's: sip up|down, command ID, navigate ENTRY,\n"
                "clipboard-faults open|empty|both|none.\n",
-               WORDMERE_DEVICE_DIR);
+               kSdlMaxScale, kSdlDefaultScale, kDefaultWebPort, WORDMERE_DEVICE_DIR);
 }
 
 // A storage card is a link at the device's root to a folder elsewhere. The
@@ -141,13 +155,71 @@ bool RegisterProgramScriptCommands() {
   return command && navigate;
 }
 
+enum class HostChoice { kAny, kWindow, kWeb, kHeadless };
+
+// Sets *choice to wanted unless another host was named already.
+bool Choose(HostChoice wanted, HostChoice* choice) {
+  if (*choice != HostChoice::kAny && *choice != wanted) return false;
+  *choice = wanted;
+  return true;
+}
+
+// A whole number from low to high, all of text; false otherwise.
+bool ParseNumber(const char* text, int low, int high, int* out) {
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text, &end, 10);
+  if (errno != 0 || end == text || *end != '\0' || value < low || value > high) return false;
+  *out = static_cast<int>(value);
+  return true;
+}
+
+int RunHeadless(const char* script) {
+  HeadlessHost host;
+  if (script && !host.LoadScript(script)) return kUsageError;
+  host.SetStateProvider(ProgramStateJson);
+  const int code = RunApplication(&host);
+  if (code != 0) return code;
+  return host.Failed() ? kScriptError : 0;
+}
+
+int RunWeb(int port) {
+  WebHost host;
+  // Before the server's threads exist, so that all of them leave the two
+  // signals to the host's waiting thread.
+  host.QuitOnTerminationSignals();
+  const WebStartResult started = host.Start(port);
+  if (started != WebStartResult::kOk) {
+    std::fprintf(stderr, "wordmere: %s\n", WebStartMessage(started, port).c_str());
+    return 1;
+  }
+  host.SetStateProvider(ProgramStateJson);
+  std::printf("Wordmere is on %s (Ctrl+C ends it)\n", host.Address().c_str());
+  std::fflush(stdout);
+  const int code = RunApplication(&host);
+  host.Stop();
+  return code;
+}
+
+int RunWindow(std::unique_ptr<SdlHost> host) { return RunApplication(host.get()); }
+
+bool DisplayNamed() {
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (wayland && *wayland);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string device = WORDMERE_DEVICE_DIR;
   std::vector<std::string> cards;
   const char* script = nullptr;
-  for (int i = 1; i < argc; ++i) {
+  HostChoice choice = HostChoice::kAny;
+  int port = kDefaultWebPort;
+  SdlOptions window;
+  bool usable = true;
+  for (int i = 1; i < argc && usable; ++i) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
     if (arg == "--help" || arg == "-h") {
@@ -159,12 +231,25 @@ int main(int argc, char** argv) {
       cards.push_back(argv[++i]);
     } else if (arg == "--script" && hasValue) {
       script = argv[++i];
+      usable = Choose(HostChoice::kHeadless, &choice);
     } else if (arg == "--headless") {
-      // The only host there is.
+      usable = Choose(HostChoice::kHeadless, &choice);
+    } else if (arg == "--web") {
+      usable = Choose(HostChoice::kWeb, &choice);
+    } else if (arg == "--port" && hasValue) {
+      usable = Choose(HostChoice::kWeb, &choice) && ParseNumber(argv[++i], 1, 65535, &port);
+    } else if (arg == "--window") {
+      usable = Choose(HostChoice::kWindow, &choice);
+    } else if (arg == "--scale" && hasValue) {
+      usable = Choose(HostChoice::kWindow, &choice) &&
+               ParseNumber(argv[++i], 1, kSdlMaxScale, &window.scale);
     } else {
-      PrintUsage(stderr);
-      return kUsageError;
+      usable = false;
     }
+  }
+  if (!usable) {
+    PrintUsage(stderr);
+    return kUsageError;
   }
 
   DeviceFileSystem fileSystem(device);
@@ -178,19 +263,47 @@ int main(int argc, char** argv) {
   for (const std::string& card : cards) {
     if (!InsertCard(device, card, &slot)) return kUsageError;
   }
+  // The window is opened after the program's own signal handlers are set,
+  // so that the host can set them aside while it stands.
+  std::unique_ptr<SdlHost> windowHost;
+  if (choice == HostChoice::kWindow || (choice == HostChoice::kAny && DisplayNamed())) {
+    // Only a desktop's display will do: left to itself the desktop library
+    // falls back to drawing off screen, a window nobody sees.
+    setenv("SDL_VIDEODRIVER", "x11,wayland", 0);
+    std::string error;
+    windowHost = SdlHost::Create(window, &error);
+    if (!windowHost && choice == HostChoice::kWindow) {
+      std::fprintf(stderr, "wordmere: no window: %s\n", error.c_str());
+      return 1;
+    }
+    if (!windowHost) {
+      std::fprintf(stderr, "wordmere: no window (%s); serving the page instead\n",
+                   error.c_str());
+    }
+  }
+  if (choice == HostChoice::kAny) choice = windowHost ? HostChoice::kWindow : HostChoice::kWeb;
+
   SetCurrentFileSystem(&fileSystem);
 
+  // The Lookup page registers its commands itself as well; a second
+  // registration finds them there and changes nothing.
   if (!RegisterProgramResources() || !RegisterInputPanelScriptCommands() ||
       !RegisterLookupScriptCommands() || !RegisterProgramScriptCommands()) {
     std::fprintf(stderr, "wordmere: cannot register its resources\n");
     return 1;
   }
-  HeadlessHost host;
-  if (script && !host.LoadScript(script)) return kUsageError;
-  host.SetStateProvider(ProgramStateJson);
-
-  const int code = RunApplication(&host);
+  int code = 0;
+  switch (choice) {
+    case HostChoice::kWindow:
+      code = RunWindow(std::move(windowHost));
+      break;
+    case HostChoice::kWeb:
+      code = RunWeb(port);
+      break;
+    default:
+      code = RunHeadless(script);
+      break;
+  }
   SetCurrentFileSystem(nullptr);
-  if (code != 0) return code;
-  return host.Failed() ? kScriptError : 0;
+  return code;
 }
