@@ -30,6 +30,7 @@
 #include "app/resources/strings.h"
 #include "app/shell/glossa_app.h"
 #include "app/shell/program_state.h"
+#include "app/user_device.h"
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/web/web_host.h"
 #include "platform/device/input_panel_script.h"
@@ -67,7 +68,11 @@ void PrintUsage(FILE* to) {
                "  --script FILE  the headless host's script (taps, keys, shots, state);\n"
                "                 implies --headless\n"
                "Files:\n"
-               "  --device DIR   the device folder (default: %s)\n"
+               "  --device DIR   the device folder to use as it stands (default: the user's,\n"
+               "                 $XDG_DATA_HOME/wordmere/device or\n"
+               "                 ~/.local/share/wordmere/device, made on first start from\n"
+               "                 %s; a newer dictionary there replaces the user's\n"
+               "                 copy and its pictures, never the history or word list)\n"
                "  --card DIR     insert DIR as a storage card (\"Storage Card\", then\n"
                "                 \"Storage Card2\", ...); may be given up to 5 times\n"
                "  --help         this text\n"
@@ -212,7 +217,7 @@ bool DisplayNamed() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string device = WORDMERE_DEVICE_DIR;
+  std::string device;
   std::vector<std::string> cards;
   const char* script = nullptr;
   HostChoice choice = HostChoice::kAny;
@@ -252,6 +257,15 @@ int main(int argc, char** argv) {
     return kUsageError;
   }
 
+  if (device.empty()) {
+    device = UserDeviceFolder();
+    if (device.empty()) {
+      std::fprintf(stderr,
+                   "wordmere: no home folder to keep the device in; name one with --device\n");
+      return kUsageError;
+    }
+    if (!PrepareUserDevice(WORDMERE_DEVICE_DIR, device)) return 1;
+  }
   DeviceFileSystem fileSystem(device);
   if (!fileSystem.IsUsable()) {
     std::fprintf(stderr, "wordmere: %s: no device folder there\n", device.c_str());

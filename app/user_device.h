@@ -1,0 +1,22 @@
+#pragma once
+// The user's own device folder, kept from one start to the next, and how
+// it follows the device folder the build bundles.
+
+#include <filesystem>
+#include <string>
+
+// $XDG_DATA_HOME/wordmere/device, by default ~/.local/share/wordmere/device
+// (a relative XDG_DATA_HOME is ignored, as the desktop's convention asks).
+// Empty when there is no home folder.
+std::string UserDeviceFolder();
+
+// Brings the user's device folder up from the bundled one. On first start
+// it is made as a copy of it, whole or not at all. Later, what is missing
+// is copied in, and a dictionary (*.qvx) whose bundled file differs from
+// the user's copy in size or modification time replaces it, with the
+// pictures folder (pr_img) beside it. The history (fn_history), the word
+// lists (*.mwl) and refused files kept aside (*.bad) are never copied or
+// replaced; links are not followed. False, with a message, when the folder
+// cannot be made; a failed update only warns, and the folder is used as it
+// stands.
+bool PrepareUserDevice(const std::filesystem::path& bundled, const std::filesystem::path& user);
