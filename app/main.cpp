@@ -2,7 +2,7 @@
 // storage cards, registers the resources and runs the application.
 //
 //   wordmere [--window [--scale N] | --web [--port N] | --headless [--script FILE]]
-//            [--device DIR] [--card DIR]... [--help]
+//            [--dictionary FILE.qvx] [--device DIR] [--card DIR]... [--help]
 //
 // With no host named the reader opens its window when a display is there
 // and serves its page otherwise. On the headless host it plays a script
@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/engine/locator.h"
 #include "app/lookup/lookup_script.h"
 #include "app/lookup/page_messages.h"
 #include "app/resources/strings.h"
@@ -56,8 +57,8 @@ GlossaApp application;
 void PrintUsage(FILE* to) {
   std::fprintf(to,
                "usage: wordmere [--window [--scale N] | --web [--port N] |\n"
-               "                 --headless [--script FILE]] [--device DIR] [--card DIR]...\n"
-               "                [--help]\n"
+               "                 --headless [--script FILE]] [--dictionary FILE.qvx]\n"
+               "                [--device DIR] [--card DIR]... [--help]\n"
                "Hosts (with none named: the window when a display is there, else the page):\n"
                "  --window       the reader in a desktop window; mouse = pen, keyboard types,\n"
                "                 F2 raises or lowers the input panel, closing it saves\n"
@@ -68,6 +69,9 @@ void PrintUsage(FILE* to) {
                "  --script FILE  the headless host's script (taps, keys, shots, state);\n"
                "                 implies --headless\n"
                "Files:\n"
+               "  --dictionary FILE.qvx  read FILE instead of the bundled dictionary; its\n"
+               "                 history and word list are its own, in the device folder's\n"
+               "                 Dictionaries/NAME (NAME: the file's name without .qvx)\n"
                "  --device DIR   the device folder to use as it stands (default: the user's,\n"
                "                 $XDG_DATA_HOME/wordmere/device or\n"
                "                 ~/.local/share/wordmere/device, made on first start from\n"
@@ -220,6 +224,7 @@ int main(int argc, char** argv) {
   std::string device;
   std::vector<std::string> cards;
   const char* script = nullptr;
+  const char* dictionary = nullptr;
   HostChoice choice = HostChoice::kAny;
   int port = kDefaultWebPort;
   SdlOptions window;
@@ -232,6 +237,8 @@ int main(int argc, char** argv) {
       return 0;
     } else if (arg == "--device" && hasValue) {
       device = argv[++i];
+    } else if (arg == "--dictionary" && hasValue) {
+      dictionary = argv[++i];
     } else if (arg == "--card" && hasValue) {
       cards.push_back(argv[++i]);
     } else if (arg == "--script" && hasValue) {
@@ -270,6 +277,14 @@ int main(int argc, char** argv) {
   if (!fileSystem.IsUsable()) {
     std::fprintf(stderr, "wordmere: %s: no device folder there\n", device.c_str());
     return kUsageError;
+  }
+  if (dictionary) {
+    DictionaryFolder other;
+    if (!PrepareDictionaryFolder(device, dictionary, &other)) return 1;
+    if (!SetOtherDictionary(other.file, other.folder)) {
+      std::fprintf(stderr, "wordmere: --dictionary %s: the file's name is too long\n", dictionary);
+      return 1;
+    }
   }
   std::atexit(RemoveCardLinks);
   for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) signal(signalNumber, RemoveCardLinksAndDie);

@@ -8,7 +8,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
+
+#include "platform/sys/file_system.h"
 
 namespace fs = std::filesystem;
 
@@ -151,3 +154,97 @@ bool PrepareUserDevice(const fs::path& bundled, const fs::path& user) {
   return true;
 }
 
+
+namespace {
+
+// Characters no device name may hold.
+bool IsDeviceName(const std::string& name) {
+  if (name.empty() || name == "." || name == ".." || name.size() > 100) return false;
+  for (unsigned char c : name) {
+    if (c < 0x20 || std::strchr("\\/:*?\"<>|", c)) return false;
+  }
+  return true;
+}
+
+// Puts source at target as a hard link through target + ".new", or as a
+// copy where the two are on different file systems.
+bool LinkOrCopy(const fs::path& source, const fs::path& target, std::error_code& error) {
+  const fs::path part = target.string() + ".new";
+  std::error_code ignored;
+  fs::remove(part, ignored);
+  fs::create_hard_link(source, part, error);
+  if (!error) {
+    fs::rename(part, target, error);
+    if (!error) return true;
+    fs::remove(part, ignored);
+  }
+  error.clear();
+  return CopyFileWhole(source, target, error);
+}
+
+}  // namespace
+
+bool PrepareDictionaryFolder(const std::string& device, const std::string& hostFile,
+                             DictionaryFolder* out) {
+  std::error_code error;
+  const fs::path source = fs::canonical(hostFile, error);
+  if (error || !fs::is_regular_file(source, error)) {
+    std::fprintf(stderr, "wordmere: --dictionary %s: no such file\n", hostFile.c_str());
+    return false;
+  }
+  const std::string fileName = source.filename().string();
+  std::string name = fileName;
+  if (EndsWithNoCase(name, ".qvx")) name.resize(name.size() - 4);
+  if (!IsDeviceName(name) || !IsDeviceName(fileName)) {
+    std::fprintf(stderr,
+                 "wordmere: --dictionary %s: the file's name cannot name a device folder "
+                 "(no \\ : * ? \" < > | or control characters, at most 100 bytes)\n",
+                 hostFile.c_str());
+    return false;
+  }
+  const fs::path folder = fs::path(device) / "Dictionaries" / name;
+  const fs::path target = folder / fileName;
+  const fs::path record = folder / "source.txt";
+  fs::create_directories(folder, error);
+  if (error) {
+    std::fprintf(stderr, "wordmere: cannot make %s: %s\n", folder.c_str(),
+                 error.message().c_str());
+    return false;
+  }
+  // The folder's history and list hold entry numbers of one dictionary.
+  std::string recorded;
+  if (FILE* in = std::fopen(record.c_str(), "rb")) {
+    char buffer[4096];
+    const size_t n = std::fread(buffer, 1, sizeof buffer, in);
+    std::fclose(in);
+    recorded.assign(buffer, n);
+  }
+  std::error_code ignored;
+  if (!recorded.empty() && recorded != source.string() &&
+      fs::is_regular_file(recorded, ignored)) {
+    std::fprintf(stderr,
+                 "wordmere: --dictionary %s: %s keeps the history and word list of %s, "
+                 "another dictionary of that name; rename one of the two files\n",
+                 hostFile.c_str(), folder.c_str(), recorded.c_str());
+    return false;
+  }
+  const bool current = fs::exists(target, ignored) &&
+                       fs::file_size(target, ignored) == fs::file_size(source, ignored) &&
+                       fs::last_write_time(target, ignored) == fs::last_write_time(source, ignored);
+  if (!current && !LinkOrCopy(source, target, error)) {
+    std::fprintf(stderr, "wordmere: cannot put %s in %s: %s\n", hostFile.c_str(), folder.c_str(),
+                 error.message().c_str());
+    return false;
+  }
+  if (recorded != source.string()) {
+    FILE* rec = std::fopen((record.string() + ".new").c_str(), "wb");
+    const bool written = rec && std::fwrite(source.c_str(), 1, source.string().size(), rec) ==
+                                    source.string().size();
+    if (rec && std::fclose(rec) == 0 && written) {
+      fs::rename(record.string() + ".new", record, ignored);
+    }
+  }
+  out->folder = u"\\Dictionaries\\" + FromUtf8(name);
+  out->file = out->folder + u"\\" + FromUtf8(fileName);
+  return true;
+}

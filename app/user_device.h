@@ -20,3 +20,21 @@ std::string UserDeviceFolder();
 // cannot be made; a failed update only warns, and the folder is used as it
 // stands.
 bool PrepareUserDevice(const std::filesystem::path& bundled, const std::filesystem::path& user);
+
+// Where another dictionary is opened from: the folder of its own in the
+// device folder, and the device paths the engine takes (locator.h).
+struct DictionaryFolder {
+  std::u16string file;    // "\Dictionaries\NAME\NAME.qvx"
+  std::u16string folder;  // "\Dictionaries\NAME"
+};
+
+// Makes the device folder's "Dictionaries/NAME" for the dictionary at
+// hostFile (NAME: its file name without ".qvx") and puts the dictionary in
+// it (a hard link, or a copy where none can be made), renewed whenever the
+// file given differs in size or time from the one there. The folder keeps
+// the dictionary's own history and MyWord list, so it is refused while it
+// belongs to another file of the same name that still exists. False with a
+// message on stderr when hostFile is no file, its name cannot be a device
+// name, or the folder cannot be made.
+bool PrepareDictionaryFolder(const std::string& device, const std::string& hostFile,
+                             DictionaryFolder* out);

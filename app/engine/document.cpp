@@ -1,5 +1,6 @@
 #include "app/engine/document.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "app/engine/locator.h"
@@ -12,27 +13,34 @@ int32_t goal = 0;
 namespace {
 
 constexpr char16_t kDefaultListName[] = u"Default List";
-constexpr int64_t kMaxKeptListBytes = 1 << 20;
+constexpr int64_t kCopyChunkBytes = 64 * 1024;
 
 std::unique_ptr<WordList> NewDefaultList() {
   return CreateWordList(0, 1, wordListPath, 200, kDefaultListName);
 }
 
 // Copies the refused file at path to path + ".bad" (replacing an older
-// copy). Nothing happens when there is no file or it cannot be read.
-void KeepRefusedList(const std::u16string& path) {
+// copy), chunk by chunk, so a file of any size is kept. True when there is
+// no file or it was kept; false when it could not be read or copied.
+bool KeepRefusedFile(const std::u16string& path) {
   FileSystem& fs = CurrentFileSystem();
-  if (!fs.Exists(path)) return;
+  if (!fs.Exists(path)) return true;
   std::unique_ptr<ReadFile> in = fs.OpenRead(path);
-  if (!in) return;
+  if (!in) return false;
   const int64_t length = in->Length();
-  if (length < 0 || length > kMaxKeptListBytes) return;
-  std::vector<uint8_t> bytes(static_cast<size_t>(length));
-  if (ReadFully(*in, bytes.data(), length) != length) return;
+  if (length < 0) return false;
   std::unique_ptr<WriteFile> out = fs.OpenReplace(path + kRefusedListSuffix);
-  if (!out || !out->Write(bytes.data(), length)) return;
-  (void)out->Commit();
+  if (!out) return false;
+  std::vector<uint8_t> chunk(static_cast<size_t>(std::min<int64_t>(kCopyChunkBytes, length)));
+  for (int64_t done = 0; done < length;) {
+    const int64_t n = std::min<int64_t>(kCopyChunkBytes, length - done);
+    if (ReadFully(*in, chunk.data(), n) != n || !out->Write(chunk.data(), n)) return false;
+    done += n;
+  }
+  return out->Commit();
 }
+
+void KeepRefusedList(const std::u16string& path) { (void)KeepRefusedFile(path); }
 
 // A list for path: the file's, or a new one when there is no usable file
 // there (a refused file is kept aside first).
@@ -79,7 +87,13 @@ StartResult DocumentEngine::Start() {
     std::u16string onCard;
     if (JoinPath(cardFolder, kHistoryFileName, &onCard)) historyPath = onCard;
   }
-  history = std::make_unique<HistoryStore>(historyPath);
+  history = std::make_unique<HistoryStore>();
+  const HistoryStore::LoadResult loaded = history->Load(historyPath);
+  // A history file that is there but refused is kept aside before the
+  // store is ever written over it; one that cannot be kept is not written
+  // over either.
+  historyStorable_ = loaded == HistoryStore::kLoaded || loaded == HistoryStore::kNoFile ||
+                     KeepRefusedFile(historyPath);
 
   if (!wordList) return StartResult::kNoWordList;
   if (!history) return StartResult::kNoHistory;
@@ -92,7 +106,7 @@ ShutdownResult DocumentEngine::Shutdown() {
   if (shutDown_) return result;
   shutDown_ = true;
   if (wordList) result.list = wordList->StoreList(wordListPath);
-  if (history) result.history = history->Store(historyPath);
+  if (history) result.history = historyStorable_ ? history->Store(historyPath) : 1;
   ReleaseStoragePaths();
   history.reset();
   wordList.reset();

@@ -10,6 +10,9 @@ namespace {
 
 constexpr uint32_t kCardAttributes = kAttributeDirectory | kAttributeTemporary;
 
+std::u16string otherFile;
+std::u16string otherFolder;
+
 // A TopDir value that could lead elsewhere than a folder under the root, or
 // that no device folder can be named by.
 bool IsSafeTopDir(std::u16string_view value) {
@@ -48,7 +51,32 @@ bool TryAdd(DictionarySet& set, const std::u16string& path) {
   return set.AddDictionary(set.count(), path.c_str()) == 0;
 }
 
+// The list's and the history's paths in folder; false when one would not fit.
+bool PathsIn(std::u16string_view folder, std::u16string* wordList, std::u16string* history) {
+  return folder.size() <= kPathUnits - 1 && JoinPath(folder, kWordListFileName, wordList) &&
+         JoinPath(folder, kHistoryFileName, history);
+}
+
 }  // namespace
+
+bool SetOtherDictionary(std::u16string_view file, std::u16string_view folder) {
+  std::u16string wordList;
+  std::u16string history;
+  if (file.empty() || file.size() > kPathUnits - 1 || folder.empty() ||
+      !PathsIn(folder, &wordList, &history)) {
+    return false;
+  }
+  otherFile.assign(file);
+  otherFolder.assign(folder);
+  return true;
+}
+
+void ClearOtherDictionary() {
+  otherFile.clear();
+  otherFolder.clear();
+}
+
+bool HaveOtherDictionary() { return !otherFile.empty(); }
 
 void InitStoragePaths() {
   char16_t value[kPathUnits] = {};
@@ -58,6 +86,10 @@ void InitStoragePaths() {
   value[kPathUnits - 1] = 0;
   std::u16string_view topDirValue(value);
   if (!IsSafeTopDir(topDirValue) || !BuildPaths(topDirValue)) BuildPaths(u"");
+  if (HaveOtherDictionary()) {
+    installFolder = otherFolder;
+    (void)PathsIn(otherFolder, &wordListPath, &historyPath);
+  }
   cardFolder = kCardFolderName;
   cardIndex = -1;
 }
@@ -74,6 +106,7 @@ std::vector<std::u16string> ListCards() {
 }
 
 int Locate(DictionarySet& set) {
+  if (HaveOtherDictionary()) return TryAdd(set, otherFile) ? 0 : 1;
   std::u16string path = kDictionaryFileName;
   if (TryAdd(set, path)) return 0;
   if (JoinPath(installFolder, kDictionaryFileName, &path) && TryAdd(set, path)) return 0;
@@ -89,7 +122,7 @@ int Locate(DictionarySet& set) {
 }
 
 void FindCardFolder() {
-  if (cardIndex != -1) return;
+  if (cardIndex != -1 || HaveOtherDictionary()) return;
   std::vector<std::u16string> cards = ListCards();
   for (size_t k = 0; k < cards.size(); ++k) {
     std::u16string folder;

@@ -34,6 +34,7 @@ class Device : public ::testing::Test {
     dictionary_ = reader_test::Build({{"asset", "Something owned."}, {"bond", "A loan."}});
   }
   void TearDown() override {
+    ClearOtherDictionary();
     SetCurrentFileSystem(nullptr);
     ReleaseStoragePaths();
     temp_.reset();
@@ -190,6 +191,48 @@ TEST_F(Device, FindCardFolderTakesTheFirstCardHoldingTheFolder) {
   FindCardFolder();
   EXPECT_EQ(cardIndex, 2);
   EXPECT_EQ(cardFolder, u"\\Card 3\\Quarnel Wordmere Finance");
+}
+
+// Another dictionary is the only one tried, and its list and history are in
+// its own folder, never where the bundled dictionary's are, even with a card
+// holding the program's folder.
+TEST_F(Device, AnotherDictionaryIsTheOnlyOneTriedAndKeepsItsOwnFiles) {
+  SetTopDir("Program Files");
+  PutDictionary(root_ / "Program Files/Quarnel/Wordmere/Finance/Kestrel_Finance.qvx");
+  fs::create_directories(AddCard(1) / "Quarnel Wordmere Finance");
+  const std::u16string folder = u"\\Dictionaries\\gloss";
+  ASSERT_TRUE(SetOtherDictionary(folder + u"\\gloss.qvx", folder));
+  EXPECT_EQ(Found(), "<none>");
+  PutDictionary(root_ / "Dictionaries/gloss/gloss.qvx");
+  EXPECT_EQ(Found(), "\\Dictionaries\\gloss\\gloss.qvx");
+  EXPECT_EQ(installFolder, folder);
+  EXPECT_EQ(wordListPath, folder + u"\\fn_default.mwl");
+  EXPECT_EQ(historyPath, folder + u"\\fn_history");
+  EXPECT_EQ(topDir, u"\\Program Files");
+  FindCardFolder();
+  EXPECT_EQ(cardIndex, -1);
+
+  ClearOtherDictionary();
+  EXPECT_EQ(Found(), "\\Program Files\\Quarnel\\Wordmere\\Finance\\Kestrel_Finance.qvx");
+  EXPECT_EQ(wordListPath, kInstall + u"\\fn_default.mwl");
+}
+
+TEST(StoragePaths, AnotherDictionaryThatCannotBeNamedIsRefused) {
+  const std::u16string longFolder = u"\\" + std::u16string(250, u'd');
+  struct Case {
+    const char* name;
+    std::u16string file;
+    std::u16string folder;
+  } cases[] = {
+      {"no file", u"", u"\\gloss"},
+      {"no folder", u"\\gloss\\gloss.qvx", u""},
+      {"file too long", u"\\" + std::u16string(kPathUnits, u'f'), u"\\gloss"},
+      {"history beyond a path", longFolder + u"\\g.qvx", longFolder},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(SetOtherDictionary(c.file, c.folder)) << c.name;
+    EXPECT_FALSE(HaveOtherDictionary()) << c.name;
+  }
 }
 
 TEST(StoragePaths, JoinRefusesWhatDoesNotFit) {

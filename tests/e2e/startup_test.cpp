@@ -120,10 +120,14 @@ TEST(Startup, DamagedListIsKeptAsBadAndANewListIsWritten) {
 TEST(Startup, DamagedHistoryStartsEmptyAndIsReplacedByAGoodOne) {
   Device device;
   const std::string history = device.InstallFolder() + "/fn_history";
-  ASSERT_TRUE(WriteHostFile(history, std::string(8104, '\x7f')));
+  const std::string damaged(8104, '\x7f');
+  ASSERT_TRUE(WriteHostFile(history, damaged));
   const RunResult run = device.Run(LookUpAndKeepFirstRow());
   ASSERT_EQ(run.exitCode, 0) << run.err;
   ASSERT_EQ(run.State(0)["history"].size(), 1u);
+  // The refused file was kept aside before the new history replaced it.
+  EXPECT_EQ(ReadHostFile(history + ".bad"), damaged);
+  EXPECT_NE(ReadHostFile(history), damaged);
   const RunResult again = device.Run("state\n");
   ASSERT_EQ(again.exitCode, 0) << again.err;
   ASSERT_EQ(again.State(0)["history"].size(), 1u);
