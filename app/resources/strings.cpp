@@ -57,7 +57,7 @@ const StringResource kStrings[] = {
     {65034,
      u"Wordmere 1.1.1\r\n"
      u"A pocket dictionary reader; it comes with the Kestrel Finance Dictionary.\r\n"
-     u"Published by the Wordmere authors under the MIT license; the dictionary "
+     u"Published by the Wordmere authors; the dictionary "
      u"text under CC BY 4.0.\r\n\r\n\r\n"},
     {65035,
      u"No dictionary files were found!\n\nPlease see the User Guide for instructions on proper "
