@@ -36,9 +36,6 @@ std::string HeadwordToMarkup(std::string_view text);
 // Windows-1252 (Latin-1 for its holes). True when something was repaired.
 bool RepairUtf8(std::string* text);
 
-// Appends code point c as UTF-8.
-void AppendUtf8(std::string* out, uint32_t c);
-
 // The code of the character reference at text[at] (an '&': "&#N;", "&#xH;"
 // or one of HTML's common names) and its length in bytes; 0 when none
 // stands there.

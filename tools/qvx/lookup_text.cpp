@@ -10,6 +10,7 @@
 #include "app/engine/file_dictionary.h"
 #include "app/engine/headword_search.h"
 #include "platform/html/html_messages.h"
+#include "platform/sys/file_system.h"
 #include "tools/qvx/command.h"
 #include "tools/qvx/import.h"
 
