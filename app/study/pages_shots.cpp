@@ -20,6 +20,7 @@
 #include "platform/controls/static_control.h"
 #include "platform/gfx/png_writer.h"
 #include "platform/host/headless_host.h"
+#include "platform/host/looking_host.h"
 #include "platform/html/html_control.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/device_file_system.h"
@@ -51,25 +52,6 @@ void Tap(HWND w, int x, int y) {
   ProcessPendingMessages();
 }
 
-// Answers the dialog's first request for input with a screenshot and a tap
-// on OK.
-class ShotHost : public Host {
- public:
-  explicit ShotHost(std::function<std::string()> look) : look_(std::move(look)) {}
-  void Present(const Surface& screen) override { inner_.Present(screen); }
-  bool NextEvent(HostEvent* event) override {
-    if (!looked_) {
-      looked_ = true;
-      inner_.SetScript(look_());
-    }
-    return inner_.NextEvent(event);
-  }
-
- private:
-  std::function<std::string()> look_;
-  bool looked_ = false;
-  HeadlessHost inner_;
-};
 
 }  // namespace
 
@@ -119,7 +101,7 @@ int main(int argc, char** argv) {
   Tap(&list, 5, list.HeaderRect().bottom + 1 + 2 * kRowPitch + 7);
   bool ok = Shot(out + "/mywords.png");
 
-  ShotHost host([&] {
+  LookingHost host([&] {
     RECT r;
     GetWindowRect(GetDlgItem(&myWord.Preference(), IDOK), &r);
     return "shot " + out + "/preference.png\ntap " + std::to_string((r.left + r.right) / 2) + " " +

@@ -5,9 +5,10 @@
 
 #include "platform/controls/button.h"
 #include "platform/controls/combo_box.h"
-#include "platform/testing/control_test_support.h"
 #include "platform/controls/edit.h"
 #include "platform/gfx/text.h"
+#include "platform/host/looking_host.h"
+#include "platform/testing/control_test_support.h"
 #include "platform/win/input.h"
 #include "platform/win/paint.h"
 
@@ -19,25 +20,6 @@ constexpr int kNameEdit = 1016;
 constexpr int kLabel = 1015;
 constexpr int kGoalBox = 1010;
 
-// A host that, when the running dialog first asks for input, looks at the
-// screen through a callback which returns the script to play from there.
-class LookingHost : public Host {
- public:
-  explicit LookingHost(std::function<std::string()> look) : look_(std::move(look)) {}
-  void Present(const Surface& screen) override { inner_.Present(screen); }
-  bool NextEvent(HostEvent* event) override {
-    if (!looked_) {
-      looked_ = true;
-      inner_.SetScript(look_());
-    }
-    return inner_.NextEvent(event);
-  }
-
- private:
-  std::function<std::string()> look_;
-  bool looked_ = false;
-  HeadlessHost inner_;
-};
 
 std::string TapCentre(HWND control) {
   RECT r;

@@ -21,6 +21,7 @@
 #include "platform/controls/static_control.h"
 #include "platform/gfx/surface.h"
 #include "platform/host/headless_host.h"
+#include "platform/host/looking_host.h"
 #include "platform/sys/clipboard.h"
 #include "platform/sys/clock.h"
 #include "platform/win/paint.h"
@@ -104,25 +105,6 @@ class PageFixture : public ::testing::Test {
     }
   }
 
-  // Runs a modal window's loop over a script the callback writes once the
-  // window asks for input.
-  class LookingHost : public Host {
-   public:
-    explicit LookingHost(std::function<std::string()> look) : look_(std::move(look)) {}
-    void Present(const Surface& screen) override { inner_.Present(screen); }
-    bool NextEvent(HostEvent* event) override {
-      if (!looked_) {
-        looked_ = true;
-        inner_.SetScript(look_());
-      }
-      return inner_.NextEvent(event);
-    }
-
-   private:
-    std::function<std::string()> look_;
-    bool looked_ = false;
-    HeadlessHost inner_;
-  };
 
   static COLORREF ScreenPixel(int x, int y) { return ScreenSurface().Pixel(x, y); }
 
