@@ -258,6 +258,13 @@ LRESULT CommandBar::OnEraseBackground(WPARAM, LPARAM) { return 1; }
 LRESULT CommandBar::OnPaint(WPARAM, LPARAM) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(this, &ps);
+  PaintBar(dc);
+  EndPaint(this, &ps);
+  return 0;
+}
+
+// Draws the whole bar; the context is left as it was found.
+void CommandBar::PaintBar(HDC dc) {
   DCSaver saver(dc);
   RECT client;
   GetClientRect(this, &client);
@@ -301,8 +308,6 @@ LRESULT CommandBar::OnPaint(WPARAM, LPARAM) {
     DrawCloseIcon(dc, close, kInk);
   }
   DeleteObject(frame);
-  EndPaint(this, &ps);
-  return 0;
 }
 
 void CommandBar::OpenMenu(int index) {

@@ -111,6 +111,7 @@ class CommandBar : public Window {
   void DrawToolImage(HDC dc, int index, const RECT& button, bool pressed) const;
 
   LRESULT OnPaint(WPARAM, LPARAM);
+  void PaintBar(HDC dc);
   LRESULT OnEraseBackground(WPARAM, LPARAM);
   LRESULT OnPenDown(WPARAM, LPARAM);
   LRESULT OnPenMove(WPARAM, LPARAM);

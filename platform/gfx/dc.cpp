@@ -1,5 +1,7 @@
 #include "platform/gfx/dc.h"
 
+#include <unordered_map>
+
 namespace {
 
 // The application clip that "excludes" start from when there is none yet.
@@ -27,6 +29,7 @@ class DCAccess {
   }
   static bool SelectBitmap(HDC hdc, HBITMAP bitmap, HBITMAP* previous);
   static void Destroy(HDC hdc);
+  static HDC NewContext();
 };
 
 DeviceContext::DeviceContext() {
@@ -65,9 +68,32 @@ const Region& DeviceContext::EffectiveClip() const {
   return effective_;
 }
 
+namespace {
+
+// Every live context and its serial: DCSaver asks whether its context is
+// still the one it saved, since a deleted context's address may be reused.
+std::unordered_map<const DeviceContext*, uint64_t>& LiveContexts() {
+  static std::unordered_map<const DeviceContext*, uint64_t> live;
+  return live;
+}
+
+}  // namespace
+
+HDC DCAccess::NewContext() {
+  static uint64_t nextSerial = 0;
+  HDC hdc = new DeviceContext();
+  LiveContexts()[hdc] = ++nextSerial;
+  return hdc;
+}
+
+uint64_t DCSerial(HDC hdc) {
+  const auto found = LiveContexts().find(hdc);
+  return found == LiveContexts().end() ? 0 : found->second;
+}
+
 HDC CreateSurfaceDC(Surface* target, POINT origin, const Region& visible) {
   if (!target) return nullptr;
-  HDC hdc = new DeviceContext();
+  HDC hdc = DCAccess::NewContext();
   hdc->target_ = target;
   hdc->origin_ = origin;
   hdc->SetVisibleRegion(visible);
@@ -75,7 +101,7 @@ HDC CreateSurfaceDC(Surface* target, POINT origin, const Region& visible) {
 }
 
 HDC CreateCompatibleDC(HDC /*like*/) {
-  HDC hdc = new DeviceContext();
+  HDC hdc = DCAccess::NewContext();
   hdc->memory_ = true;
   HBITMAP placeholder = static_cast<HBITMAP>(GetStockObject(STOCK_BITMAP));
   DCAccess::SelectBitmap(hdc, placeholder, nullptr);
@@ -101,7 +127,10 @@ bool DCAccess::SelectBitmap(HDC hdc, HBITMAP bitmap, HBITMAP* previous) {
   return true;
 }
 
-void DCAccess::Destroy(HDC hdc) { delete hdc; }
+void DCAccess::Destroy(HDC hdc) {
+  LiveContexts().erase(hdc);
+  delete hdc;
+}
 
 bool DeleteDC(HDC hdc) {
   if (!hdc) return false;

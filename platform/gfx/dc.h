@@ -23,6 +23,7 @@
 // Every function here accepts a null context and then does nothing, returning
 // 0, false, null or CLR_INVALID.
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/gfx/bitmap.h"
@@ -112,18 +113,24 @@ int SaveDC(HDC hdc);
 // changes.
 bool RestoreDC(HDC hdc, int saved);
 
-// Saves the state on construction and restores it on every way out.
+// A number that names a live context for its whole life and is never reused;
+// 0 for a null context or one that has been deleted.
+uint64_t DCSerial(HDC hdc);
+
+// Saves the state on construction and restores it on every way out. A
+// context deleted first (EndPaint inside the saver's scope) is left alone.
 class DCSaver {
  public:
-  explicit DCSaver(HDC hdc) : hdc_(hdc), level_(SaveDC(hdc)) {}
+  explicit DCSaver(HDC hdc) : hdc_(hdc), serial_(DCSerial(hdc)), level_(SaveDC(hdc)) {}
   ~DCSaver() {
-    if (level_ > 0) RestoreDC(hdc_, level_);
+    if (level_ > 0 && DCSerial(hdc_) == serial_) RestoreDC(hdc_, level_);
   }
   DCSaver(const DCSaver&) = delete;
   DCSaver& operator=(const DCSaver&) = delete;
 
  private:
   HDC hdc_;
+  uint64_t serial_;
   int level_;
 };
 

@@ -187,3 +187,22 @@ TEST(NullContextTest, EveryCallIsHarmless) {
 }
 
 }  // namespace
+
+// A saver may outlive its context (EndPaint inside the saver's scope): the
+// deleted context is recognised and left alone, even when a new context takes
+// its address.
+TEST(DCSaverTest, AContextDeletedInsideTheScopeIsLeftAlone) {
+  Surface surface(8, 8);
+  HDC first = CreateSurfaceDC(&surface, POINT{0, 0}, Region(surface.Bounds()));
+  const uint64_t serial = DCSerial(first);
+  EXPECT_NE(serial, 0u);
+  {
+    DCSaver saver(first);
+    ASSERT_TRUE(DeleteDC(first));
+    EXPECT_EQ(DCSerial(first), 0u);
+    HDC second = CreateSurfaceDC(&surface, POINT{0, 0}, Region(surface.Bounds()));
+    EXPECT_NE(DCSerial(second), serial);
+    DeleteDC(second);
+  }
+  EXPECT_EQ(DCSerial(nullptr), 0u);
+}
