@@ -173,12 +173,12 @@ std::string PenCommand(HeadlessHost& host, const ScriptLine& line) {
 // Modifiers go down in order before the key and up in reverse after it.
 std::string KeyCommand(HeadlessHost& host, const ScriptLine& line) {
   if (line.args.size() != 1) return "`key` takes one key name, such as RETURN or ctrl+c";
-  const std::string& spec = line.args[0];
+  const std::string& chord = line.args[0];
   std::vector<std::string> parts;
   std::string part;
-  std::istringstream in(spec);
+  std::istringstream in(chord);
   while (std::getline(in, part, '+')) parts.push_back(Lower(part));
-  if (parts.empty() || parts.back().empty() || spec.back() == '+') {
+  if (parts.empty() || parts.back().empty() || chord.back() == '+') {
     return "`key` needs a key name after its modifiers";
   }
   std::vector<uint32_t> modifiers;
