@@ -7,41 +7,10 @@
 #include <vector>
 
 #include "app/engine/dictionary.h"
+#include "app/engine/testing/fake_dictionary.h"
 
 namespace {
 
-// Serves a list of headword texts; everything else is empty.
-class FakeDictionary : public Dictionary {
- public:
-  explicit FakeDictionary(std::vector<std::u16string> words) : words_(std::move(words)) {}
-  int Open() override { return 0; }
-  int Close() override { return 0; }
-  int32_t GetId() override { return 0; }
-  int32_t GetCount() override { return static_cast<int32_t>(words_.size()); }
-  const char* GetName() override { return ""; }
-  const char16_t* GetPath() override { return u""; }
-  const char* GetTitle() override { return ""; }
-  const char* GetRightsNotice() override { return ""; }
-  const char* GetHeaderString5() override { return ""; }
-  const char* GetAboutText() override { return ""; }
-  const char* GetHeaderString1() override { return ""; }
-  const char* GetHeaderString2() override { return ""; }
-  const char* GetHeadword(int32_t) override { return ""; }
-  const char16_t* GetHeadwordText(int32_t index) override {
-    ++probes;
-    // Like the real reader: one shared buffer, overwritten by every call.
-    buffer_ = (index >= 0 && index < GetCount()) ? words_[index] : std::u16string();
-    return buffer_.c_str();
-  }
-  int ShowDefinition(HWND, int32_t, uint32_t) override { return -1; }
-  const char* GetDefinitionText(int32_t) override { return ""; }
-
-  int probes = 0;
-
- private:
-  std::vector<std::u16string> words_;
-  std::u16string buffer_;
-};
 
 int Sign(int r) { return (r > 0) - (r < 0); }
 
@@ -317,7 +286,7 @@ TEST(HeadwordSearchFind, ProbesAboutLogCount) {
   EXPECT_TRUE(exact);
   EXPECT_EQ(search.Find(u"fgha", &exact), 568);
   EXPECT_FALSE(exact);
-  EXPECT_LE(dict.probes, 2 * 11 + 1);
+  EXPECT_LE(dict.reads, 2 * 11 + 1);
 }
 
 TEST(HeadwordSearch, AttachDetachAndEmptyDictionary) {

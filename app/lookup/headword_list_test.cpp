@@ -7,6 +7,7 @@
 
 #include "app/engine/dictionary.h"
 #include "app/engine/document.h"
+#include "app/engine/testing/fake_dictionary.h"
 #include "app/lookup/page_context.h"
 #include "app/lookup/page_messages.h"
 #include "platform/controls/static_control.h"
@@ -18,37 +19,6 @@
 #include "platform/win/scroll_bar.h"
 
 namespace {
-
-// Headwords in memory; everything else is empty.
-class FakeDictionary : public Dictionary {
- public:
-  explicit FakeDictionary(std::vector<std::u16string> words) : words_(std::move(words)) {}
-  int Open() override { return 0; }
-  int Close() override { return 0; }
-  int32_t GetId() override { return 1; }
-  int32_t GetCount() override { return static_cast<int32_t>(words_.size()); }
-  const char* GetName() override { return ""; }
-  const char16_t* GetPath() override { return u""; }
-  const char* GetTitle() override { return "Test Title"; }
-  const char* GetRightsNotice() override { return ""; }
-  const char* GetHeaderString5() override { return ""; }
-  const char* GetAboutText() override { return ""; }
-  const char* GetHeaderString1() override { return ""; }
-  const char* GetHeaderString2() override { return ""; }
-  const char* GetHeadword(int32_t) override { return ""; }
-  const char16_t* GetHeadwordText(int32_t index) override {
-    ++fetches;
-    buffer_ = index >= 0 && index < GetCount() ? words_[static_cast<size_t>(index)] : u"";
-    return buffer_.c_str();
-  }
-  int ShowDefinition(HWND, int32_t, uint32_t) override { return -1; }
-  const char* GetDefinitionText(int32_t) override { return ""; }
-  int fetches = 0;
-
- private:
-  std::vector<std::u16string> words_;
-  std::u16string buffer_;
-};
 
 // A parent that records the entries its list posts.
 class Parent : public Window {
@@ -193,9 +163,9 @@ TEST_F(HeadwordListTest, PaintingFetchesOneHeadwordPerWholeRow) {
   Make(Numbered(40));
   const RECT c = Client();
   TestCanvas canvas(RectWidth(c), RectHeight(c));
-  dictionary_->fetches = 0;
+  dictionary_->reads = 0;
   list_.PaintRows(canvas.dc(), c);
-  EXPECT_EQ(dictionary_->fetches, list_.Rows());
+  EXPECT_EQ(dictionary_->reads, list_.Rows());
 }
 
 TEST_F(HeadwordListTest, ReferencesArePaintedAsTheirCharacters) {
