@@ -296,9 +296,6 @@ int main(int argc, char** argv) {
   // so that the host can set them aside while it stands.
   std::unique_ptr<SdlHost> windowHost;
   if (choice == HostChoice::kWindow || (choice == HostChoice::kAny && DisplayNamed())) {
-    // Only a desktop's display will do: left to itself the desktop library
-    // falls back to drawing off screen, a window nobody sees.
-    setenv("SDL_VIDEODRIVER", "x11,wayland", 0);
     std::string error;
     windowHost = SdlHost::Create(window, &error);
     if (!windowHost && choice == HostChoice::kWindow) {

@@ -124,6 +124,17 @@ void RestoreSignalHandlers() {
   }
 }
 
+// True when SDL drew to no display at all: left to itself it falls back to
+// its off-screen or dummy drivers when no desktop answers, and a window
+// nobody sees is no window. A driver named in SDL_VIDEODRIVER is taken as
+// asked for (the tests run on the dummy driver).
+bool OnInvisibleDriver() {
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (asked && *asked) return false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+}
+
 }  // namespace
 
 bool SdlDisplayAvailable() {
@@ -131,6 +142,10 @@ bool SdlDisplayAvailable() {
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   if ((!x || !*x) && (!wayland || !*wayland)) return false;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  if (OnInvisibleDriver()) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
   SDL_Window* probe = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1, 1,
                                        SDL_WINDOW_HIDDEN);
   const bool ok = probe != nullptr;
@@ -152,6 +167,12 @@ std::unique_ptr<SdlHost> SdlHost::Create(const SdlOptions& options, std::string*
   SetAsideSignalHandlers();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     *error = std::string("cannot reach a display: ") + SDL_GetError();
+    RestoreSignalHandlers();
+    return nullptr;
+  }
+  if (OnInvisibleDriver()) {
+    *error = "no desktop display answers";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     RestoreSignalHandlers();
     return nullptr;
   }
