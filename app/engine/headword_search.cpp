@@ -210,7 +210,48 @@ int32_t HeadwordSearch::Find(const char16_t* text, bool* exact) const {
   }
   // No headword is equal: place text beside the last probe by the plain
   // comparison alone.
-  return CompareNoCase(text, dictionary_->GetHeadwordText(m), INT_MAX) > 0 ? m + 1 : m;
+  const int32_t at =
+      CompareNoCase(text, dictionary_->GetHeadwordText(m), INT_MAX) > 0 ? m + 1 : m;
+  return FindCaseVariant(text, at, exact);
+}
+
+// A text that equals a headword but for the case of A-Z (typed "Equity" for
+// "equity") shares its folded key, length and accents, so the collation's
+// lower-case-first rule alone puts the headword before it: the binary search
+// lands beside it, possibly one past. Headwords sharing a folded key stand
+// together, so the case variants are found by walking that run outward from
+// at, at most kCaseScan entries each way.
+int32_t HeadwordSearch::FindCaseVariant(const char16_t* text, int32_t at, bool* exact) const {
+  const int32_t n = EntryCount();
+  char16_t want[kSearchKeyUnits];
+  MakeSearchKey(text, want);
+  auto sameKey = [&](int32_t i) {
+    char16_t key[kSearchKeyUnits];
+    MakeSearchKey(dictionary_->GetHeadwordText(i), key);
+    return CompareNoCase(want, key, kSearchKeyInputUnits) == 0;
+  };
+  auto caseVariant = [&](int32_t i) {
+    return CompareNoCase(text, dictionary_->GetHeadwordText(i), INT_MAX) == 0;
+  };
+  int32_t first = -1;
+  int32_t matches = 0;
+  const int32_t low = at > kCaseScan ? at - kCaseScan : 0;
+  for (int32_t i = at - 1; i >= low && sameKey(i); --i) {
+    if (caseVariant(i)) {
+      first = i;
+      ++matches;
+    }
+  }
+  const int32_t high = at < n - kCaseScan ? at + kCaseScan : n;
+  for (int32_t i = at; i < high && sameKey(i); ++i) {
+    if (caseVariant(i)) {
+      if (first < 0) first = i;
+      ++matches;
+    }
+  }
+  if (first < 0) return at;
+  if (exact != nullptr) *exact = matches == 1;
+  return first;
 }
 
 int HeadwordSearch::CompareHeadwords(const char16_t* a, const char16_t* b) {

@@ -36,8 +36,10 @@ class HeadwordSearch {
   int32_t EntryCount() const;
   // REQUIRES: attached; text is not the dictionary's shared headword buffer.
   // The index of the headword equal to text under the collation (exact set
-  // true), else where text would stand (exact false): beside the last probe,
-  // by the plain case-insensitive comparison. 0 for an empty dictionary.
+  // true). Else, when headwords equal text but for the case of A-Z, the
+  // first of them, exact only when it is the one such headword. Else where
+  // text would stand (exact false): beside the last probe, by the plain
+  // case-insensitive comparison. 0 for an empty dictionary.
   int32_t Find(const char16_t* text, bool* exact) const;
   // Negative, 0 or positive: a sorts before, equal to or after b. The folded
   // keys (case ignored) decide first; equal keys go through the tie-breaks:
@@ -49,5 +51,12 @@ class HeadwordSearch {
   static int CompareHeadwords(const char16_t* a, const char16_t* b);
 
  private:
+  // Case variants are looked for this many entries either side of a miss.
+  static constexpr int32_t kCaseScan = 32;
+
+  // The first headword within kCaseScan of at that equals text but for the
+  // case of A-Z, setting *exact when it is the only one; at when none does.
+  int32_t FindCaseVariant(const char16_t* text, int32_t at, bool* exact) const;
+
   Dictionary* dictionary_ = nullptr;
 };

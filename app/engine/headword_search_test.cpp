@@ -255,7 +255,7 @@ TEST(HeadwordSearchFind, NearMatches) {
   const Case cases[] = {
       {"empty text goes first", u"", 0},
       {"a prefix stands before its word", u"bo", 3},
-      {"differs in case only: next to it, not exact", u"APPLE", 2},
+      {"differs in case only from two headwords: the first, not exact", u"APPLE", 0},
       {"between words", u"bonds", 6},
       {"'and' spelled out finds the '&' form's neighbourhood", u"RandD", 9},
       {"after every headword: one past the last", u"zz", 10},
@@ -269,6 +269,33 @@ TEST(HeadwordSearchFind, NearMatches) {
     EXPECT_FALSE(exact) << c.shows;
   }
   EXPECT_EQ(search.Find(u"zz", nullptr), 10);
+}
+
+TEST(HeadwordSearchFind, CaseVariantOfOneHeadwordIsExact) {
+  struct Case {
+    const char* shows;
+    std::u16string text;
+    int32_t index;
+  };
+  const Case cases[] = {
+      {"capitals of a lower-case headword", u"BOND", 3},
+      {"a capital first letter, as a sentence starts", u"Bondholder", 4},
+      {"a phrase", u"Apple Pie", 2},
+      {"the plain spelling of a plain headword", u"CAFE", 6},
+      {"the last headword", u"ZEBRA", 9},
+  };
+  FakeDictionary dict(kWords);
+  HeadwordSearch search;
+  search.Attach(&dict);
+  for (const Case& c : cases) {
+    bool exact = false;
+    EXPECT_EQ(search.Find(c.text.c_str(), &exact), c.index) << c.shows;
+    EXPECT_TRUE(exact) << c.shows;
+  }
+  // Only A-Z change case: 'É' is not 'é', so "CAFÉ" is not café's variant.
+  bool exact = true;
+  EXPECT_EQ(search.Find(u"CAFÉ", &exact), 8);
+  EXPECT_FALSE(exact);
 }
 
 TEST(HeadwordSearchFind, ProbesAboutLogCount) {

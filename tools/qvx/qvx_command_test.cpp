@@ -84,7 +84,7 @@ TEST_F(QvxTest, FindAndCompare) {
   const std::vector<Case> cases = {
       {{"find", Path("w.qvx"), "bond"}, "0 exact\n"},
       {{"find", Path("w.qvx"), "-ism"}, "2 exact\n"},   // a text beginning with '-'
-      {{"find", Path("w.qvx"), "Bond"}, "1 near\n"},   // after "bond" in the collation
+      {{"find", Path("w.qvx"), "Bond"}, "0 exact\n"},  // the one headword it equals but for case
       {{"find", Path("w.qvx"), "zzz"}, "5 near\n"},
       {{"find", Path("w.qvx"), "caf\xC3\xA9"}, "1 exact\n"},
       {{"find", Path("w.qvx"), "--", "--help"}, "1 near\n"},
