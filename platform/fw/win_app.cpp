@@ -22,9 +22,13 @@ class AcceleratingHost : public Host {
 
   void Present(const Surface& screen) override { inner_->Present(screen); }
 
-  bool NextEvent(HostEvent* event) override {
+  bool NextEvent(HostEvent* event) override { return WaitEvent(event, kNoDeadline); }
+
+  uint64_t Now() const override { return inner_->Now(); }
+
+  bool WaitEvent(HostEvent* event, uint64_t deadlineMs) override {
     for (;;) {
-      if (!inner_->NextEvent(event)) return false;
+      if (!inner_->WaitEvent(event, deadlineMs)) return false;
       if (event->kind != HostEvent::kKeyDown || !Translate(event->key)) return true;
       // The command has run: handle what it posted and paint, as the loop
       // would before asking for input again.

@@ -1,5 +1,6 @@
 #include "platform/host/headless_host.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <fstream>
@@ -126,18 +127,36 @@ void HeadlessHost::Push(const HostEvent& event) { pending_.push_back(event); }
 
 void HeadlessHost::Present(const Surface& screen) { screen_ = &screen; }
 
-bool HeadlessHost::NextEvent(HostEvent* event) {
-  while (pending_.empty()) {
+bool HeadlessHost::NextEvent(HostEvent* event) { return WaitEvent(event, kNoDeadline); }
+
+// Queued events come first. Then the time a `wait` or `clock` line asked
+// for passes, up to the deadline when one falls inside it; only then is the
+// next line run.
+bool HeadlessHost::WaitEvent(HostEvent* event, uint64_t deadlineMs) {
+  for (;;) {
+    if (!pending_.empty()) {
+      *event = pending_.front();
+      pending_.pop_front();
+      return true;
+    }
+    if (now_ < waitUntil_) {
+      if (deadlineMs <= waitUntil_) {
+        now_ = std::max(now_, deadlineMs);
+        *event = HostEvent{};
+        event->kind = HostEvent::kTimeout;
+        return true;
+      }
+      now_ = waitUntil_;
+    }
     if (ended_ || failed_ || next_ >= lines_.size()) {
       ended_ = true;
       return false;
     }
     if (!RunLine(lines_[next_++])) return false;
   }
-  *event = pending_.front();
-  pending_.pop_front();
-  return true;
 }
+
+void HeadlessHost::Wait(uint64_t ms) { waitUntil_ = std::max(waitUntil_, now_) + ms; }
 
 bool HeadlessHost::Fail(const std::string& message) {
   failed_ = true;
@@ -216,12 +235,42 @@ std::string TypeCommand(HeadlessHost& host, const ScriptLine& line) {
   return "";
 }
 
-std::string ClockCommand(HeadlessHost&, const ScriptLine& line) {
+// A clock moved forward moves the monotonic clock with it, so the timers
+// due in between fire; the first setting and moves back only fix the clock.
+std::string ClockCommand(HeadlessHost& host, const ScriptLine& line) {
   int64_t seconds = 0;
   if (line.args.size() != 1 || !ParseScriptInt(line.args[0], INT32_MIN, INT32_MAX, &seconds)) {
     return "`clock` takes whole seconds since 1970";
   }
+  const bool wasSet = ClockIsSet();
+  const int64_t before = CurrentTime();
   SetClock(static_cast<int32_t>(seconds));
+  if (wasSet && seconds > before) host.Wait(static_cast<uint64_t>(seconds - before) * 1000);
+  return "";
+}
+
+std::string WaitCommand(HeadlessHost& host, const ScriptLine& line) {
+  int64_t ms = 0;
+  if (line.args.size() != 1 || !ParseScriptInt(line.args[0], 0, INT32_MAX, &ms)) {
+    return "`wait` takes whole milliseconds";
+  }
+  host.Wait(static_cast<uint64_t>(ms));
+  return "";
+}
+
+std::string WheelCommand(HeadlessHost& host, const ScriptLine& line) {
+  int64_t x = 0, y = 0, notches = 0;
+  if (line.args.size() != 3 || !ParseScriptInt(line.args[0], -32768, 32767, &x) ||
+      !ParseScriptInt(line.args[1], -32768, 32767, &y) ||
+      !ParseScriptInt(line.args[2], -100, 100, &notches)) {
+    return "`wheel` takes X Y and whole notches from -100 to 100";
+  }
+  HostEvent e;
+  e.kind = HostEvent::kWheel;
+  e.x = static_cast<int>(x);
+  e.y = static_cast<int>(y);
+  e.delta = static_cast<int>(notches) * kWheelDelta;
+  host.Push(e);
   return "";
 }
 
@@ -260,7 +309,7 @@ std::map<std::string, ScriptCommand>& Table() {
       {"tap", PenCommand},     {"down", PenCommand},   {"move", PenCommand},
       {"up", PenCommand},      {"key", KeyCommand},    {"type", TypeCommand},
       {"clock", ClockCommand}, {"shot", ShotCommand},  {"state", StateCommand},
-      {"quit", QuitCommand},
+      {"quit", QuitCommand},   {"wait", WaitCommand},  {"wheel", WheelCommand},
   };
   return table;
 }

@@ -12,7 +12,13 @@
 //                  ctrl+c, shift+a, alt+x
 //   type TEXT      every character of the rest of the line (UTF-8) as
 //                  character input
-//   clock SECONDS  fixes the system clock at SECONDS since 1970 (UTC)
+//   clock SECONDS  fixes the system clock at SECONDS since 1970 (UTC); a
+//                  clock moved forward moves the host's monotonic clock by
+//                  as much, and the timers due meanwhile fire
+//   wait MS        lets MS milliseconds of the monotonic clock pass (the
+//                  host's time passes only so: events come at no time apart)
+//   wheel X Y N    the wheel turned N notches (negative: toward the user)
+//                  with the pointer at the screen point
 //   shot FILE.png  writes the screen
 //   state          prints one line: the JSON the program's state provider
 //                  gives ("{}" without one)
@@ -57,6 +63,12 @@ class HeadlessHost : public Host {
 
   void Present(const Surface& screen) override;
   bool NextEvent(HostEvent* event) override;
+  bool WaitEvent(HostEvent* event, uint64_t deadlineMs) override;
+  // The host's monotonic clock: starts at 0 and moves only by Wait.
+  uint64_t Now() const override { return now_; }
+  // Lets ms pass before the script's next line runs (after the events
+  // already queued).
+  void Wait(uint64_t ms);
 
   // True once a bad line or a failed command stopped the script.
   bool Failed() const { return failed_; }
@@ -81,6 +93,8 @@ class HeadlessHost : public Host {
   std::ostream* out_;
   std::ostream* err_;
   const Surface* screen_ = nullptr;
+  uint64_t now_ = 0;
+  uint64_t waitUntil_ = 0;
 };
 
 // Script helpers, exposed for tests and for other code's commands. Key names

@@ -221,3 +221,41 @@ TEST(ScriptCommandTest, RegistrationRefusesBadAndTakenNames) {
 }
 
 }  // namespace
+
+namespace {
+
+// The script's time passes only by `wait` and a forward `clock`, and stops
+// at each deadline it crosses.
+TEST(HeadlessHostTest, WaitAndClockMoveTheMonotonicClockStoppingAtDeadlines) {
+  ClearClock();
+  HeadlessHost host;
+  Quiet quiet;
+  quiet.Attach(host);
+  host.SetScript(
+      "clock 1000\n"   // the first setting moves nothing
+      "wait 250\n"
+      "clock 1002\n"   // two seconds on
+      "clock 900\n"    // back: the clock only
+      "wheel 5 6 -2\n");
+  HostEvent e;
+  ASSERT_TRUE(host.WaitEvent(&e, 100));
+  EXPECT_EQ(e.kind, HostEvent::kTimeout);
+  EXPECT_EQ(host.Now(), 100u);
+  ASSERT_TRUE(host.WaitEvent(&e, 2000));
+  EXPECT_EQ(e.kind, HostEvent::kTimeout);
+  EXPECT_EQ(host.Now(), 2000u);
+  ASSERT_TRUE(host.WaitEvent(&e, kNoDeadline));
+  EXPECT_EQ(e.kind, HostEvent::kWheel);
+  EXPECT_EQ(e.delta, -2 * kWheelDelta);
+  EXPECT_EQ(e.x, 5);
+  EXPECT_EQ(host.Now(), 2250u);
+  EXPECT_FALSE(host.WaitEvent(&e, kNoDeadline));
+  EXPECT_EQ(CurrentTime(), 900);
+  ClearClock();
+
+  host.SetScript("wait x\n");
+  EXPECT_FALSE(host.NextEvent(&e));
+  EXPECT_NE(quiet.err.str().find("`wait` takes whole milliseconds"), std::string::npos);
+}
+
+}  // namespace

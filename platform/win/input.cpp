@@ -1,5 +1,8 @@
 #include "platform/win/input.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "platform/win/queue.h"
 #include "platform/win/scroll_bar.h"
 #include "platform/win/window_system.h"
@@ -216,6 +219,17 @@ void DeliverHostEvent(const HostEvent& event) {
     }
     case HostEvent::kQuit:
       PostQuitMessage(0);
+      return;
+    case HostEvent::kWheel: {
+      // The wheel turns what lies under the pointer, whoever holds the pen.
+      Window* target = HitTest(event.x, event.y).window;
+      if (!target || event.delta == 0) return;
+      const auto delta = static_cast<uint16_t>(static_cast<int16_t>(
+          std::clamp(event.delta, static_cast<int>(INT16_MIN), static_cast<int>(INT16_MAX))));
+      SendMessage(target, WM_MOUSEWHEEL, MAKEWPARAM(0, delta), MAKELPARAM(event.x, event.y));
+      return;
+    }
+    case HostEvent::kTimeout:
       return;
   }
 }

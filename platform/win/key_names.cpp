@@ -15,6 +15,7 @@ constexpr KeyName kKeyNames[] = {
     {"return", VK_RETURN}, {"back", VK_BACK},     {"tab", VK_TAB},     {"escape", VK_ESCAPE},
     {"space", VK_SPACE},   {"delete", VK_DELETE}, {"left", VK_LEFT},   {"right", VK_RIGHT},
     {"up", VK_UP},         {"down", VK_DOWN},     {"home", VK_HOME},   {"end", VK_END},
+    {"pageup", VK_PRIOR},  {"pagedown", VK_NEXT},
 };
 
 constexpr KeyName kModifierNames[] = {

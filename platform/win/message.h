@@ -37,6 +37,10 @@ constexpr uintptr_t MAKELONG(uint32_t low, uint32_t high) {
   return (low & 0xFFFF) | ((high & 0xFFFF) << 16);
 }
 constexpr WPARAM MAKEWPARAM(uint32_t low, uint32_t high) { return MAKELONG(low, high); }
+// The signed wheel turn of WM_MOUSEWHEEL's wParam.
+constexpr int GET_WHEEL_DELTA_WPARAM(WPARAM w) { return static_cast<int16_t>(HIWORD(w)); }
+// Lines a wheel notch scrolls.
+constexpr int kWheelLines = 3;
 constexpr LPARAM MAKELPARAM(int low, int high) {
   return static_cast<LPARAM>(MAKELONG(static_cast<uint32_t>(low), static_cast<uint32_t>(high)));
 }
@@ -87,6 +91,7 @@ constexpr UINT WM_MOUSEMOVE = 0x0200;         // lParam: client x | y << 16 (sig
 constexpr UINT WM_LBUTTONDOWN = 0x0201;
 constexpr UINT WM_LBUTTONUP = 0x0202;
 constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
+constexpr UINT WM_MOUSEWHEEL = 0x020A;        // wParam: keys | signed delta << 16; lParam: screen point
 constexpr UINT WM_CAPTURECHANGED = 0x0215;    // lParam: the window gaining the capture
 constexpr UINT WM_CUT = 0x0300;
 constexpr UINT WM_COPY = 0x0301;

@@ -2,6 +2,7 @@
 
 #include "platform/win/host.h"
 #include "platform/win/input.h"
+#include "platform/win/timer.h"
 #include "platform/win/window_system.h"
 
 namespace {
@@ -37,9 +38,11 @@ bool PumpOnce() {
   if (ws.quitPosted) return false;
   if (ws.PaintPending() && !ws.Queue().empty()) return true;
   if (!ws.host) return false;
+  // A due timer is taken like a posted message, after the paints.
+  if (PostDueTimers(ws.host->Now())) return true;
   ws.host->Present(ws.Screen());
   HostEvent event;
-  if (!ws.host->NextEvent(&event)) return false;
+  if (!ws.host->WaitEvent(&event, NextTimerDue())) return false;
   DeliverHostEvent(event);
   return true;
 }

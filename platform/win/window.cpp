@@ -1,6 +1,7 @@
 #include "platform/win/window.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <unordered_map>
 
@@ -469,6 +470,42 @@ void SetWindowFont(HWND hwnd, HFONT font, bool redraw) {
   SendMessage(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), redraw ? 1 : 0);
 }
 
+namespace {
+
+// What the wheel has turned a window by, short of a whole line: smooth
+// scrolling sends fractions of a notch, and they add up where they land.
+struct WheelRest {
+  Window* window = nullptr;
+  uint64_t serial = 0;
+  int delta = 0;
+};
+WheelRest wheelRest;
+
+// A window with a vertical scroll bar that has room to move scrolls
+// kWheelLines lines a notch, through its own WM_VSCROLL; any other window
+// passes the turn to its parent.
+void WheelScroll(Window* w, int delta, WPARAM wParam, LPARAM lParam) {
+  WindowSystem& ws = WindowSystem::Get();
+  const ScrollBarState& bar = w->ScrollBar();
+  const bool scrolls = (w->Style() & WS_VSCROLL) && bar.max - bar.min + 1 > bar.page;
+  if (!scrolls) {
+    if (Window* parent = w->Parent()) SendMessage(parent, WM_MOUSEWHEEL, wParam, lParam);
+    return;
+  }
+  const uint64_t serial = WindowSystem::SerialOf(w);
+  if (wheelRest.window != w || wheelRest.serial != serial || (wheelRest.delta < 0) != (delta < 0)) {
+    wheelRest = WheelRest{w, serial, 0};
+  }
+  wheelRest.delta += delta;
+  const int lines = wheelRest.delta * kWheelLines / kWheelDelta;
+  wheelRest.delta -= lines * kWheelDelta / kWheelLines;
+  for (int i = 0; i < std::abs(lines) && ws.IsLive(w, serial); ++i) {
+    SendMessage(w, WM_VSCROLL, lines > 0 ? SB_LINEUP : SB_LINEDOWN, 0);
+  }
+}
+
+}  // namespace
+
 LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   Window* w = AsWindow(hwnd);
   return w ? DefWindowProc(w, msg, wParam, lParam) : 0;
@@ -526,9 +563,16 @@ LRESULT DefWindowProc(Window* w, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (wParam == HTVSCROLL) ScrollBarPenDown(w, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
       return 0;
     case WM_KEYDOWN:
-      if ((w->style_ & WS_VSCROLL) && (wParam == VK_HOME || wParam == VK_END)) {
-        SendMessage(w, WM_VSCROLL, wParam == VK_HOME ? SB_TOP : SB_BOTTOM, 0);
+      if (w->style_ & WS_VSCROLL) {
+        if (wParam == VK_HOME || wParam == VK_END) {
+          SendMessage(w, WM_VSCROLL, wParam == VK_HOME ? SB_TOP : SB_BOTTOM, 0);
+        } else if (wParam == VK_PRIOR || wParam == VK_NEXT) {
+          SendMessage(w, WM_VSCROLL, wParam == VK_PRIOR ? SB_PAGEUP : SB_PAGEDOWN, 0);
+        }
       }
+      return 0;
+    case WM_MOUSEWHEEL:
+      WheelScroll(w, GET_WHEEL_DELTA_WPARAM(wParam), wParam, lParam);
       return 0;
     case WM_SETFONT:
       w->font_ = reinterpret_cast<HFONT>(wParam);
