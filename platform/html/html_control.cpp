@@ -33,8 +33,6 @@ struct HtmlState : ClassState {
   bool dragging = false;
   bool moved = false;
   POINT down;
-  bool tapArmed = false;       // the last pen stroke was a tap at lastTap
-  POINT lastTap;
 
   uint32_t SelStart() const { return std::min(anchor, focus); }
   uint32_t SelEnd() const { return std::max(anchor, focus); }
@@ -161,7 +159,6 @@ void Rebuild(Window* w, HtmlState* s) {
   s->pictures.Load(s->content.images);
   s->anchor = s->focus = 0;
   s->dragging = false;
-  s->tapArmed = false;
   s->scroll = 0;
   Reflow(w, s);
   InvalidateRect(w, nullptr, false);
@@ -319,31 +316,19 @@ LRESULT OnPenMove(Window* w, HtmlState* s, WPARAM, LPARAM lParam) {
   return 0;
 }
 
-LRESULT OnPenUp(Window* w, HtmlState* s, WPARAM, LPARAM lParam) {
+LRESULT OnPenUp(Window* w, HtmlState* s, WPARAM, LPARAM) {
   if (!s->dragging) return 0;
   s->dragging = false;
   if (GetCapture() == static_cast<HWND>(w)) ReleaseCapture();
-  if (s->moved) {
-    s->tapArmed = false;
-    return 0;
-  }
-  const POINT tap = s->down;
-  if (s->tapArmed && std::abs(tap.x - s->lastTap.x) <= kDoubleTapSlop &&
-      std::abs(tap.y - s->lastTap.y) <= kDoubleTapSlop) {
-    s->tapArmed = false;
-    SelectWordAt(w, s, MAKELPARAM(tap.x, tap.y));
-    return 0;
-  }
-  s->tapArmed = true;
-  s->lastTap = tap;
-  (void)lParam;
   return 0;
 }
 
+// The second down of a double tap has begun a drag: it ends here, and the
+// word under the pen is selected instead.
 LRESULT OnDoubleTap(Window* w, HtmlState* s, WPARAM, LPARAM lParam) {
   EnsureBuilt(w, s);
-  s->tapArmed = false;
   s->dragging = false;
+  if (GetCapture() == static_cast<HWND>(w)) ReleaseCapture();
   SelectWordAt(w, s, lParam);
   return 0;
 }

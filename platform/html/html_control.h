@@ -36,9 +36,9 @@
 // The control's own copy command, sent as WM_COMMAND.
 constexpr int ID_DISPLAY_COPY = 5022;
 // A pen that moves less than this (in both directions) between down and up
-// makes a tap; a second tap within this distance of the first is a double tap.
+// makes a tap. A double tap (the window layer's WM_LBUTTONDBLCLK, input.h)
+// selects the word under the pen.
 constexpr int kTapSlop = 3;
-constexpr int kDoubleTapSlop = 6;
 
 // The control's initialisation function: registers "DISPLAYCLASS". instance
 // is the program's instance handle, which the control does not need. Returns

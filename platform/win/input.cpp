@@ -2,14 +2,38 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 
 #include "platform/win/queue.h"
 #include "platform/win/scroll_bar.h"
+#include "platform/win/timer.h"
 #include "platform/win/window_system.h"
 
 namespace {
 
 bool penIsDown = false;
+
+// The last pen-down that may begin a double tap.
+struct LastTap {
+  Window* window = nullptr;
+  uint64_t serial = 0;
+  uint64_t time = 0;
+  int x = 0;
+  int y = 0;
+};
+LastTap lastTap;
+
+// True when a pen-down on w at the screen point, now, is the second tap of a
+// double tap; remembers it as a first tap otherwise.
+bool IsDoubleTap(Window* w, int x, int y) {
+  const uint64_t now = GetTickCount64();
+  const bool second = lastTap.window == w && lastTap.serial == WindowSystem::SerialOf(w) &&
+                      now - lastTap.time <= kDoubleTapMs && std::abs(x - lastTap.x) <= kDoubleTapDistance &&
+                      std::abs(y - lastTap.y) <= kDoubleTapDistance;
+  // A third tap starts the next pair.
+  lastTap = second ? LastTap{} : LastTap{w, WindowSystem::SerialOf(w), now, x, y};
+  return second;
+}
 
 struct Hit {
   Window* window = nullptr;
@@ -114,19 +138,27 @@ void PenEvent(const HostEvent& event) {
     flags = 0;
     penIsDown = false;
   }
-  if (ws.IsLive(ws.capture)) {
-    SendMessage(ws.capture, msg, flags, ClientPoint(ws.capture, event.x, event.y));
-    return;
-  }
-  Hit hit = HitTest(event.x, event.y);
-  if (!hit.window) return;
-  if (hit.onScrollBar) {
-    if (msg == WM_LBUTTONDOWN) {
-      SendMessage(hit.window, WM_NCLBUTTONDOWN, HTVSCROLL, MAKELPARAM(event.x, event.y));
+  Window* target = ws.IsLive(ws.capture) ? ws.capture : nullptr;
+  if (!target) {
+    Hit hit = HitTest(event.x, event.y);
+    if (!hit.window) return;
+    if (hit.onScrollBar) {
+      if (msg == WM_LBUTTONDOWN) {
+        lastTap = {};
+        SendMessage(hit.window, WM_NCLBUTTONDOWN, HTVSCROLL, MAKELPARAM(event.x, event.y));
+      }
+      return;
     }
-    return;
+    target = hit.window;
   }
-  SendMessage(hit.window, msg, flags, ClientPoint(hit.window, event.x, event.y));
+  const bool doubleTap = msg == WM_LBUTTONDOWN && IsDoubleTap(target, event.x, event.y);
+  const uint64_t serial = WindowSystem::SerialOf(target);
+  SendMessage(target, msg, flags, ClientPoint(target, event.x, event.y));
+  // The second down is a down like any other; a window that knows double
+  // taps hears of it after.
+  if (doubleTap && ws.IsLive(target, serial)) {
+    SendMessage(target, WM_LBUTTONDBLCLK, flags, ClientPoint(target, event.x, event.y));
+  }
 }
 
 }  // namespace

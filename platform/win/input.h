@@ -31,6 +31,11 @@ constexpr uint32_t VK_DELETE = 0x2E;
 constexpr uint32_t VK_F1 = 0x70;
 constexpr uint32_t VK_F12 = 0x7B;
 
+// Two pen-downs on one window within this time and distance are a double
+// tap: the second down is followed by WM_LBUTTONDBLCLK at the same point.
+constexpr uint64_t kDoubleTapMs = 500;
+constexpr int kDoubleTapDistance = 6;
+
 // Moves the focus: WM_KILLFOCUS to the loser, then WM_SETFOCUS to the
 // window. Null clears it. Returns the previous focus window; null (and no
 // change) for a dead, hidden or disabled window.

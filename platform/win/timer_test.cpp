@@ -33,12 +33,16 @@ class Recorder : public Window {
   std::vector<UINT_PTR> timers;
   std::vector<UINT> scrolls;
   int wheels = 0;
+  int downs = 0;
+  std::vector<LPARAM> doubleTaps;
 
  protected:
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
     if (msg == WM_TIMER) timers.push_back(wParam);
     if (msg == WM_VSCROLL) scrolls.push_back(LOWORD(wParam));
     if (msg == WM_MOUSEWHEEL) ++wheels;
+    if (msg == WM_LBUTTONDOWN) ++downs;
+    if (msg == WM_LBUTTONDBLCLK) doubleTaps.push_back(lParam);
     return Window::WindowProc(msg, wParam, lParam);
   }
 };
@@ -151,6 +155,27 @@ TEST_F(TimerTest, PageKeysPageAWindowWithAScrollBar) {
     DeliverHostEvent(HostEvent{HostEvent::kKeyUp, 0, 0, key});
   }
   EXPECT_EQ(w.scrolls, (std::vector<UINT>{SB_PAGEDOWN, SB_PAGEUP}));
+}
+
+TEST_F(TimerTest, TwoTapsCloseInTimeAndPlaceAreADoubleTapAfterTheSecondDown) {
+  Recorder w;
+  ASSERT_TRUE(w.Make(WS_VISIBLE, {0, 0, 100, 100}));
+  ClockHost clock(0);
+  SetCurrentHost(&clock);
+  auto tapAt = [&](uint64_t ms, int x, int y) {
+    clock.now = ms;
+    DeliverHostEvent(HostEvent{HostEvent::kPenDown, x, y});
+    DeliverHostEvent(HostEvent{HostEvent::kPenUp, x, y});
+  };
+  tapAt(1000, 20, 20);
+  tapAt(1000 + kDoubleTapMs, 20 + kDoubleTapDistance, 20);  // a double tap
+  tapAt(1600, 20, 20);                                        // a third tap starts anew
+  tapAt(1600 + kDoubleTapMs + 1, 20, 20);                     // too late
+  tapAt(2200, 50, 50);
+  tapAt(2300, 50, 50 + kDoubleTapDistance + 1);               // too far
+  tapAt(2400, 50, 57);                                        // close to the last: a pair
+  EXPECT_EQ(w.downs, 7);
+  EXPECT_EQ(w.doubleTaps, (std::vector<LPARAM>{MAKELPARAM(26, 20), MAKELPARAM(50, 57)}));
 }
 
 }  // namespace
