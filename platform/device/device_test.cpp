@@ -16,6 +16,7 @@
 #include "platform/device/test_bmp.h"
 #include "platform/device/tool_tip.h"
 #include "platform/host/headless_host.h"
+#include "platform/sys/clock.h"
 #include "platform/sys/resources.h"
 #include "platform/gfx/draw.h"
 #include "platform/win/input.h"
@@ -462,6 +463,36 @@ TEST_F(DeviceTest, TheNavigationBarShowsTheForegroundTitle) {
   // A menu or a tooltip is never the foreground window.
   Run(At("tap", OnBar(frame.bar.MenuButtonRect(0))));
   EXPECT_EQ(GetForegroundWindow(), &frame);
+}
+
+// What the navigation bar's clock shows, grabbed by a script line.
+std::vector<std::vector<COLORREF>> clockShots;
+
+std::string GrabClock(HeadlessHost&, const ScriptLine&) {
+  const Surface& screen = ScreenSurface();
+  std::vector<COLORREF> pixels;
+  for (int y = 0; y < kNavigationBarHeight; ++y) {
+    for (int x = kScreenWidth - 40; x < kScreenWidth; ++x) pixels.push_back(screen.Pixel(x, y));
+  }
+  clockShots.push_back(pixels);
+  return "";
+}
+
+TEST_F(DeviceTest, TheNavigationBarsClockTurnsWithTheMinute) {
+  // The bar made while the clock reads 22:13:20 waits 40 s for 22:14.
+  SetClock(1700000000);
+  RemoveDeviceChrome();
+  ASSERT_TRUE(InstallDeviceChrome());
+  ASSERT_TRUE(RegisterScriptCommand("grab-clock", GrabClock));
+  Run("grab-clock\n"
+      "clock 1700000030\n"  // 22:13:50: nothing to draw
+      "grab-clock\n"
+      "clock 1700000045\n"  // 22:14:05: the minute turned on the way
+      "grab-clock\n");
+  ClearClock();
+  ASSERT_EQ(clockShots.size(), 3u);
+  EXPECT_EQ(clockShots[1], clockShots[0]);
+  EXPECT_NE(clockShots[2], clockShots[1]);
 }
 
 TEST_F(DeviceTest, ResourceBitmapsLoadByNumber) {

@@ -7,11 +7,13 @@
 #include "platform/gfx/text.h"
 #include "platform/sys/clock.h"
 #include "platform/win/paint.h"
+#include "platform/win/timer.h"
 
 namespace {
 
 constexpr int kMargin = 6;
 constexpr int kTitleHeight = 15;
+constexpr UINT_PTR kMinuteTimer = 1;
 
 struct BarState : ClassState {
   HFONT title = nullptr;
@@ -43,6 +45,13 @@ std::u16string ClockText() {
   return std::u16string(text, text + std::char_traits<char>::length(text));
 }
 
+// Milliseconds from now until the clock's minute turns (the clock counts
+// whole seconds, so the turn is seen within a second of it).
+UINT UntilNextMinute() {
+  const int64_t second = ((CurrentTime() % 60) + 60) % 60;
+  return static_cast<UINT>((60 - second) * 1000);
+}
+
 void Paint(Window* w, HDC dc) {
   BarState* s = State(w);
   RECT client;
@@ -65,6 +74,16 @@ void Paint(Window* w, HDC dc) {
 
 LRESULT NavigationBarProc(Window* w, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
+    case WM_CREATE:
+      SetTimer(w, kMinuteTimer, UntilNextMinute());
+      return DefWindowProc(w, msg, wParam, lParam);
+    case WM_TIMER:
+      // One wake a minute: the time is drawn again and the next turn awaited.
+      if (wParam == kMinuteTimer) {
+        InvalidateRect(w, nullptr, false);
+        SetTimer(w, kMinuteTimer, UntilNextMinute());
+      }
+      return 0;
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT: {

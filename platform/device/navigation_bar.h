@@ -1,7 +1,8 @@
 #pragma once
 // The navigation bar along the top of the screen: the foreground window's
 // title at the left and the time (hours and minutes of the system clock, UTC)
-// at the right, white on the system's dark blue. It takes no input.
+// at the right, white on the system's dark blue. It takes no input. A timer
+// wakes it as each minute turns, and it draws the time again.
 
 #include "platform/win/window.h"
 

@@ -85,7 +85,8 @@ bool DecodeUtf8(const std::string& text, std::u16string* out) {
   return true;
 }
 
-HeadlessHost::HeadlessHost() : out_(&std::cout), err_(&std::cerr) {}
+HeadlessHost::HeadlessHost()
+    : out_(&std::cout), err_(&std::cerr), now_(SystemMonotonicMs()), waitUntil_(now_) {}
 
 void HeadlessHost::SetScript(std::string text, std::string name) {
   lines_.clear();

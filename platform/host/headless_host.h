@@ -64,7 +64,8 @@ class HeadlessHost : public Host {
   void Present(const Surface& screen) override;
   bool NextEvent(HostEvent* event) override;
   bool WaitEvent(HostEvent* event, uint64_t deadlineMs) override;
-  // The host's monotonic clock: starts at 0 and moves only by Wait.
+  // The host's monotonic clock: the system's when the host is made (so
+  // that timers started before agree with it), then moved only by Wait.
   uint64_t Now() const override { return now_; }
   // Lets ms pass before the script's next line runs (after the events
   // already queued).

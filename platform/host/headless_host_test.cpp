@@ -237,18 +237,19 @@ TEST(HeadlessHostTest, WaitAndClockMoveTheMonotonicClockStoppingAtDeadlines) {
       "clock 1002\n"   // two seconds on
       "clock 900\n"    // back: the clock only
       "wheel 5 6 -2\n");
+  const uint64_t start = host.Now();
   HostEvent e;
-  ASSERT_TRUE(host.WaitEvent(&e, 100));
+  ASSERT_TRUE(host.WaitEvent(&e, start + 100));
   EXPECT_EQ(e.kind, HostEvent::kTimeout);
-  EXPECT_EQ(host.Now(), 100u);
-  ASSERT_TRUE(host.WaitEvent(&e, 2000));
+  EXPECT_EQ(host.Now(), start + 100);
+  ASSERT_TRUE(host.WaitEvent(&e, start + 2000));
   EXPECT_EQ(e.kind, HostEvent::kTimeout);
-  EXPECT_EQ(host.Now(), 2000u);
+  EXPECT_EQ(host.Now(), start + 2000);
   ASSERT_TRUE(host.WaitEvent(&e, kNoDeadline));
   EXPECT_EQ(e.kind, HostEvent::kWheel);
   EXPECT_EQ(e.delta, -2 * kWheelDelta);
   EXPECT_EQ(e.x, 5);
-  EXPECT_EQ(host.Now(), 2250u);
+  EXPECT_EQ(host.Now(), start + 2250);
   EXPECT_FALSE(host.WaitEvent(&e, kNoDeadline));
   EXPECT_EQ(CurrentTime(), 900);
   ClearClock();
