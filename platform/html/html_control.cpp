@@ -13,9 +13,6 @@
 
 namespace {
 
-constexpr uint32_t VK_PRIOR = 0x21;
-constexpr uint32_t VK_NEXT = 0x22;
-
 struct HtmlState : ClassState {
   std::string source;
   bool dirty = false;          // source added since the page was built
