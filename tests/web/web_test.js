@@ -41,10 +41,15 @@ function FreePort() {
   });
 }
 
+// $CHROMIUM when set, else chromium (or chromium-browser) on PATH.
 function Chromium() {
-  const found = execFileSync("sh", ["-c", "command -v chromium || command -v chromium-browser"])
-    .toString().trim();
-  if (!found) throw new Error("no chromium on PATH");
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  let found = "";
+  try {
+    found = execFileSync("sh", ["-c", "command -v chromium || command -v chromium-browser"])
+      .toString().trim();
+  } catch (e) {}
+  if (!found) throw new Error("no chromium on PATH (install Debian's chromium, or set CHROMIUM)");
   return found;
 }
 
