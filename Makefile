@@ -39,7 +39,8 @@ run: setup-run
 install: build
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
-deb: setup-run
+deb:
+	@bash scripts/setup deb
 	@bash scripts/deb $(BUILD)
 
 clean:
