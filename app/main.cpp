@@ -11,6 +11,7 @@
 // panel's `sip up` / `sip down`) a script may use `command ID` and
 // `navigate ENTRY` (below).
 
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,35 +55,111 @@ constexpr int kScriptError = 3;
 // The one application object.
 GlossaApp application;
 
-void PrintUsage(FILE* to) {
-  std::fprintf(to,
-               "usage: wordmere [--window [--scale N] | --web [--port N] |\n"
-               "                 --headless [--script FILE]] [--dictionary FILE.qvx]\n"
-               "                [--device DIR] [--card DIR]... [--help]\n"
-               "Hosts (with none named: the window when a display is there, else the page):\n"
-               "  --window       the reader in a desktop window; mouse = pen, keyboard types,\n"
-               "                 F2 raises or lowers the input panel, closing it saves\n"
-               "  --scale N      the window's magnification, 1 to %d (default %d)\n"
-               "  --web          the reader in a web page on http://127.0.0.1:PORT/\n"
-               "  --port N       the page's port, 1 to 65535 (default %d)\n"
-               "  --headless     no screen: plays a script, or paints the first screen and ends\n"
-               "  --script FILE  the headless host's script (taps, keys, shots, state);\n"
-               "                 implies --headless\n"
-               "Files:\n"
-               "  --dictionary FILE.qvx  read FILE instead of the bundled dictionary; its\n"
-               "                 history and word list are its own, in the device folder's\n"
-               "                 Dictionaries/NAME (NAME: the file's name without .qvx)\n"
-               "  --device DIR   the device folder to use as it stands (default: the user's,\n"
-               "                 $XDG_DATA_HOME/wordmere/device or\n"
-               "                 ~/.local/share/wordmere/device, made on first start from\n"
-               "                 %s; a newer dictionary there replaces the user's\n"
-               "                 copy and its pictures, never the history or word list)\n"
-               "  --card DIR     insert DIR as a storage card (\"Storage Card\", then\n"
-               "                 \"Storage Card2\", ...); may be given up to 5 times\n"
-               "  --help         this text\n"
-               "Script commands besides the host's: sip up|down, command ID, navigate ENTRY,\n"
-               "clipboard-faults open|empty|both|none.\n",
-               kSdlMaxScale, kSdlDefaultScale, kDefaultWebPort, WORDMERE_DEVICE_DIR);
+// Columns of the terminal on stdout, for the help text: $COLUMNS when it
+// holds a number, else the terminal's width, else 80.
+size_t HelpWidth() {
+  if (const char* columns = std::getenv("COLUMNS")) {
+    char* end = nullptr;
+    const long n = std::strtol(columns, &end, 10);
+    if (end != columns && *end == '\0' && n >= 20 && n <= 1000) return static_cast<size_t>(n);
+  }
+  struct winsize size;
+  if (isatty(STDOUT_FILENO) && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col >= 20) {
+    return size.ws_col;
+  }
+  return 80;
+}
+
+// text broken at spaces into lines of at most width columns (a longer word
+// stands alone on its line); the first line starts after `used` columns
+// already taken, the others after indent spaces. Ends with a newline.
+std::string Wrap(const std::string& text, size_t width, size_t indent, size_t used) {
+  std::string out;
+  size_t column = used;
+  bool lineEmpty = true;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t space = text.find(' ', at);
+    const std::string word = text.substr(at, space == std::string::npos ? std::string::npos
+                                                                        : space - at);
+    at = space == std::string::npos ? text.size() : space + 1;
+    if (word.empty()) continue;
+    size_t columns = 0;  // characters, not bytes
+    for (unsigned char c : word) columns += (c & 0xC0) != 0x80;
+    if (!lineEmpty && column + 1 + columns > width) {
+      out += "\n" + std::string(indent, ' ');
+      column = indent;
+      lineEmpty = true;
+    }
+    if (!lineEmpty) {
+      out += ' ';
+      ++column;
+    }
+    out += word;
+    column += columns;
+    lineEmpty = false;
+  }
+  return out + "\n";
+}
+
+void PrintUsage(FILE* to, const std::string& bundled) {
+  struct Item {
+    std::string option;  // empty: a heading or a paragraph of its own
+    std::string text;
+  };
+  const std::vector<Item> items = {
+      {"", "Hosts (with none named, the reader opens its window when a display is there "
+           "and serves its page otherwise):"},
+      {"--window", "Shows the reader in a desktop window: the mouse is the pen, the keyboard "
+                   "types, F2 raises or lowers the input panel, and closing the window saves "
+                   "the history and the word list."},
+      {"--scale N", "Magnifies the window N times, from 1 to " + std::to_string(kSdlMaxScale) +
+                        " (default " + std::to_string(kSdlDefaultScale) + ")."},
+      {"--web", "Serves the reader as a web page on http://127.0.0.1:PORT/, for this "
+                "machine only."},
+      {"--port N", "Serves the page on port N, from 1 to 65535 (default " +
+                       std::to_string(kDefaultWebPort) + ")."},
+      {"--headless", "Runs with no screen: plays the script, or paints the first screen "
+                     "and ends."},
+      {"--script FILE", "Plays FILE on the headless host (taps, keys, screenshots, state); "
+                        "implies --headless."},
+      {"", "Files:"},
+      {"--dictionary FILE.qvx",
+       "Reads FILE instead of the bundled dictionary. Its history and word list are its "
+       "own, kept in the device folder's Dictionaries/NAME, where NAME is the file's name "
+       "without .qvx."},
+      {"--device DIR",
+       "Uses the device folder DIR as it stands. Without it the reader uses the user's "
+       "own, $XDG_DATA_HOME/wordmere/device or ~/.local/share/wordmere/device, made on "
+       "first start from " + bundled + "; a newer bundled dictionary replaces the user's "
+       "copy and its pictures, never the history or the word list."},
+      {"--card DIR", "Inserts DIR as a storage card (\"Storage Card\", then \"Storage Card2\", "
+                     "...); it may be given up to five times."},
+      {"--help", "Prints this text."},
+      {"", "Besides the host's own commands a script may use sip up|down, command ID, "
+           "navigate ENTRY and clipboard-faults open|empty|both|none."},
+  };
+  const size_t width = HelpWidth();
+  constexpr size_t kTextColumn = 18;
+  std::string out =
+      "Usage: " + Wrap("wordmere [--window [--scale N] | --web [--port N] | --headless "
+                       "[--script FILE]] [--dictionary FILE.qvx] [--device DIR] "
+                       "[--card DIR]... [--help]",
+                       width, 16, 7);
+  for (const Item& item : items) {
+    if (item.option.empty()) {
+      out += Wrap(item.text, width, 0, 0);
+      continue;
+    }
+    std::string line = "  " + item.option;
+    if (line.size() + 2 > kTextColumn) {
+      out += line + "\n";
+      line.clear();
+    }
+    line.resize(kTextColumn, ' ');
+    out += line + Wrap(item.text, width, kTextColumn, kTextColumn);
+  }
+  std::fputs(out.c_str(), to);
 }
 
 // A storage card is a link at the device's root to a folder elsewhere. The
@@ -166,11 +243,25 @@ bool RegisterProgramScriptCommands() {
 
 enum class HostChoice { kAny, kWindow, kWeb, kHeadless };
 
-// Sets *choice to wanted unless another host was named already.
-bool Choose(HostChoice wanted, HostChoice* choice) {
-  if (*choice != HostChoice::kAny && *choice != wanted) return false;
-  *choice = wanted;
-  return true;
+// What the command line asks for.
+struct Arguments {
+  bool help = false;
+  std::string device;
+  std::vector<std::string> cards;
+  const char* script = nullptr;
+  const char* dictionary = nullptr;
+  HostChoice choice = HostChoice::kAny;
+  const char* chosenBy = nullptr;  // the option that chose the host
+  int port = kDefaultWebPort;
+  SdlOptions window;
+};
+
+const char* HostName(HostChoice host) {
+  switch (host) {
+    case HostChoice::kWindow: return "the window";
+    case HostChoice::kWeb: return "the web page";
+    default: return "the headless host";
+  }
 }
 
 // A whole number from low to high, all of text; false otherwise.
@@ -181,6 +272,74 @@ bool ParseNumber(const char* text, int low, int high, int* out) {
   if (errno != 0 || end == text || *end != '\0' || value < low || value > high) return false;
   *out = static_cast<int>(value);
   return true;
+}
+
+// Reads the command line into *out. Empty when it is sound, else one line
+// naming the argument at fault and what it takes. --help ends the reading.
+std::string ParseArguments(int argc, char** argv, Arguments* out) {
+  struct Option {
+    const char* name;
+    const char* takes;   // what its value is; null for an option without one
+    HostChoice host;     // the host it is for; kAny for any
+  };
+  const std::string scaleTakes =
+      "a whole number from 1 to " + std::to_string(kSdlMaxScale);
+  const Option options[] = {
+      {"--window", nullptr, HostChoice::kWindow},
+      {"--scale", scaleTakes.c_str(), HostChoice::kWindow},
+      {"--web", nullptr, HostChoice::kWeb},
+      {"--port", "a whole number from 1 to 65535", HostChoice::kWeb},
+      {"--headless", nullptr, HostChoice::kHeadless},
+      {"--script", "a script file", HostChoice::kHeadless},
+      {"--dictionary", "a dictionary file (FILE.qvx)", HostChoice::kAny},
+      {"--device", "a device folder", HostChoice::kAny},
+      {"--card", "a folder", HostChoice::kAny},
+  };
+  auto find = [&options](const std::string& name) -> const Option* {
+    for (const Option& option : options) {
+      if (name == option.name) return &option;
+    }
+    return nullptr;
+  };
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      out->help = true;
+      return "";
+    }
+    const Option* option = find(arg);
+    if (!option) {
+      if (arg.size() > 1 && arg[0] == '-') return "unknown option " + arg;
+      return "unexpected argument '" + arg + "' (the reader takes options only)";
+    }
+    const char* value = nullptr;
+    if (option->takes) {
+      // An option of the program's own in its place is a value left out.
+      if (i + 1 >= argc || find(argv[i + 1]) || std::strcmp(argv[i + 1], "--help") == 0) {
+        return arg + " takes " + option->takes + ", and none was given";
+      }
+      value = argv[++i];
+    }
+    if (option->host != HostChoice::kAny) {
+      if (out->choice != HostChoice::kAny && out->choice != option->host) {
+        return arg + " is for " + HostName(option->host) + ", but " + out->chosenBy +
+               " chose " + HostName(out->choice);
+      }
+      out->choice = option->host;
+      if (!out->chosenBy) out->chosenBy = option->name;
+    }
+    if (arg == "--scale" && !ParseNumber(value, 1, kSdlMaxScale, &out->window.scale)) {
+      return arg + " takes " + option->takes + ", not " + value;
+    }
+    if (arg == "--port" && !ParseNumber(value, 1, 65535, &out->port)) {
+      return arg + " takes " + option->takes + ", not " + value;
+    }
+    if (arg == "--script") out->script = value;
+    if (arg == "--dictionary") out->dictionary = value;
+    if (arg == "--device") out->device = value;
+    if (arg == "--card") out->cards.push_back(value);
+  }
+  return "";
 }
 
 int RunHeadless(const char* script) {
@@ -221,48 +380,24 @@ bool DisplayNamed() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string device;
-  std::vector<std::string> cards;
-  const char* script = nullptr;
-  const char* dictionary = nullptr;
-  HostChoice choice = HostChoice::kAny;
-  int port = kDefaultWebPort;
-  SdlOptions window;
-  bool usable = true;
-  for (int i = 1; i < argc && usable; ++i) {
-    const std::string arg = argv[i];
-    const bool hasValue = i + 1 < argc;
-    if (arg == "--help" || arg == "-h") {
-      PrintUsage(stdout);
-      return 0;
-    } else if (arg == "--device" && hasValue) {
-      device = argv[++i];
-    } else if (arg == "--dictionary" && hasValue) {
-      dictionary = argv[++i];
-    } else if (arg == "--card" && hasValue) {
-      cards.push_back(argv[++i]);
-    } else if (arg == "--script" && hasValue) {
-      script = argv[++i];
-      usable = Choose(HostChoice::kHeadless, &choice);
-    } else if (arg == "--headless") {
-      usable = Choose(HostChoice::kHeadless, &choice);
-    } else if (arg == "--web") {
-      usable = Choose(HostChoice::kWeb, &choice);
-    } else if (arg == "--port" && hasValue) {
-      usable = Choose(HostChoice::kWeb, &choice) && ParseNumber(argv[++i], 1, 65535, &port);
-    } else if (arg == "--window") {
-      usable = Choose(HostChoice::kWindow, &choice);
-    } else if (arg == "--scale" && hasValue) {
-      usable = Choose(HostChoice::kWindow, &choice) &&
-               ParseNumber(argv[++i], 1, kSdlMaxScale, &window.scale);
-    } else {
-      usable = false;
-    }
+  Arguments arguments;
+  const std::string problem = ParseArguments(argc, argv, &arguments);
+  const std::string bundled = BundledDeviceFolder(WORDMERE_DEVICE_DIR);
+  if (arguments.help) {
+    PrintUsage(stdout, bundled);
+    return 0;
   }
-  if (!usable) {
-    PrintUsage(stderr);
+  if (!problem.empty()) {
+    std::fprintf(stderr, "wordmere: %s\nTry 'wordmere --help'.\n", problem.c_str());
     return kUsageError;
   }
+  std::string device = arguments.device;
+  const std::vector<std::string>& cards = arguments.cards;
+  const char* script = arguments.script;
+  const char* dictionary = arguments.dictionary;
+  HostChoice choice = arguments.choice;
+  const int port = arguments.port;
+  const SdlOptions window = arguments.window;
 
   if (device.empty()) {
     device = UserDeviceFolder();
@@ -271,7 +406,7 @@ int main(int argc, char** argv) {
                    "wordmere: no home folder to keep the device in; name one with --device\n");
       return kUsageError;
     }
-    if (!PrepareUserDevice(WORDMERE_DEVICE_DIR, device)) return 1;
+    if (!PrepareUserDevice(bundled, device)) return 1;
   }
   DeviceFileSystem fileSystem(device);
   if (!fileSystem.IsUsable()) {

@@ -27,6 +27,15 @@ std::string UserDeviceFolder() {
   return std::string(home) + "/.local/share/wordmere/device";
 }
 
+std::string BundledDeviceFolder(const std::string& builtIn) {
+  std::error_code error;
+  const fs::path program = fs::read_symlink("/proc/self/exe", error);
+  if (error) return builtIn;
+  const fs::path installed =
+      (program.parent_path().parent_path() / "share" / "wordmere" / "device").lexically_normal();
+  return fs::is_directory(installed, error) ? installed.string() : builtIn;
+}
+
 namespace {
 
 bool EndsWithNoCase(const std::string& text, const std::string& end) {

@@ -10,6 +10,12 @@
 // Empty when there is no home folder.
 std::string UserDeviceFolder();
 
+// The bundled device folder: share/wordmere/device beside the program's
+// bin folder when the program is installed (found from /proc/self/exe, so
+// an install moved elsewhere or under a DESTDIR still finds its own), else
+// builtIn, the build's folder.
+std::string BundledDeviceFolder(const std::string& builtIn);
+
 // Brings the user's device folder up from the bundled one. On first start
 // it is made as a copy of it, whole or not at all. Later, what is missing
 // is copied in, and a dictionary (*.qvx) whose bundled file differs from

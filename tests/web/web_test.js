@@ -41,10 +41,15 @@ function FreePort() {
   });
 }
 
+// $CHROMIUM when set, else chromium (or chromium-browser) on PATH.
 function Chromium() {
-  const found = execFileSync("sh", ["-c", "command -v chromium || command -v chromium-browser"])
-    .toString().trim();
-  if (!found) throw new Error("no chromium on PATH");
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  let found = "";
+  try {
+    found = execFileSync("sh", ["-c", "command -v chromium || command -v chromium-browser"])
+      .toString().trim();
+  } catch (e) {}
+  if (!found) throw new Error("no chromium on PATH (install Debian's chromium, or set CHROMIUM)");
   return found;
 }
 
@@ -220,8 +225,13 @@ async function Main() {
     const page = browser.pages()[0] || await browser.newPage();
     const problems = [];
     page.on("pageerror", (e) => problems.push(String(e)));
-    page.on("requestfailed", (r) => {
-      if (!r.url().endsWith("/events")) problems.push("request failed: " + r.url());
+    page.on("requestfailed", async (r) => {
+      if (r.url().endsWith("/events")) return;
+      // Chromium ends a fetch answered 204 No Content as aborted; some
+      // playwright-core releases pass that on as a failure.
+      const answer = await r.response().catch(() => null);
+      if (answer && answer.status() === 204) return;
+      problems.push("request failed: " + r.url() + " (" + (r.failure() || {}).errorText + ")");
     });
     await page.goto(program.address);
     await page.waitForFunction(() => window.wordmereFrames > 0, null, { timeout: 10000 });

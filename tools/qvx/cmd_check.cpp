@@ -13,7 +13,7 @@ namespace qvx {
 namespace {
 
 int RunCheck(const Command& self, const CommandArgs& args) {
-  if (args.texts.size() != 1) return UsageError(self);
+  if (int bad = ExpectArguments(self, args.texts, {"FILE"})) return bad;
   const std::string& path = args.texts[0];
   auto file = CurrentFileSystem().OpenRead(PathFromHost(path));
   if (!file) return Failure(path + ": no such file or not readable");
@@ -36,10 +36,11 @@ int RunCheck(const Command& self, const CommandArgs& args) {
 
 const CommandRegistrar kRegistrar(
     {"check", "FILE",
-     "Verifies a whole dictionary file: exit 0 with a one-line summary, or 1 naming\n"
-     "the first problem. Checked: the header and its strings, the block tables'\n"
-     "order, every block inflated alone to its number of entries within the\n"
-     "reader's limits, and both streams' ends and checksums.",
+     "Verifies a whole dictionary file: exit status 0 with a one-line summary, or "
+     "1 naming the first problem.\n"
+     "Checked are the header and its strings, the order of the block tables, "
+     "every block inflated on its own to its number of entries within the "
+     "reader's limits, and the ends and checksums of both streams.",
      {},
      &RunCheck});
 

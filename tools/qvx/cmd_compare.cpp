@@ -8,7 +8,7 @@ namespace qvx {
 namespace {
 
 int RunCompare(const Command& self, const CommandArgs& args) {
-  if (args.texts.size() != 2) return UsageError(self);
+  if (int bad = ExpectArguments(self, args.texts, {"A", "B"})) return bad;
   const int r = HeadwordSearch::CompareHeadwords(FromUtf8(args.texts[0]).c_str(),
                                                  FromUtf8(args.texts[1]).c_str());
   WriteOut(r < 0 ? "-1\n" : r > 0 ? "1\n" : "0\n");
@@ -16,8 +16,8 @@ int RunCompare(const Command& self, const CommandArgs& args) {
 }
 
 const CommandRegistrar kRegistrar({"compare", "A B",
-                                   "Prints -1, 0 or 1: whether headword text A sorts before, "
-                                   "equal to or after B.",
+                                   "Prints -1, 0 or 1: whether headword text A sorts before, equal to or after "
+     "B.",
                                    {},
                                    &RunCompare});
 

@@ -9,7 +9,7 @@ namespace qvx {
 namespace {
 
 int RunDefinition(const Command& self, const CommandArgs& args) {
-  if (args.texts.size() != 2) return UsageError(self);
+  if (int bad = ExpectArguments(self, args.texts, {"FILE", "INDEX"})) return bad;
   auto d = OpenDictionary(args.texts[0]);
   if (!d) return kExitFailure;
   int32_t index = 0;
@@ -20,8 +20,8 @@ int RunDefinition(const Command& self, const CommandArgs& args) {
 
 const CommandRegistrar kRegistrar({"definition", "FILE INDEX",
                                    "Prints definition INDEX as plain text, exactly its bytes.\n"
-                                   "Tags are dropped, <br> becomes CR LF, a reference becomes "
-                                   "'_'; nothing is added.",
+     "Tags are dropped, <br> becomes CR LF and a reference becomes '_'; nothing "
+     "is added.",
                                    {},
                                    &RunDefinition});
 

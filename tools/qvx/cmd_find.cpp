@@ -11,7 +11,7 @@ namespace qvx {
 namespace {
 
 int RunFind(const Command& self, const CommandArgs& args) {
-  if (args.texts.size() != 2) return UsageError(self);
+  if (int bad = ExpectArguments(self, args.texts, {"FILE", "TEXT"})) return bad;
   auto d = OpenDictionary(args.texts[0]);
   if (!d) return kExitFailure;
   HeadwordSearch search;
@@ -23,10 +23,10 @@ int RunFind(const Command& self, const CommandArgs& args) {
 }
 
 const CommandRegistrar kRegistrar({"find", "FILE TEXT",
-                                   "Searches TEXT as the reader does: \"INDEX exact\" or \"INDEX near\".\n"
-                                   "exact: a headword equals TEXT under the collation; near: "
-                                   "INDEX is where\nTEXT would stand. Put -- before a TEXT that "
-                                   "is --help.",
+                                   "Searches TEXT as the reader does and prints \"INDEX exact\" or \"INDEX "
+     "near\".\n"
+     "exact: a headword equals TEXT under the collation; near: INDEX is where "
+     "TEXT would stand. Put -- before a TEXT that is --help.",
                                    {},
                                    &RunFind});
 

@@ -10,7 +10,7 @@ namespace qvx {
 namespace {
 
 int RunHeadword(const Command& self, const CommandArgs& args) {
-  if (args.texts.size() != 2) return UsageError(self);
+  if (int bad = ExpectArguments(self, args.texts, {"FILE", "INDEX"})) return bad;
   auto d = OpenDictionary(args.texts[0]);
   if (!d) return kExitFailure;
   int32_t index = 0;
@@ -24,8 +24,8 @@ int RunHeadword(const Command& self, const CommandArgs& args) {
 }
 
 const CommandRegistrar kRegistrar({"headword", "FILE INDEX [--raw]",
-                                   "Prints headword INDEX as plain text (markup dropped) and a "
-                                   "newline.\n--raw prints the stored bytes, markup included.",
+                                   "Prints headword INDEX as plain text (markup dropped) and a newline.\n"
+     "With --raw it prints the stored bytes, markup included.",
                                    {"--raw"},
                                    &RunHeadword});
 

@@ -10,7 +10,7 @@ namespace qvx {
 namespace {
 
 int RunHeadwords(const Command& self, const CommandArgs& args) {
-  if (args.texts.size() != 1) return UsageError(self);
+  if (int bad = ExpectArguments(self, args.texts, {"FILE"})) return bad;
   auto d = OpenDictionary(args.texts[0]);
   if (!d) return kExitFailure;
   std::string out;
@@ -27,8 +27,7 @@ int RunHeadwords(const Command& self, const CommandArgs& args) {
 }
 
 const CommandRegistrar kRegistrar({"headwords", "FILE",
-                                   "Prints every headword as plain text, one a line, in entry "
-                                   "order.",
+                                   "Prints every headword as plain text, one a line, in entry order.",
                                    {},
                                    &RunHeadwords});
 

@@ -62,7 +62,7 @@ std::string Refusal(HistoryStore::LoadResult result, const std::u16string& path)
 }
 
 int RunHistory(const Command& self, const CommandArgs& args) {
-  if (args.texts.size() != 1) return UsageError(self);
+  if (int bad = ExpectArguments(self, args.texts, {"FILE"})) return bad;
   const std::string& path = args.texts[0];
   HistoryStore history;
   const std::u16string hostPath = PathFromHost(path);
@@ -88,9 +88,11 @@ int RunHistory(const Command& self, const CommandArgs& args) {
 }
 
 const CommandRegistrar kRegistrar({"history", "FILE",
-                                   "Prints a search history file: head, tail, cursor and count, "
-                                   "then one line\nper entry, oldest first: position, slot, entry "
-                                   "index and headword text.",
+                                   "Prints a search history file (fn_history): its ring fields, then its "
+     "entries.\n"
+     "The ring fields are head, tail, cursor and count; each entry follows on a "
+     "line of its own, oldest first, with its position, slot, entry index and "
+     "headword text.",
                                    {},
                                    &RunHistory});
 

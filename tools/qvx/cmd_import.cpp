@@ -332,9 +332,21 @@ bool IsAnInput(const std::string& out, const std::vector<std::string>& inputs) {
 
 int RunImport(const Command& self, const CommandArgs& args) {
   const auto& t = args.texts;
-  const bool dictd = t.size() == 4 && t[0] == "dictd";
-  const bool stardict = t.size() == 3 && t[0] == "stardict";
-  if (!dictd && !stardict) return UsageError(self);
+  const bool dictd = !t.empty() && t[0] == "dictd";
+  const bool stardict = !t.empty() && t[0] == "stardict";
+  if (t.empty()) return UsageError(self, "import takes a format, dictd or stardict, first");
+  if (!dictd && !stardict) {
+    return UsageError(self, "import takes a format, dictd or stardict, first, not '" + t[0] + "'");
+  }
+  if (dictd) {
+    if (int bad = ExpectArguments(self, t, {"dictd", "INDEX", "DATA", "OUT.qvx"}, false,
+                                  "dictd INDEX DATA OUT.qvx")) {
+      return bad;
+    }
+  } else if (int bad = ExpectArguments(self, t, {"stardict", "FILE.ifo", "OUT.qvx"}, false,
+                                         "stardict FILE.ifo OUT.qvx")) {
+    return bad;
+  }
   std::vector<std::string> inputs(t.begin() + 1, t.end() - 1);
   if (stardict) {
     const std::string base = WithoutSuffix(t[1], ".ifo");
@@ -348,13 +360,15 @@ int RunImport(const Command& self, const CommandArgs& args) {
 
 const CommandRegistrar kRegistrar(
     {"import", "dictd INDEX DATA OUT.qvx | stardict FILE.ifo OUT.qvx",
-     "Imports a dictionary of another format into OUT.qvx.\n"
-     "dictd: the .index and the .dict or .dict.dz data. StarDict: the .ifo, beside\n"
-     "its .idx (or .idx.gz) and .dict (or .dict.dz); plain text, HTML and markup\n"
-     "fields are taken, pictures and sounds left out. Plain text is escaped, HTML\n"
-     "reduced to what the reader shows; entries under one headword are numbered\n"
-     "(bank<sup>1</sup>, bank<sup>2</sup>); a headword over 199 bytes is skipped. Prints\n"
-     "a summary: entries, what was skipped, the file's size, H and D.",
+     "Imports a dictionary of another format, dictd or StarDict, into OUT.qvx.\n"
+     "dictd takes the .index and the .dict or .dict.dz data. StarDict takes the "
+     ".ifo, beside its .idx (or .idx.gz) and .dict (or .dict.dz); its plain text, "
+     "HTML and markup fields are taken, pictures and sounds left out. Plain text "
+     "is escaped and HTML reduced to what the reader shows; entries under one "
+     "headword are numbered (bank<sup>1</sup>, bank<sup>2</sup>), and a headword "
+     "over 199 bytes is skipped.\n"
+     "It prints a summary: the entries, what was skipped, the file's size, H and "
+     "D.",
      {},
      &RunImport});
 

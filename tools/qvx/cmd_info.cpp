@@ -9,7 +9,7 @@ namespace qvx {
 namespace {
 
 int RunInfo(const Command& self, const CommandArgs& args) {
-  if (args.texts.size() != 1) return UsageError(self);
+  if (int bad = ExpectArguments(self, args.texts, {"FILE"})) return bad;
   auto d = OpenDictionary(args.texts[0]);
   if (!d) return kExitFailure;
   std::string out;
@@ -37,9 +37,9 @@ int RunInfo(const Command& self, const CommandArgs& args) {
 
 const CommandRegistrar kRegistrar({"info", "FILE",
                                    "Prints the dictionary's header as \"key: value\" lines.\n"
-                                   "Keys in order: id, name, count, headwords-per-block,\n"
-                                   "definitions-per-block, title, rights, about, string1, "
-                                   "string2, string5,\nsupplement-bytes.",
+     "The keys, in order: id, name, count, headwords-per-block, "
+     "definitions-per-block, title, rights, about, string1, string2, string5 and "
+     "supplement-bytes.",
                                    {},
                                    &RunInfo});
 

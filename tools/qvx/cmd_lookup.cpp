@@ -17,7 +17,7 @@ namespace qvx {
 namespace {
 
 int RunLookup(const Command& self, const CommandArgs& args) {
-  if (args.texts.size() < 2) return UsageError(self);
+  if (int bad = ExpectArguments(self, args.texts, {"FILE", "WORD"}, true)) return bad;
   auto d = OpenDictionary(args.texts[0]);
   if (!d) return kExitFailure;
   const bool json = args.Has("--json");
@@ -58,15 +58,18 @@ int RunLookup(const Command& self, const CommandArgs& args) {
 
 const CommandRegistrar kRegistrar(
     {"lookup", "FILE WORD... [--json]",
-     "Shows each WORD's definition, or the headwords around where it would stand.\n"
-     "A word is found when a headword equals it, when it heads numbered homographs\n"
-     "(bank for bank(1), bank(2)), or when exactly one headword equals it ignoring\n"
-     "letter case. \"-\" reads words from standard input, one a line. The definition\n"
-     "is the page's whole text: references as their characters, line breaks, and\n"
-     "bold, italic and underline as terminal attributes (not when piped or when\n"
-     "NO_COLOR is set). --json prints one object a word: word, found, and entries\n"
-     "(entry, headword, text, html: the page) or the nearest headwords.\n"
-     "Exit status 1 when any word was not found.",
+     "Shows each WORD's definition, or the headwords around where it would "
+     "stand.\n"
+     "A word is found when a headword equals it, when it heads numbered "
+     "homographs (bank for bank(1), bank(2)), or when exactly one headword equals "
+     "it ignoring letter case. \"-\" reads words from standard input, one a "
+     "line.\n"
+     "The definition is the page's whole text: references as their characters, "
+     "line breaks, and bold, italic and underline as terminal attributes (not "
+     "when piped or when NO_COLOR is set). --json prints one object a word: word, "
+     "found, and entries (entry, headword, text and html, the page) or the "
+     "nearest headwords.\n"
+     "The exit status is 1 when any word was not found.",
      {"--json"},
      &RunLookup});
 

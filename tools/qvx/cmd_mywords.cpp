@@ -68,7 +68,14 @@ std::string HeadwordOf(FileDictionary* d, int32_t entry) {
 
 int RunMyWords(const Command& self, const CommandArgs& args) {
   const bool withDictionary = args.Has("--dictionary");
-  if (args.texts.size() != (withDictionary ? 2u : 1u)) return UsageError(self);
+  if (withDictionary && args.texts.size() == 1) {
+    return UsageError(self, "--dictionary takes a dictionary file (FILE.qvx), and none was given");
+  }
+  if (int bad = ExpectArguments(self, args.texts,
+                                withDictionary ? std::vector<std::string>{"FILE", "FILE.qvx"}
+                                               : std::vector<std::string>{"FILE"})) {
+    return bad;
+  }
   std::string listPath = args.texts[0];
   std::string dictionaryPath = withDictionary ? args.texts[1] : std::string();
 
@@ -151,11 +158,14 @@ int RunMyWords(const Command& self, const CommandArgs& args) {
 
 const CommandRegistrar kRegistrar(
     {"mywords", "FILE [--dictionary FILE.qvx] [--csv]",
-     "Prints a MyWord list file: its header (name, version, spares, creation time,\n"
-     "sort order, seed, goal, count), then one line per entry with its entry index,\n"
-     "the date it was added (UTC) and its mark; with --dictionary, the headword too.\n"
-     "--csv writes the list as CSV instead: headword (or entry index without a\n"
-     "dictionary), date added, marked (yes/no); empty entries are left out.",
+     "Prints a MyWord list file (.mwl): its header, then its entries.\n"
+     "The header fields are the name, version, spares, creation time, sort order, "
+     "seed, goal and count; each entry follows on a line of its own with its "
+     "entry index, the date it was added (UTC) and its mark, and with "
+     "--dictionary its headword too.\n"
+     "--csv writes the list as CSV instead: the headword (or the entry index "
+     "without a dictionary), the date added and whether it is marked (yes or no); "
+     "empty entries are left out.",
      {"--dictionary", "--csv"},
      &RunMyWords});
 

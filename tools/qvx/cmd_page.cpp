@@ -34,18 +34,21 @@ int RunPage(const Command& self, const CommandArgs& args) {
   for (size_t i = 0; i < args.texts.size(); ++i) {
     const std::string& t = args.texts[i];
     if (t == kImageFolderOption) {
-      if (folderGiven || i + 1 >= args.texts.size()) return UsageError(self);
+      if (folderGiven) return UsageError(self, t + " is given twice");
+      if (i + 1 >= args.texts.size()) {
+        return UsageError(self, t + " takes a folder, and none was given");
+      }
       folder = args.texts[++i];
       folderGiven = true;
     } else if (t.compare(0, withValue.size(), withValue) == 0) {
-      if (folderGiven) return UsageError(self);
+      if (folderGiven) return UsageError(self, std::string(kImageFolderOption) + " is given twice");
       folder = t.substr(withValue.size());
       folderGiven = true;
     } else {
       texts.push_back(t);
     }
   }
-  if (texts.size() != 2) return UsageError(self);
+  if (int bad = ExpectArguments(self, texts, {"FILE", "INDEX"})) return bad;
 
   const std::u16string wideFolder = FromUtf8(folder);
   if (wideFolder.size() > kPathUnits - 1) {
@@ -70,11 +73,12 @@ int RunPage(const Command& self, const CommandArgs& args) {
 
 const CommandRegistrar kRegistrar(
     {"page", "FILE INDEX [--no-heading] [--large] [--image-folder FOLDER]",
-     "Prints the HTML page of entry INDEX exactly as the reader writes it into the\n"
-     "HTML control: head, heading (left out with --no-heading), the definition with\n"
-     "each pronunciation reference as an image under FOLDER\\pr_img\\ (the large set\n"
-     "with --large; FOLDER is the device folder as the reader would use it, empty by\n"
-     "default), and the rights notice.",
+     "Prints the HTML page of entry INDEX exactly as the reader writes it into "
+     "the HTML control.\n"
+     "The page holds the head, the heading (left out with --no-heading), the "
+     "definition with each pronunciation reference as an image under "
+     "FOLDER\\pr_img\\ (the large set with --large; FOLDER is the device "
+     "folder as the reader would use it, empty by default), and the rights notice.",
      {"--no-heading", "--large"},
      &RunPage});
 

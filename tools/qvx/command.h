@@ -6,8 +6,10 @@
 //                                             {}, &RunInfo});
 //
 // Exit codes: 0 success, 1 a bad file or argument (one line on stderr),
-// 2 usage.
+// 2 usage (one line naming the argument at fault, then where help is).
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,7 +31,10 @@ struct CommandArgs {
 struct Command {
   const char* name;
   const char* usage;  // arguments after the name, e.g. "FILE INDEX [--raw]"
-  const char* help;   // what it does; its first line is the summary in `qvx --help`
+  // What it does, in whole sentences: its first line is the summary `qvx --help`
+  // lists, each further line a paragraph; `qvx NAME --help` wraps them to the
+  // terminal's width.
+  const char* help;
   std::vector<std::string> options;  // the command's own options besides --help
   int (*run)(const Command& self, const CommandArgs& args);
 };
@@ -42,8 +47,22 @@ class CommandRegistrar {
 // Every registered command, sorted by name.
 const std::vector<Command>& Commands();
 
-// Prints "usage: qvx NAME USAGE" to stderr; returns kExitUsage.
-int UsageError(const Command& command);
+// Prints "qvx: PROBLEM" and "Try 'qvx NAME --help'." to stderr; returns
+// kExitUsage.
+int UsageError(const Command& command, const std::string& problem);
+// kExitOk when texts are exactly the arguments names lists (with more, any
+// number beyond them too); else the usage error naming the first argument
+// missing or the first one too many, with what the command takes (usage,
+// by default the command's own).
+[[nodiscard]] int ExpectArguments(const Command& command, const std::vector<std::string>& texts,
+                                  const std::vector<std::string>& names, bool more = false,
+                                  const char* usage = nullptr);
+// The help text's paragraphs (split at line feeds) broken at spaces into
+// lines of at most width columns, every line indented by indent spaces.
+std::string WrapHelp(const std::string& text, size_t width, size_t indent);
+// The width help is wrapped to: $COLUMNS when it holds a number, else the
+// width of the terminal on standard output, else 80.
+size_t HelpWidth();
 // Prints "qvx: message" to stderr; returns kExitFailure.
 int Failure(const std::string& message);
 // Opens and checks a dictionary named by a UTF-8 host path. Null, with the

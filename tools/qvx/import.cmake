@@ -3,12 +3,15 @@
 # at start-up cost more than the lookup itself (bench/import_lookup.sh:
 # 1.60x a process that does nothing with the C++ libraries built in, 1.25x
 # fully static, 2.5x dynamic). Otherwise the C++ libraries alone are.
+# QVX_LINK_STATIC=OFF keeps zlib and the C library shared, as a
+# distribution's package must (scripts/deb builds so).
+option(QVX_LINK_STATIC "Link qvx statically where the archives are there" ON)
 find_library(QVX_ZLIB_ARCHIVE NAMES libz.a)
 include(CheckCXXSourceCompiles)
 set(CMAKE_REQUIRED_LINK_OPTIONS -static)
 check_cxx_source_compiles("int main() { return 0; }" QVX_CAN_LINK_STATIC)
 unset(CMAKE_REQUIRED_LINK_OPTIONS)
-if(QVX_ZLIB_ARCHIVE AND QVX_CAN_LINK_STATIC AND CMAKE_GENERATOR MATCHES "Makefiles|Ninja")
+if(QVX_LINK_STATIC AND QVX_ZLIB_ARCHIVE AND QVX_CAN_LINK_STATIC AND CMAKE_GENERATOR MATCHES "Makefiles|Ninja")
   set_property(TARGET qvx PROPERTY RULE_LAUNCH_LINK
                "sh ${CMAKE_CURRENT_LIST_DIR}/link_static.sh ${QVX_ZLIB_ARCHIVE}")
 else()

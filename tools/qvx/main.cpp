@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "platform/sys/file_system.h"
@@ -13,15 +12,41 @@
 namespace qvx {
 namespace {
 
-void PrintOverview(FILE* to) {
-  std::fprintf(to, "usage: qvx COMMAND ARGS...   (qvx COMMAND --help for one command)\n\n");
+void PrintOverview() {
+  const size_t width = HelpWidth();
+  std::string out = "Usage: qvx COMMAND ARGUMENTS...\n" +
+                    WrapHelp("qvx makes and inspects the reader's dictionary files and reads "
+                             "its history and word-list files. 'qvx COMMAND --help' describes "
+                             "one command.",
+                             width, 0) +
+                    "\nCommands:\n";
   for (const Command& c : Commands()) {
-    std::string line = std::string(c.name) + " " + c.usage;
-    const char* help = c.help;
-    const char* nl = std::strchr(help, '\n');
-    std::string first = nl ? std::string(help, nl) : std::string(help);
-    std::fprintf(to, "  %s\n      %s\n", line.c_str(), first.c_str());
+    const std::string help = c.help;
+    out += WrapHelp(std::string(c.name) + " " + c.usage, width, 2);
+    out += WrapHelp(help.substr(0, help.find('\n')), width, 6);
   }
+  std::fputs(out.c_str(), stdout);
+}
+
+// The help text with an empty line between its paragraphs.
+std::string ParagraphsApart(const std::string& help) {
+  std::string out;
+  for (char c : help) out += c == '\n' ? std::string("\n\n") : std::string(1, c);
+  return out;
+}
+
+void PrintCommandHelp(const Command& c) {
+  const size_t width = HelpWidth();
+  const std::string out =
+      WrapHelp(std::string("Usage: qvx ") + c.name + " " + c.usage, width, 0) + "\n" +
+      WrapHelp(ParagraphsApart(c.help), width, 0);
+  std::fputs(out.c_str(), stdout);
+}
+
+// A usage error of the tool itself: the problem, then where help is.
+int ToolUsageError(const std::string& problem) {
+  std::fprintf(stderr, "qvx: %s\nTry 'qvx --help'.\n", problem.c_str());
+  return kExitUsage;
 }
 
 // The exit code once standard output is flushed: a failed write or flush
@@ -41,13 +66,10 @@ int main(int argc, char** argv) {
   // Paths from the command line reach the host byte for byte.
   static qvx::HostBytesFileSystem files;
   SetCurrentFileSystem(&files);
-  if (argc < 2) {
-    qvx::PrintOverview(stderr);
-    return qvx::kExitUsage;
-  }
+  if (argc < 2) return qvx::ToolUsageError("a command is missing");
   const std::string name = argv[1];
   if (name == "--help" || name == "-h") {
-    qvx::PrintOverview(stdout);
+    qvx::PrintOverview();
     return qvx::Finish(qvx::kExitOk);
   }
   for (const qvx::Command& c : qvx::Commands()) {
@@ -59,7 +81,7 @@ int main(int argc, char** argv) {
       if (!optionsEnded && a == "--") {
         optionsEnded = true;
       } else if (!optionsEnded && a == "--help") {
-        std::printf("usage: qvx %s %s\n\n%s\n", c.name, c.usage, c.help);
+        qvx::PrintCommandHelp(c);
         return qvx::Finish(qvx::kExitOk);
       } else if (!optionsEnded &&
                  std::find(c.options.begin(), c.options.end(), a) != c.options.end()) {
@@ -70,7 +92,5 @@ int main(int argc, char** argv) {
     }
     return qvx::Finish(c.run(c, args));
   }
-  std::fprintf(stderr, "qvx: unknown command '%s'\n", name.c_str());
-  qvx::PrintOverview(stderr);
-  return qvx::kExitUsage;
+  return qvx::ToolUsageError("unknown command '" + name + "'");
 }

@@ -155,7 +155,7 @@ TEST_F(QvxTest, ExitCodes) {
       EXPECT_TRUE(r.out.empty()) << c.what;
     }
     if (c.code == 0) {
-      EXPECT_NE(r.out.find("usage: qvx"), std::string::npos) << c.what;
+      EXPECT_NE(r.out.find("Usage: qvx"), std::string::npos) << c.what;
     }
   }
 }
@@ -321,3 +321,80 @@ TEST_F(QvxTest, AFailedWriteToStandardOutputFails) {
 }
 
 }  // namespace
+
+TEST_F(QvxTest, UsageErrorsNameTheArgumentAndWhereHelpIs) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string line;
+    const char* help;  // the command whose help is offered; "" for the tool's
+  };
+  const std::string w = Path("w.qvx");
+  const std::vector<Case> cases = {
+      {"no command", {}, "qvx: a command is missing", ""},
+      {"unknown command", {"frobnicate"}, "qvx: unknown command 'frobnicate'", ""},
+      {"missing file", {"info"}, "qvx: info takes FILE; FILE is missing", "info"},
+      {"missing index", {"headword", w},
+       "qvx: headword takes FILE INDEX [--raw]; INDEX is missing", "headword"},
+      {"one too many", {"definition", w, "1", "2"},
+       "qvx: definition takes FILE INDEX; '2' is one argument too many", "definition"},
+      {"an unknown option is a text too many", {"headwords", w, "--bogus"},
+       "qvx: headwords takes FILE; '--bogus' is one argument too many", "headwords"},
+      {"no word to look up", {"lookup", w},
+       "qvx: lookup takes FILE WORD... [--json]; WORD is missing", "lookup"},
+      {"no output of a build", {"build", Path("a.tsv")},
+       "qvx: build takes [--text] SOURCE.tsv [SOURCE.tsv ...] OUT.qvx; OUT.qvx is missing",
+       "build"},
+      {"no import format", {"import"}, "qvx: import takes a format, dictd or stardict, first",
+       "import"},
+      {"an unknown import format", {"import", "babylon", "a", "b"},
+       "qvx: import takes a format, dictd or stardict, first, not 'babylon'", "import"},
+      {"a dictd import short of its output", {"import", "dictd", "a.index", "a.dict"},
+       "qvx: import takes dictd INDEX DATA OUT.qvx; OUT.qvx is missing", "import"},
+      {"the image folder left out", {"page", w, "0", "--image-folder"},
+       "qvx: --image-folder takes a folder, and none was given", "page"},
+      {"the image folder twice", {"page", w, "0", "--image-folder", "a", "--image-folder=b"},
+       "qvx: --image-folder is given twice", "page"},
+      {"the dictionary left out", {"mywords", Path("l.mwl"), "--dictionary"},
+       "qvx: --dictionary takes a dictionary file (FILE.qvx), and none was given", "mywords"},
+  };
+  for (const Case& c : cases) {
+    QvxRun r = Qvx(c.args);
+    EXPECT_EQ(r.code, 2) << c.what;
+    const std::string help = *c.help ? std::string("qvx ") + c.help + " --help" : "qvx --help";
+    EXPECT_EQ(r.err, c.line + "\nTry '" + help + "'.\n") << c.what;
+    EXPECT_EQ(r.out, "") << c.what;
+  }
+}
+
+TEST_F(QvxTest, HelpIsWholeSentencesWrappedToTheWidth) {
+  for (const char* width : {"50", "80"}) {
+    for (const std::string& command : {std::string(), std::string("lookup"),
+                                       std::string("mywords"), std::string("build")}) {
+      const std::string words =
+          command.empty() ? "--help" : ShellQuote(command) + " --help";
+      QvxRun r = RunQvxLine(words + " ", std::string("COLUMNS=") + width);
+      EXPECT_EQ(r.code, 0) << command;
+      std::istringstream lines(r.out);
+      std::string line;
+      while (std::getline(lines, line)) {
+        EXPECT_LE(line.size(), std::stoul(width)) << command << ": " << line;
+      }
+      // The overview's summaries end their sentences: no line of it stops
+      // a description midway and carries on in the next command's usage.
+      if (command.empty()) {
+        std::istringstream again(r.out);
+        std::string previous;
+        bool inDescription = false;
+        while (std::getline(again, line)) {
+          const bool usage = line.rfind("  ", 0) == 0 && line.rfind("      ", 0) != 0;
+          if (usage && inDescription) {
+            EXPECT_TRUE(!previous.empty() && previous.back() == '.') << previous;
+          }
+          inDescription = line.rfind("      ", 0) == 0;
+          previous = line;
+        }
+      }
+    }
+  }
+}

@@ -30,14 +30,14 @@ inline std::string ShellQuote(const std::string& s) {
 }
 
 // Runs qvx with words, a command line of shell words (quote texts with
-// ShellQuote).
-inline QvxRun RunQvxLine(const std::string& words) {
+// ShellQuote), with the environment's NAME=VALUE words before it.
+inline QvxRun RunQvxLine(const std::string& words, const std::string& environment = "") {
   QvxRun run;
   char errPath[] = "/tmp/qvx_stderr_XXXXXX";
   int fd = mkstemp(errPath);
   if (fd < 0) return run;
   close(fd);
-  std::string command = ShellQuote(QVX_BINARY) + " " + words + " 2>" + ShellQuote(errPath);
+  std::string command = environment + " " + ShellQuote(QVX_BINARY) + " " + words + " 2>" + ShellQuote(errPath);
   if (FILE* p = popen(command.c_str(), "r")) {
     char buffer[4096];
     size_t n;

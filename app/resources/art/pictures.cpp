@@ -225,16 +225,23 @@ Surface TabPicture(std::u16string_view label, int width) {
 
 Surface Icon() {
   ArtCanvas c(20, 20, kWhite);
-  c.Disc(10, 10, 10, kDarkGreen);
-  const double left[] = {3.0, 6.0, 9.5, 7.0, 9.5, 15.5, 3.0, 14.5};
-  const double right[] = {10.5, 7.0, 17.0, 6.0, 17.0, 14.5, 10.5, 15.5};
-  c.Polygon(left, 4, kWhite);
-  c.Polygon(right, 4, kLightGreen);
-  c.Line(10, 7, 10, 15.5, 1.0, kDarkGreen);
+  DrawIcon(c);
   return c.Pixels();
 }
 
 }  // namespace
+
+void DrawIcon(ArtCanvas& c) {
+  const double s = c.Width() / 20.0;
+  c.Disc(10 * s, 10 * s, 10 * s, kDarkGreen);
+  double left[] = {3.0, 6.0, 9.5, 7.0, 9.5, 15.5, 3.0, 14.5};
+  double right[] = {10.5, 7.0, 17.0, 6.0, 17.0, 14.5, 10.5, 15.5};
+  for (double& v : left) v *= s;
+  for (double& v : right) v *= s;
+  c.Polygon(left, 4, kWhite);
+  c.Polygon(right, 4, kLightGreen);
+  c.Line(10 * s, 7 * s, 10 * s, 15.5 * s, 1.0 * s, kDarkGreen);
+}
 
 std::vector<Picture> DrawPictures() {
   std::vector<Picture> all;

@@ -16,6 +16,11 @@ struct Picture {
 // Every picture of the program, in resource order.
 std::vector<Picture> DrawPictures();
 
+class ArtCanvas;
+// The program's icon, an open book on a green disc, drawn over the whole of
+// a square canvas: its art is 20 x 20 pixels, scaled to the canvas's width.
+void DrawIcon(ArtCanvas& c);
+
 // The colour the tool-button images stand on; a bar of another colour
 // replaces exactly this colour when it loads them.
 constexpr COLORREF kToolGround = RGB(192, 192, 192);
