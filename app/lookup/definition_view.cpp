@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "app/engine/document.h"
-#include "app/lookup/page_context.h"
-#include "app/lookup/page_messages.h"
+#include "app/document/document.h"
+#include "app/pages/page_context.h"
+#include "app/pages/page_messages.h"
 #include "app/resources/strings.h"
 #include "platform/controls/message_box.h"
 #include "platform/fw/win_app.h"

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "app/document/document.h"
 #include "app/engine/dictionary.h"
-#include "app/engine/document.h"
 #include "app/engine/testing/fake_dictionary.h"
-#include "app/lookup/page_context.h"
-#include "app/lookup/page_messages.h"
+#include "app/pages/page_context.h"
+#include "app/pages/page_messages.h"
 #include "platform/controls/static_control.h"
 #include "platform/gfx/draw.h"
 #include "platform/gfx/text.h"

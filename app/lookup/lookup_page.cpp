@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "app/document/document.h"
 #include "app/engine/dictionary.h"
-#include "app/engine/document.h"
 #include "app/engine/storage_values.h"
-#include "app/lookup/drawing.h"
 #include "app/lookup/lookup_script.h"
-#include "app/lookup/page_context.h"
-#include "app/lookup/page_messages.h"
+#include "app/pages/drawing.h"
+#include "app/pages/page_context.h"
+#include "app/pages/page_messages.h"
 #include "app/resources/strings.h"
 #include "platform/controls/control_messages.h"
 #include "platform/controls/message_box.h"

@@ -16,7 +16,7 @@
 
 #include "app/lookup/definition_view.h"
 #include "app/lookup/headword_list.h"
-#include "app/lookup/page_button.h"
+#include "app/pages/page_button.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/win/window.h"
 

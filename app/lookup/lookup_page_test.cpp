@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/engine/document.h"
+#include "app/document/document.h"
+#include "app/engine/file_word_list.h"
 #include "app/engine/testing/reader_test_support.h"
-#include "app/lookup/page_context.h"
-#include "app/lookup/page_messages.h"
-#include "app/mywords/file_word_list.h"
+#include "app/pages/page_context.h"
+#include "app/pages/page_messages.h"
 #include "app/resources/strings.h"
 #include "platform/controls/control_messages.h"
 #include "platform/controls/static_control.h"

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "app/engine/document.h"
-#include "app/lookup/drawing.h"
-#include "app/lookup/page_context.h"
-#include "app/lookup/page_messages.h"
-#include "app/mywords/word_list.h"
+#include "app/document/document.h"
+#include "app/engine/word_list.h"
+#include "app/pages/drawing.h"
+#include "app/pages/page_context.h"
+#include "app/pages/page_messages.h"
 #include "app/resources/strings.h"
 #include "platform/controls/static_control.h"
 #include "platform/device/resource_bitmap.h"

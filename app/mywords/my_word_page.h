@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <string>
 
-#include "app/lookup/page_button.h"
 #include "app/mywords/preference_dialog.h"
 #include "app/mywords/word_list_control.h"
+#include "app/pages/page_button.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/win/window.h"
 

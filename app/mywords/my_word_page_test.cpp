@@ -1,7 +1,7 @@
 #include "app/mywords/my_word_page.h"
 
-#include "app/mywords/testing/page_test_support.h"
-#include "app/mywords/word_list.h"
+#include "app/engine/word_list.h"
+#include "app/pages/testing/page_test_support.h"
 #include "platform/controls/combo_box.h"
 #include "platform/device/resource_bitmap.h"
 #include "platform/win/scroll_bar.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/engine/document.h"
+#include "app/document/document.h"
 #include "platform/controls/combo_box.h"
 #include "platform/win/window_defs.h"
 

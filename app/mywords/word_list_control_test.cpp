@@ -1,7 +1,7 @@
 #include "app/mywords/word_list_control.h"
 
-#include "app/mywords/testing/page_test_support.h"
-#include "app/mywords/word_list.h"
+#include "app/engine/word_list.h"
+#include "app/pages/testing/page_test_support.h"
 #include "platform/gfx/draw.h"
 #include "platform/gfx/text.h"
 #include "platform/win/input.h"

@@ -1,7 +1,7 @@
 #include "app/shell/about_dialog.h"
 
-#include "app/engine/document.h"
-#include "app/lookup/page_context.h"
+#include "app/document/document.h"
+#include "app/pages/page_context.h"
 #include "app/resources/strings.h"
 #include "app/resources/ui_resources.h"
 #include "platform/sys/code_page.h"

@@ -1,15 +1,15 @@
 #include "app/shell/glossa_view.h"
 
-#include "app/engine/document.h"
-#include "app/lookup/page_context.h"
+#include "app/document/document.h"
+#include "app/pages/page_context.h"
 #include "app/resources/strings.h"
+#include "app/shell/html_setup.h"
 #include "app/shell/shell_messages.h"
 #include "platform/controls/message_box.h"
 #include "platform/controls/static_control.h"
 #include "platform/controls/tab_control.h"
-#include "platform/fw/win_app.h"
-#include "app/shell/html_setup.h"
 #include "platform/fw/frame_wnd.h"
+#include "platform/fw/win_app.h"
 #include "platform/win/paint.h"
 
 const MessageEntry<GlossaView> GlossaView::kMessages[] = {

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "app/engine/document.h"
+#include "app/document/document.h"
 #include "app/engine/storage_values.h"
-#include "app/lookup/page_context.h"
+#include "app/pages/page_context.h"
 #include "app/shell/glossa_view.h"
 #include "platform/controls/dialog.h"
 #include "platform/controls/message_box.h"

@@ -1,10 +1,10 @@
 #pragma once
 // The screen modes of the document and the shell's colours. The messages,
-// command numbers and child ids are the pages' (app/lookup/page_messages.h).
+// command numbers and child ids are the pages' (app/pages/page_messages.h).
 
 #include <cstdint>
 
-#include "app/lookup/page_messages.h"
+#include "app/pages/page_messages.h"
 #include "platform/gfx/color.h"
 
 constexpr int32_t kModeList = 1;

@@ -9,7 +9,7 @@
 #include <functional>
 #include <sstream>
 
-#include "app/lookup/page_context.h"
+#include "app/pages/page_context.h"
 #include "app/resources/strings.h"
 #include "app/shell/glossa_app.h"
 #include "app/shell/glossa_doc.h"

@@ -1,7 +1,7 @@
 #include "app/shell/tab_strip.h"
 
-#include "app/engine/document.h"
-#include "app/lookup/page_context.h"
+#include "app/document/document.h"
+#include "app/pages/page_context.h"
 #include "app/resources/strings.h"
 #include "app/shell/shell_messages.h"
 #include "platform/controls/tab_control.h"

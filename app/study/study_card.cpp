@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "app/document/document.h"
 #include "app/engine/dictionary.h"
-#include "app/engine/document.h"
 #include "app/engine/utf8.h"
-#include "app/lookup/drawing.h"
-#include "app/lookup/page_context.h"
-#include "app/lookup/page_messages.h"
-#include "app/mywords/word_list.h"
+#include "app/engine/word_list.h"
+#include "app/pages/drawing.h"
+#include "app/pages/page_context.h"
+#include "app/pages/page_messages.h"
 #include "app/resources/strings.h"
 #include "platform/controls/message_box.h"
 #include "platform/controls/static_control.h"

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/lookup/page_button.h"
+#include "app/pages/page_button.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/win/window.h"
 

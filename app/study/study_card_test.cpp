@@ -1,7 +1,7 @@
 #include "app/study/study_card.h"
 
-#include "app/mywords/testing/page_test_support.h"
-#include "app/mywords/word_list.h"
+#include "app/engine/word_list.h"
+#include "app/pages/testing/page_test_support.h"
 #include "app/study/study_page.h"
 #include "platform/html/html_control.h"
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/lookup/page_button.h"
+#include "app/pages/page_button.h"
 #include "app/study/definition_pane.h"
 #include "app/study/study_card.h"
 #include "platform/gfx/bitmap.h"

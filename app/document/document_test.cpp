@@ -1,4 +1,4 @@
-#include "app/engine/document.h"
+#include "app/document/document.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app/engine/file_word_list.h"
 #include "app/engine/storage_values.h"
 #include "app/engine/testing/reader_test_support.h"
-#include "app/mywords/file_word_list.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/device_file_system.h"
 #include "platform/testing/temp_folder.h"

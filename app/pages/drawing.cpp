@@ -1,4 +1,4 @@
-#include "app/lookup/drawing.h"
+#include "app/pages/drawing.h"
 
 #include "platform/gfx/draw.h"
 #include "platform/gfx/gdi_object.h"

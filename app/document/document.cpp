@@ -1,11 +1,11 @@
-#include "app/engine/document.h"
+#include "app/document/document.h"
 
 #include <algorithm>
 #include <vector>
 
+#include "app/engine/file_word_list.h"
 #include "app/engine/locator.h"
 #include "app/engine/storage_values.h"
-#include "app/mywords/file_word_list.h"
 #include "platform/sys/file_system.h"
 
 int32_t goal = 0;

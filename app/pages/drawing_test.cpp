@@ -1,4 +1,4 @@
-#include "app/lookup/drawing.h"
+#include "app/pages/drawing.h"
 
 #include <gtest/gtest.h>
 

@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/engine/document.h"
+#include "app/document/document.h"
+#include "app/engine/file_word_list.h"
 #include "app/engine/testing/reader_test_support.h"
-#include "app/lookup/page_context.h"
-#include "app/lookup/page_messages.h"
-#include "app/mywords/file_word_list.h"
+#include "app/pages/page_context.h"
+#include "app/pages/page_messages.h"
 #include "app/resources/strings.h"
 #include "platform/controls/static_control.h"
 #include "platform/gfx/surface.h"

@@ -15,7 +15,7 @@
 #include "app/engine/dictionary_set.h"
 #include "app/engine/headword_search.h"
 #include "app/engine/history_store.h"
-#include "app/mywords/word_list.h"
+#include "app/engine/word_list.h"
 
 // The current goal in days: the list's, copied at start-up, changed by the
 // MyWord page.

@@ -1,6 +1,6 @@
-#include "app/lookup/page_context.h"
+#include "app/pages/page_context.h"
 
-#include "app/engine/document.h"
+#include "app/document/document.h"
 #include "platform/fw/frame_wnd.h"
 #include "platform/fw/win_app.h"
 

@@ -10,11 +10,11 @@
 #include <functional>
 #include <string>
 
-#include "app/engine/document.h"
-#include "app/lookup/page_context.h"
-#include "app/lookup/page_messages.h"
-#include "app/mywords/file_word_list.h"
+#include "app/document/document.h"
+#include "app/engine/file_word_list.h"
 #include "app/mywords/my_word_page.h"
+#include "app/pages/page_context.h"
+#include "app/pages/page_messages.h"
 #include "app/resources/strings.h"
 #include "app/study/study_page.h"
 #include "platform/controls/static_control.h"
