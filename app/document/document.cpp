@@ -8,8 +8,6 @@
 #include "app/engine/storage_values.h"
 #include "platform/sys/file_system.h"
 
-int32_t goal = 0;
-
 namespace {
 
 constexpr char16_t kDefaultListName[] = u"Default List";
@@ -97,7 +95,7 @@ StartResult DocumentEngine::Start() {
 
   if (!wordList) return StartResult::kNoWordList;
   if (!history) return StartResult::kNoHistory;
-  goal = wordList->GetGoal(0);
+  pages.goal = wordList->GetGoal(0);
   return StartResult::kOk;
 }
 

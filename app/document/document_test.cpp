@@ -82,14 +82,14 @@ class Document : public ::testing::Test {
 TEST_F(Document, StartsWithTheSharedStateOfANewDocument) {
   DocumentEngine doc;
   ASSERT_EQ(doc.Start(), StartResult::kOk);
-  EXPECT_EQ(doc.screenMode, 1);
-  EXPECT_EQ(doc.previousScreenMode, 1);
-  EXPECT_EQ(doc.textSize, 14);
+  EXPECT_EQ(doc.pages.screenMode, ScreenMode::kList);
+  EXPECT_EQ(doc.pages.previousScreenMode, ScreenMode::kList);
+  EXPECT_EQ(doc.pages.textSize, TextSize::kSmall);
   EXPECT_EQ(doc.dictionaries.GetDictionary(0)->GetCount(), 3);
   bool exact = false;
   EXPECT_EQ(doc.headwordSearch.Find(u"bond", &exact), 1);
   EXPECT_TRUE(exact);
-  EXPECT_EQ(goal, 30);
+  EXPECT_EQ(doc.pages.goal, 30);
 }
 
 TEST_F(Document, MissingDictionaryIsReported) {

@@ -19,9 +19,6 @@ namespace {
 constexpr uint32_t kCannotOpenClipboard = 65053;
 constexpr uint32_t kCannotEmptyClipboard = 65054;
 
-// Where the last exact Jump's index travels; only Jump writes it.
-int32_t jumpIndex = -1;
-
 bool InSet(char16_t c, std::u16string_view set) {
   return set.find(c) != std::u16string_view::npos;
 }
@@ -44,8 +41,6 @@ bool DefinitionView::CreateView(uint32_t style, const RECT& rect, HWND parent, i
   source_.clear();
   return Create(kHtmlControlClass, u"", style, rect, parent, id);
 }
-
-const int32_t* DefinitionView::JumpIndex() { return &jumpIndex; }
 
 LRESULT DefinitionView::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
@@ -108,17 +103,15 @@ void DefinitionView::Jump() {
   CloseClipboard();
   if (taken.empty() || !document_) return;
 
-  document_->jumpText = TrimJumpText(taken);
-  jumpIndex = -1;
+  document_->pages.jumpText = TrimJumpText(taken);
   bool exact = false;
-  jumpIndex = document_->headwordSearch.Find(document_->jumpText.c_str(), &exact);
-  if (jumpIndex == -1) return;
+  jumpIndex_ = document_->headwordSearch.Find(document_->pages.jumpText.c_str(), &exact);
+  if (jumpIndex_ == -1) return;
   if (exact) {
-    PostMessage(Parent(), UM_SHOWENTRY, 0, reinterpret_cast<LPARAM>(&jumpIndex));
+    PostMessage(Parent(), UM_SHOWENTRY, 0, reinterpret_cast<LPARAM>(&jumpIndex_));
     return;
   }
-  document_->previousScreenMode = document_->screenMode;
-  document_->screenMode = 1;
+  document_->pages.SetScreenMode(ScreenMode::kList);
   if (HWND view = MainViewWindow()) {
     SendMessageToDescendants(view, UM_SYNCLOOKUP, 1, 0, true);
   } else {

@@ -25,9 +25,6 @@ namespace {
 
 constexpr UINT kTextFormat = DT_SINGLELINE | DT_NOPREFIX;
 
-// The index a tap posts; only the lists write it.
-int32_t tappedEntry = 0;
-
 COLORREF NormalColor(int32_t index) { return (index & 1) ? kOddRowColor : kEvenRowColor; }
 
 // The character a reference piece ("&#" digits ";") stands for: the number
@@ -103,8 +100,6 @@ bool HeadwordList::CreateList(uint32_t style, const RECT& rect, HWND parent, int
   return true;
 }
 
-const int32_t* HeadwordList::TappedEntry() { return &tappedEntry; }
-
 LRESULT HeadwordList::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   LRESULT result;
   if (DispatchMessageTable(this, kMessages, msg, wParam, lParam, &result)) return result;
@@ -112,7 +107,7 @@ LRESULT HeadwordList::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 HFONT HeadwordList::CurrentFont() const {
-  return TextFont(document_ ? document_->textSize : 14);
+  return TextFont(document_ ? document_->pages.textSize : TextSize::kSmall);
 }
 
 int HeadwordList::RowHeight() const {
@@ -315,8 +310,8 @@ LRESULT HeadwordList::OnLButtonDown(WPARAM, LPARAM lParam) {
   SetBkColor(hdc, oldBackground);
   ReleaseDC(this, hdc);
   if (index >= 0 && index < count_) {
-    tappedEntry = index;
-    PostMessage(Parent(), UM_SHOWENTRY, 0, reinterpret_cast<LPARAM>(&tappedEntry));
+    tappedEntry_ = index;
+    PostMessage(Parent(), UM_SHOWENTRY, 0, reinterpret_cast<LPARAM>(&tappedEntry_));
   }
   return 0;
 }

@@ -9,7 +9,7 @@
 // Decimal numeric character references ("&#233;") in a headword are painted
 // as their characters; the pen-down highlight shows the text as stored.
 //
-// The font is the main view's text font for the document's textSize
+// The font is the main view's text font for the document's text size
 // (TextFont, page_context.h); the row height is its character height plus
 // its external leading.
 
@@ -73,9 +73,6 @@ class HeadwordList : public Window {
   // Paints every row into hdc, whose (0, 0) is the top-left of client.
   void PaintRows(HDC hdc, const RECT& client);
 
-  // The address the last UM_SHOWENTRY from any list carried.
-  static const int32_t* TappedEntry();
-
  protected:
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
@@ -99,4 +96,6 @@ class HeadwordList : public Window {
   int32_t count_ = 0;
   COLORREF pressedColor_ = kEvenRowColor;
   POINT penDown_{0, 0};
+  // The index a tap posts: UM_SHOWENTRY points here.
+  int32_t tappedEntry_ = 0;
 };

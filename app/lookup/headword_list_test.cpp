@@ -283,7 +283,7 @@ TEST_F(HeadwordListTest, TextSizeChangesRowsAndRefitsTopAndBar) {
   const int smallRows = list_.Rows();
   list_.SetTop(40);
   SetScrollPos(&list_, SB_VERT, list_.Top(), false);
-  document_.textSize = 18;
+  document_.pages.textSize = TextSize::kLarge;
   EXPECT_LT(list_.Rows(), smallRows);
   SendMessage(&list_, UM_TEXTSIZE, 0, 18);
   SCROLLINFO info;
@@ -292,7 +292,7 @@ TEST_F(HeadwordListTest, TextSizeChangesRowsAndRefitsTopAndBar) {
   EXPECT_EQ(static_cast<int>(info.nPage), list_.Rows());
   // Bigger rows: fewer fit, so the highest top grew; the top stays.
   EXPECT_EQ(list_.HighestTop(), 40 - list_.Rows());
-  document_.textSize = 14;
+  document_.pages.textSize = TextSize::kSmall;
   SendMessage(&list_, UM_TEXTSIZE, 0, 14);
   EXPECT_EQ(list_.Top(), 40 - smallRows);  // clamped back
   EXPECT_EQ(GetScrollPos(&list_, SB_VERT), list_.Top());

@@ -61,8 +61,6 @@ constexpr uint32_t kMyWordStyle = 0x50000003;
 constexpr int kSmallZoom = 1;
 constexpr int kLargeZoom = 3;
 
-LookupPage* livePage = nullptr;
-
 int NonNegative(int v) { return v > 0 ? v : 0; }
 
 // Copies the top-left width x height of bitmap to (x, y), cut to the
@@ -91,7 +89,6 @@ LookupPage::~LookupPage() {
                     sizePressedBitmap_}) {
     if (b) DeleteObject(b);
   }
-  if (livePage == this) livePage = nullptr;
 }
 
 bool LookupPage::Create(std::u16string_view className, std::u16string_view text, uint32_t style,
@@ -101,7 +98,6 @@ bool LookupPage::Create(std::u16string_view className, std::u16string_view text,
   // Scripts that drive the page can then reach its clipboard failures.
   RegisterLookupScriptCommands();
   CreateChildren(rect);
-  livePage = this;
   return true;
 }
 
@@ -136,7 +132,7 @@ void LookupPage::CreateChildren(const RECT& r) {
   SetWindowPos(&myWord_, HWND_TOP, 0, 0, 0, 0, kRaise);
   SetWindowPos(&back_, HWND_TOP, 0, 0, 0, 0, kRaise);
 
-  lookupView = 1;
+  SetLookupView(ScreenMode::kList);
   currentEntry_ = -1;
   if (document_ && document_->history && document_->history->Count() > 0) RefillSearchList();
 }
@@ -242,10 +238,12 @@ LRESULT LookupPage::OnLayout(WPARAM wParam, LPARAM lParam) {
 
 // --- Views ------------------------------------------------------------------
 
-void LookupPage::SetScreenMode(int32_t mode) {
-  if (!document_) return;
-  document_->previousScreenMode = document_->screenMode;
-  document_->screenMode = mode;
+void LookupPage::SetScreenMode(ScreenMode mode) {
+  if (document_) document_->pages.SetScreenMode(mode);
+}
+
+void LookupPage::SetLookupView(ScreenMode view) {
+  if (document_) document_->pages.lookupView = view;
 }
 
 void LookupPage::RefillSearchList() {
@@ -271,15 +269,15 @@ void LookupPage::Load(int32_t e) {
 void LookupPage::ShowDefinition() {
   ShowWindow(&list_, SW_HIDE);
   ShowWindow(&definition_, SW_SHOW);
-  lookupView = 2;
-  SetScreenMode(2);
+  SetLookupView(ScreenMode::kDefinition);
+  SetScreenMode(ScreenMode::kDefinition);
 }
 
 void LookupPage::ShowList() {
   ShowWindow(&list_, SW_SHOW);
   ShowWindow(&definition_, SW_HIDE);
-  lookupView = 1;
-  SetScreenMode(1);
+  SetLookupView(ScreenMode::kList);
+  SetScreenMode(ScreenMode::kList);
 }
 
 void LookupPage::PositionList(int adjust) {
@@ -326,31 +324,32 @@ LRESULT LookupPage::OnShowEntry(WPARAM, LPARAM lParam) {
 LRESULT LookupPage::OnSyncLookup(WPARAM wParam, LPARAM) {
   if (!document_) return 1;
   const int adjust = wParam == 1 ? 1 : 0;
-  if (adjust == 1) SetWindowText(&search_, document_->jumpText);
-  if (document_->screenMode == 1 && !IsShown(list_)) {
+  if (adjust == 1) SetWindowText(&search_, document_->pages.jumpText);
+  const ScreenMode mode = document_->pages.screenMode;
+  if (mode == ScreenMode::kList && !IsShown(list_)) {
     PositionList(adjust);
     ShowWindow(&list_, SW_SHOW);
     ShowWindow(&definition_, SW_HIDE);
-  } else if (document_->screenMode == 2 && !IsShown(definition_)) {
+  } else if (mode == ScreenMode::kDefinition && !IsShown(definition_)) {
     ShowWindow(&definition_, SW_SHOW);
     ShowWindow(&list_, SW_HIDE);
-  } else if (adjust == 1 && document_->screenMode == 1) {
+  } else if (adjust == 1 && mode == ScreenMode::kList) {
     // The list already shows: it still follows the text the Jump put in.
     PositionList(adjust);
   }
-  if (adjust == 1) lookupView = IsShown(list_) ? 1 : 2;
+  if (adjust == 1) SetLookupView(IsShown(list_) ? ScreenMode::kList : ScreenMode::kDefinition);
   return 1;
 }
 
 LRESULT LookupPage::OnNavigate(WPARAM wParam, LPARAM lParam) {
   const auto x = static_cast<int32_t>(wParam);
   if (lParam == 1) {
-    static int32_t navigateEntry = 0;
-    navigateEntry = x;
-    SendMessage(this, UM_SHOWENTRY, 0, reinterpret_cast<LPARAM>(&navigateEntry));
+    navigateEntry_ = x;
+    SendMessage(this, UM_SHOWENTRY, 0, reinterpret_cast<LPARAM>(&navigateEntry_));
   }
   if (!document_ || !document_->history) return 1;
-  if (document_->screenMode == 2 && document_->previousScreenMode == 2 && x == 0 && lParam == 0) {
+  if (document_->pages.screenMode == ScreenMode::kDefinition &&
+      document_->pages.previousScreenMode == ScreenMode::kDefinition && x == 0 && lParam == 0) {
     HistoryStore& history = *document_->history;
     const int32_t c = history.Count();
     if (c < 2) return 1;  // nothing before the entry shown
@@ -410,17 +409,13 @@ void LookupPage::OnClear() {
 
 void LookupPage::OnTextSizeButton() {
   if (!document_) return;
-  document_->textSize ^= 28;
-  int zoom = kSmallZoom;
-  if (document_->textSize == 18) {
-    largeText = 1;
-    zoom = kLargeZoom;
-  } else {
-    largeText = 0;
-  }
-  SendMessage(&definition_, DTM_ZOOMLEVEL, 0, zoom);
+  const TextSize size = OtherTextSize(document_->pages.textSize);
+  document_->pages.textSize = size;
+  // The page builder takes the large pronunciation images from this.
+  largeText = size == TextSize::kLarge ? 1 : 0;
+  SendMessage(&definition_, DTM_ZOOMLEVEL, 0, size == TextSize::kLarge ? kLargeZoom : kSmallZoom);
   if (IsEntry(currentEntry_)) Load(currentEntry_);
-  SendToViewDescendants(UM_TEXTSIZE, 0, document_->textSize, true);
+  SendToViewDescendants(UM_TEXTSIZE, 0, ToInt(size), true);
   InvalidateRect(&list_, nullptr, true);
 }
 
@@ -485,7 +480,7 @@ void LookupPage::OnPaste() {
 }
 
 void LookupPage::OnSelectAll() {
-  if (document_ && document_->screenMode == 2) {
+  if (document_ && document_->pages.screenMode == ScreenMode::kDefinition) {
     SendMessage(&definition_, DTM_SELECTALL, 0, 0);
   } else {
     SendMessage(&search_, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
@@ -496,12 +491,11 @@ void LookupPage::OnJump() { SendMessageToDescendants(this, WM_COMMAND, ID_JUMP, 
 
 // --- State report -------------------------------------------------------------
 
-bool ReportLookupPage(LookupReport* out) {
-  out->lookupView = lookupView;
-  if (!livePage || !livePage->Exists()) return false;
-  out->currentEntry = livePage->CurrentEntry();
-  out->searchText = GetWindowTextString(&livePage->SearchField());
-  out->listTop = livePage->List().Top();
-  out->definition = livePage->Definition().Source();
+bool ReportLookupPage(LookupPage* page, LookupReport* out) {
+  if (!page || !page->Exists()) return false;
+  out->currentEntry = page->CurrentEntry();
+  out->searchText = GetWindowTextString(&page->SearchField());
+  out->listTop = page->List().Top();
+  out->definition = page->Definition().Source();
   return true;
 }

@@ -97,7 +97,7 @@ bool MyWordPage::Create(std::u16string_view className, std::u16string_view text,
   total_.Create(kStaticClass, TotalText(count), kTextStyle,
                 RECT{22, R.bottom - s.cy - 40, s.cx + 24, R.bottom - 40}, this, kTotalTextId);
   s = Measure(LoadText(kGoalLabel) + u"00 " + LoadText(kDaysLabel));
-  goal_.Create(kStaticClass, GoalText(Decimal(words ? words->GetGoal(0) : goal)), kTextStyle,
+  goal_.Create(kStaticClass, GoalText(Decimal(words ? words->GetGoal(0) : CurrentGoal())), kTextStyle,
                RECT{R.right - s.cx - 7, R.bottom - s.cy - 40, R.right - 5, R.bottom - 40}, this,
                kGoalTextId);
 
@@ -189,7 +189,7 @@ void MyWordPage::RunPreference() {
   SetWindowText(&goal_, GoalText(shown));
   const int32_t days = SaturatingParse(shown);
   if (WordList* words = Words()) words->SetGoal(0, days);
-  goal = days;
+  if (DocumentEngine* doc = PageDocument()) doc->pages.goal = days;
   InvalidateRect(&list_, nullptr, true);
 }
 
@@ -202,7 +202,8 @@ LRESULT MyWordPage::OnWordListChanged(WPARAM, LPARAM) {
   info.fMask = SIF_RANGE | SIF_PAGE | SIF_DISABLENOSCROLL;
   info.nMin = 0;
   info.nMax = (words ? words->GetCount(0) : 0) - 1;
-  info.nPage = static_cast<UINT>(wordListRowsPerPage);
+  DocumentEngine* doc = PageDocument();
+  info.nPage = static_cast<UINT>(doc ? doc->pages.wordListRowsPerPage : 0);
   SetScrollInfo(&list_, SB_VERT, &info, true);
   InvalidateRect(&list_, nullptr, true);
   return 1;

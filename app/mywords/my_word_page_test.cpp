@@ -91,7 +91,7 @@ TEST_F(MyWordPageTest, PrefAppliesTheGoalShownHoweverTheDialogCloses) {
   SetCurrentHost(nullptr);
   EXPECT_EQ(Text(kGoalTextId), u"Goal: 7 days");
   EXPECT_EQ(doc.wordList->GetGoal(0), 7);
-  EXPECT_EQ(goal, 7);
+  EXPECT_EQ(doc.pages.goal, 7);
 
   // The list's 30th item; OK.
   LookingHost choose([&] {
@@ -108,7 +108,7 @@ TEST_F(MyWordPageTest, PrefAppliesTheGoalShownHoweverTheDialogCloses) {
   Click(kPrefButtonId);
   SetCurrentHost(nullptr);
   EXPECT_EQ(Text(kGoalTextId), u"Goal: 30 days");
-  EXPECT_EQ(goal, 30);
+  EXPECT_EQ(doc.pages.goal, 30);
 }
 
 TEST_F(MyWordPageTest, AnEmptyGoalBecomesOneWhenTheFocusLeaves) {
@@ -128,7 +128,7 @@ TEST_F(MyWordPageTest, AnEmptyGoalBecomesOneWhenTheFocusLeaves) {
   SetCurrentHost(nullptr);
   EXPECT_EQ(page.Preference().GoalText(), u"1");
   EXPECT_EQ(Text(kGoalTextId), u"Goal: 1 days");
-  EXPECT_EQ(goal, 1);
+  EXPECT_EQ(doc.pages.goal, 1);
 }
 
 TEST_F(MyWordPageTest, LayoutFollowsTheSizeAndIgnoresANonzeroWParam) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/document/document.h"
+#include "app/pages/page_context.h"
 #include "platform/controls/combo_box.h"
 #include "platform/win/window_defs.h"
 
@@ -36,8 +37,13 @@ int32_t SaturatingParse(std::u16string_view text) {
   return static_cast<int32_t>(value);
 }
 
+int32_t CurrentGoal() {
+  const DocumentEngine* doc = PageDocument();
+  return doc ? doc->pages.goal : 0;
+}
+
 PreferenceDialog::PreferenceDialog() : Dialog(kPreferenceDialogId) {
-  goalText_ = Decimal(goal);
+  goalText_ = Decimal(CurrentGoal());
   labelText_ = goalText_;
 }
 
@@ -56,7 +62,7 @@ bool PreferenceDialog::OnInitDialog() {
   // The page may be made before the document has set the goal; until the
   // first run the texts follow it.
   if (!run_) {
-    goalText_ = Decimal(goal);
+    goalText_ = Decimal(CurrentGoal());
     labelText_ = goalText_;
     run_ = true;
   }

@@ -23,17 +23,11 @@ const MessageEntry<WordListControl> WordListControl::kMessages[] = {
     {UM_LAYOUT, &WordListControl::OnLayout},
 };
 
-int32_t wordListRowsPerPage = 0;
-
 namespace {
 
 constexpr uint32_t kListTitle = 65015;  // "MyWord List"
 constexpr uint32_t kGoalTitle = 65016;  // "Goal"
 constexpr UINT kSingleLine = DT_SINGLELINE | DT_NOPREFIX;
-
-// The entry a word tap sends lives here, as every UM_NAVIGATE parameter of
-// this control does.
-int32_t navigateEntry = -1;
 
 // Copies bitmap's part (sx, sy, w, h), cut to the bitmap, to (x, y) of hdc.
 void CopyBitmap(HDC hdc, int x, int y, int w, int h, HBITMAP bitmap, int sx, int sy) {
@@ -94,6 +88,10 @@ Dictionary* WordListControl::Dict() const {
   return doc ? doc->dictionaries.GetDictionary(0) : nullptr;
 }
 
+void WordListControl::PublishRowsPerPage() const {
+  if (DocumentEngine* doc = PageDocument()) doc->pages.wordListRowsPerPage = rowsPerPage_;
+}
+
 int32_t WordListControl::Count() const {
   WordList* list = List();
   return list ? list->GetCount(0) : 0;
@@ -137,7 +135,7 @@ bool WordListControl::Create(std::u16string_view className, std::u16string_view 
   const int pitch = h + e + 2 > 0 ? h + e + 2 : 1;
   rowsPerPage_ = (RectHeight(rect) - RectHeight(header_)) / pitch;
   if (rowsPerPage_ < 0) rowsPerPage_ = 0;
-  wordListRowsPerPage = rowsPerPage_;
+  PublishRowsPerPage();
   SetScrollBar();
   marked_ = LoadBitmap(kMarkedBitmapId);
   unmarked_ = LoadBitmap(kUnmarkedBitmapId);
@@ -165,7 +163,7 @@ LRESULT WordListControl::OnLayout(WPARAM wParam, LPARAM) {
   const int pitch = h + e + 2 > 0 ? h + e + 2 : 1;
   rowsPerPage_ = (RectHeight(c) - RectHeight(header_)) / pitch;
   if (rowsPerPage_ < 0) rowsPerPage_ = 0;
-  wordListRowsPerPage = rowsPerPage_;
+  PublishRowsPerPage();
   InvalidateRect(this, nullptr, true);
   return 1;
 }
@@ -198,7 +196,7 @@ LRESULT WordListControl::OnLButtonDown(WPARAM, LPARAM lParam) {
     const int32_t entry = list->GetWordAt(0, row);
     Dictionary* dict = Dict();
     if (!dict || entry < 0 || entry >= dict->GetCount()) return 0;
-    navigateEntry = entry;
+    if (DocumentEngine* doc = PageDocument()) doc->pages.navigateEntry = entry;
     SendMessageToDescendants(MainViewWindow(), UM_NAVIGATE, static_cast<WPARAM>(entry), 1, true);
   }
   return 0;

@@ -61,8 +61,8 @@ GlossaDoc::~GlossaDoc() {
 
 bool GlossaDoc::OnNewDocument() {
   if (!CDocument::OnNewDocument()) return false;
-  previousScreenMode = 1;
-  screenMode = 1;
-  textSize = 14;
+  pages.previousScreenMode = ScreenMode::kList;
+  pages.screenMode = ScreenMode::kList;
+  pages.textSize = TextSize::kSmall;
   return true;
 }

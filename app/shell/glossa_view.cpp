@@ -100,11 +100,11 @@ HWND GlossaView::VisiblePage() const {
   DocumentEngine* doc = Document();
   if (!doc) return nullptr;
   GlossaView* self = const_cast<GlossaView*>(this);
-  switch (doc->screenMode) {
-    case kModeList:
-    case kModeDefinition: return &self->lookupPage_;
-    case kModeStudy: return &self->studyPage_;
-    case kModeMyWord: return &self->myWordPage_;
+  switch (doc->pages.screenMode) {
+    case ScreenMode::kList:
+    case ScreenMode::kDefinition: return &self->lookupPage_;
+    case ScreenMode::kStudy: return &self->studyPage_;
+    case ScreenMode::kMyWord: return &self->myWordPage_;
     default: return nullptr;
   }
 }
@@ -120,16 +120,16 @@ void GlossaView::OnAbout() { aboutDialog_.DoModal(GetMainFrame()); }
 void GlossaView::OnCopy() {
   DocumentEngine* doc = Document();
   if (!doc) return;
-  if (doc->screenMode == kModeList || doc->screenMode == kModeDefinition) {
+  if (doc->pages.ShowsLookup()) {
     Forward(&lookupPage_, ID_EDIT_COPY);
-  } else if (doc->screenMode == kModeStudy) {
+  } else if (doc->pages.screenMode == ScreenMode::kStudy) {
     Forward(&studyPage_, ID_EDIT_COPY);
   }
 }
 
 void GlossaView::OnPaste() {
   DocumentEngine* doc = Document();
-  if (doc && (doc->screenMode == kModeList || doc->screenMode == kModeDefinition)) {
+  if (doc && doc->pages.ShowsLookup()) {
     Forward(&lookupPage_, ID_EDIT_PASTE);
   }
 }
@@ -137,9 +137,9 @@ void GlossaView::OnPaste() {
 void GlossaView::OnSelectAll() {
   DocumentEngine* doc = Document();
   if (!doc) return;
-  if (doc->screenMode == kModeList || doc->screenMode == kModeDefinition) {
+  if (doc->pages.ShowsLookup()) {
     Forward(&lookupPage_, ID_EDIT_SELECT_ALL);
-  } else if (doc->screenMode == kModeMyWord) {
+  } else if (doc->pages.screenMode == ScreenMode::kMyWord) {
     // The direct children only: the MyWord list control is one of them.
     const std::vector<Window*> children = myWordPage_.Children();
     for (Window* child : children) {
@@ -175,15 +175,14 @@ void GlossaView::SwitchPage() {
       ShowWindow(&myWordPage_, SW_HIDE);
       ShowWindow(&lookupPage_, SW_SHOW);
       BringWindowToTop(&lookupPage_);
-      if (doc->screenMode != lookupView) {
-        doc->previousScreenMode = doc->screenMode;
-        doc->screenMode = lookupView;
+      if (doc->pages.screenMode != doc->pages.lookupView) {
+        doc->pages.SetScreenMode(doc->pages.lookupView);
       }
-      const int32_t before = doc->previousScreenMode;
-      const int32_t now = doc->screenMode;
-      if ((before == kModeList && now == kModeDefinition) ||
-          (before == kModeDefinition && now == kModeList) ||
-          (before == kModeDefinition && now == kModeDefinition)) {
+      const ScreenMode before = doc->pages.previousScreenMode;
+      const ScreenMode now = doc->pages.screenMode;
+      if ((before == ScreenMode::kList && now == ScreenMode::kDefinition) ||
+          (before == ScreenMode::kDefinition && now == ScreenMode::kList) ||
+          (before == ScreenMode::kDefinition && now == ScreenMode::kDefinition)) {
         SendMessage(&lookupPage_, UM_SYNCLOOKUP, 0, 0);
       }
       SendMessage(&lookupPage_, UM_SYNCMYWORD, 0, 0);
@@ -194,16 +193,14 @@ void GlossaView::SwitchPage() {
       ShowWindow(&lookupPage_, SW_HIDE);
       ShowWindow(&studyPage_, SW_SHOW);
       BringWindowToTop(&studyPage_);
-      doc->previousScreenMode = doc->screenMode;
-      doc->screenMode = kModeStudy;
+      doc->pages.SetScreenMode(ScreenMode::kStudy);
       break;
     case 2:
       ShowWindow(&studyPage_, SW_HIDE);
       ShowWindow(&lookupPage_, SW_HIDE);
       ShowWindow(&myWordPage_, SW_SHOW);
       BringWindowToTop(&myWordPage_);
-      doc->previousScreenMode = doc->screenMode;
-      doc->screenMode = kModeMyWord;
+      doc->pages.SetScreenMode(ScreenMode::kMyWord);
       break;
     default:
       break;

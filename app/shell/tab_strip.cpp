@@ -125,23 +125,24 @@ void TabStrip::NotifySelectionChange() {
 LRESULT TabStrip::OnNavigate(WPARAM wParam, LPARAM lParam) {
   DocumentEngine* doc = Document();
   if (!doc) return 1;
-  const int32_t previous = doc->previousScreenMode;
+  const ScreenMode previous = doc->pages.previousScreenMode;
   const int selected = static_cast<int>(SendMessage(this, TCM_GETCURSEL, 0, 0));
   int target = -1;
   if (wParam == 0 && lParam == 0) {
-    if (selected == 0 && doc->screenMode == kModeList && previous == kModeDefinition) {
-      lookupView = kModeDefinition;
+    if (selected == 0 && doc->pages.screenMode == ScreenMode::kList &&
+        previous == ScreenMode::kDefinition) {
+      doc->pages.lookupView = ScreenMode::kDefinition;
       target = 0;
     } else {
-      if (selected == 0 && doc->screenMode == kModeDefinition && previous == kModeList) {
-        lookupView = kModeList;
+      if (selected == 0 && doc->pages.screenMode == ScreenMode::kDefinition &&
+          previous == ScreenMode::kList) {
+        doc->pages.lookupView = ScreenMode::kList;
       }
       switch (previous) {
-        case kModeList:
-        case kModeDefinition: target = 0; break;
-        case kModeStudy: target = 1; break;
-        case kModeMyWord: target = 2; break;
-        default: target = -1; break;
+        case ScreenMode::kList:
+        case ScreenMode::kDefinition: target = 0; break;
+        case ScreenMode::kStudy: target = 1; break;
+        case ScreenMode::kMyWord: target = 2; break;
       }
     }
   } else {
@@ -158,8 +159,9 @@ LRESULT TabStrip::OnPenDown(WPARAM wParam, LPARAM lParam) {
   hit.x = GET_X_LPARAM(lParam);
   hit.y = GET_Y_LPARAM(lParam);
   const int under = static_cast<int>(SendMessage(this, TCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
-  if (selected == 0 && under == 0 && lookupView == kModeDefinition) {
-    lookupView = kModeList;
+  DocumentEngine* doc = Document();
+  if (doc && selected == 0 && under == 0 && doc->pages.lookupView == ScreenMode::kDefinition) {
+    doc->pages.lookupView = ScreenMode::kList;
     SendMessage(this, TCM_SETCURSEL, 0, 0);
     NotifySelectionChange();
   }

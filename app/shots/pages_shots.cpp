@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
   }
   (void)doc.dictionaries.GetDictionary(0)->Open();
   doc.wordList = CreateWordList(0, 1, u"l.mwl", 200, u"Default List");
-  goal = doc.wordList->GetGoal(0);
+  doc.pages.goal = doc.wordList->GetGoal(0);
   const int32_t count = doc.dictionaries.GetDictionary(0)->GetCount();
   // Words added over the last 45 days: the older bars are full.
   for (int i = 0; i < 14; ++i) {

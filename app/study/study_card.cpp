@@ -32,8 +32,22 @@ const MessageEntry<StudyCard> StudyCard::kMessages[] = {
     {UM_LAYOUT, &StudyCard::OnLayout},
 };
 
-int32_t studyIndex = 0;
-int32_t studyWord = 0;
+int32_t StudyIndex() {
+  const PageState* pages = CurrentPageState();
+  return pages ? pages->studyIndex : -1;
+}
+
+int32_t StudyWord() {
+  const PageState* pages = CurrentPageState();
+  return pages ? pages->studyWord : -1;
+}
+
+void SetStudyPosition(int32_t index, int32_t word) {
+  if (PageState* pages = CurrentPageState()) {
+    pages->studyIndex = index;
+    pages->studyWord = word;
+  }
+}
 
 namespace {
 
@@ -119,7 +133,7 @@ bool StudyCard::Create(std::u16string_view className, std::u16string_view text, 
   const int32_t n = words ? words->GetCount(0) : 0;
   definitionHidden_ = 1;
   const SIZE c = Measure(u"10000/10000");
-  counter_.Create(kStaticClass, n > 0 ? Counter(studyIndex + 1, n) : u"", WS_VISIBLE,
+  counter_.Create(kStaticClass, n > 0 ? Counter(StudyIndex() + 1, n) : u"", WS_VISIBLE,
                   RECT{3, 6, c.cx + 3, c.cy + 6}, this, kCounterId);
   shuffle_.CreateButton(u"", kImageButtonStyle, RECT{R.right - 45, 4, R.right - 25, 24}, this,
                         kShuffleButtonId);
@@ -149,8 +163,7 @@ int StudyCard::ShowPosition(int32_t index) {
     ShowWindow(&showHide_, SW_HIDE);
     return 0;
   }
-  studyIndex = index;
-  studyWord = words->GetWordAt(0, index);
+  SetStudyPosition(index, words->GetWordAt(0, index));
   SetWindowText(&counter_, Counter(index + 1, n));
   ShowWindow(&showHide_, SW_SHOW);
   return 0;
@@ -158,8 +171,7 @@ int StudyCard::ShowPosition(int32_t index) {
 
 void StudyCard::MoveTo(int32_t index, int32_t count) {
   WordList* words = Words();
-  studyIndex = index;
-  studyWord = words ? words->GetWordAt(0, index) : -1;
+  SetStudyPosition(index, words ? words->GetWordAt(0, index) : -1);
   SetWindowText(&counter_, Counter(index + 1, count));
   InvalidateRect(this, nullptr, true);
 }
@@ -168,6 +180,7 @@ LRESULT StudyCard::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (HIWORD(wParam) != 0) return Window::WindowProc(WM_COMMAND, wParam, lParam);
   WordList* words = Words();
   const int32_t n = words ? words->GetCount(0) : 0;
+  const int32_t at = StudyIndex();
   switch (LOWORD(wParam)) {
     case kShowHideButtonId:
       SetWindowText(&showHide_, LoadText(definitionHidden_ ? kHideLabel : kShowLabel));
@@ -181,10 +194,10 @@ LRESULT StudyCard::OnCommand(WPARAM wParam, LPARAM lParam) {
       }
       break;
     case kPreviousButtonId:
-      if (n > 0) MoveTo(studyIndex <= 0 || studyIndex > n - 1 ? n - 1 : studyIndex - 1, n);
+      if (n > 0) MoveTo(at <= 0 || at > n - 1 ? n - 1 : at - 1, n);
       break;
     case kNextButtonId:
-      if (n > 0) MoveTo(studyIndex >= n - 1 || studyIndex < 0 ? 0 : studyIndex + 1, n);
+      if (n > 0) MoveTo(at >= n - 1 || at < 0 ? 0 : at + 1, n);
       break;
     default:
       break;
@@ -199,7 +212,7 @@ void StudyCard::Copy() {
   Dictionary* dict = doc ? doc->dictionaries.GetDictionary(0) : nullptr;
   WordList* words = Words();
   if (!dict) return;
-  const int32_t entry = words ? words->GetWordAt(0, studyIndex) : -1;
+  const int32_t entry = words ? words->GetWordAt(0, StudyIndex()) : -1;
   // Each text comes from a buffer the next call overwrites: copy in turn.
   const std::u16string headword = dict->GetHeadwordText(entry);
   const std::string definition = dict->GetDefinitionText(entry);
@@ -281,7 +294,7 @@ LRESULT StudyCard::OnPaint(WPARAM, LPARAM) {
   const int Wc = RectWidth(c), Hc = RectHeight(c);
   FillSolidRect(hdc, &c, RGB(255, 255, 255));
   DocumentEngine* doc = PageDocument();
-  HFONT font = CreateFont(u"Tahoma", doc ? doc->textSize : 14, FW_BOLD);
+  HFONT font = CreateFont(u"Tahoma", ToInt(doc ? doc->pages.textSize : TextSize::kSmall), FW_BOLD);
   {
     DCSaver saver(hdc);
     SelectObject(hdc, font);
@@ -290,9 +303,9 @@ LRESULT StudyCard::OnPaint(WPARAM, LPARAM) {
     WordList* words = Words();
     Dictionary* dict = doc ? doc->dictionaries.GetDictionary(0) : nullptr;
     if (words && words->GetCount(0) >= 1) {
-      const std::u16string word = dict ? dict->GetHeadwordText(studyWord) : u"";
+      const std::u16string word = dict ? dict->GetHeadwordText(StudyWord()) : u"";
       DrawDayProgress(hdc, RECT{(Wc * 3) / 8, 11, (Wc * 5) / 8, 17},
-                      words->GetTimeAt(0, studyIndex), words->GetGoal(0));
+                      words->GetTimeAt(0, StudyIndex()), words->GetGoal(0));
       const int wy = MeasureText(hdc, word).cy;
       RECT at{2, Hc / 2 - wy, Wc - 2, Hc / 2 + wy};
       DrawText(hdc, word, &at, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);

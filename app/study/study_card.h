@@ -16,10 +16,13 @@
 
 class WordList;
 
-// The study position, shared with the Study page: position in the MyWord
-// list and the entry index there; -1 and -1 while the list is empty.
-extern int32_t studyIndex;
-extern int32_t studyWord;
+// The study position, shared with the Study page and kept in the document's
+// page state: position in the MyWord list and the entry index there; -1 and
+// -1 while the list is empty. Without a document both read -1 and setting
+// does nothing.
+int32_t StudyIndex();
+int32_t StudyWord();
+void SetStudyPosition(int32_t index, int32_t word);
 
 inline constexpr int kCounterId = 4880;
 inline constexpr int kShuffleButtonId = 4881;

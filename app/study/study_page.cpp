@@ -82,7 +82,7 @@ bool StudyPage::Create(std::u16string_view className, std::u16string_view text, 
 }
 
 void StudyPage::ShowDefinition() {
-  if (Dictionary* dict = Dict()) dict->ShowDefinition(&pane_, studyWord, kWithoutHeading);
+  if (Dictionary* dict = Dict()) dict->ShowDefinition(&pane_, StudyWord(), kWithoutHeading);
 }
 
 LRESULT StudyPage::OnWindowPosChanged(WPARAM wParam, LPARAM lParam) {
@@ -90,22 +90,19 @@ LRESULT StudyPage::OnWindowPosChanged(WPARAM wParam, LPARAM lParam) {
   WordList* words = Words();
   const int32_t n = words ? words->GetCount(0) : 0;
   if (n <= 0) {
-    studyIndex = -1;
-    studyWord = -1;
+    SetStudyPosition(-1, -1);
     if (card_.DefinitionHidden() == 0) SendMessage(&card_, WM_COMMAND, kShowHideButtonId, 0);
     card_.ShowPosition(-1);
     return result;
   }
-  if (studyIndex >= n) {
-    studyIndex = n - 1;
-    studyWord = words->GetWordAt(0, n - 1);
-  } else if (studyIndex < 0) {
-    studyIndex = 0;
-    studyWord = words->GetWordAt(0, 0);
+  if (StudyIndex() >= n) {
+    SetStudyPosition(n - 1, words->GetWordAt(0, n - 1));
+  } else if (StudyIndex() < 0) {
+    SetStudyPosition(0, words->GetWordAt(0, 0));
   }
   const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
   if (!pos || (pos->flags & SWP_SHOWWINDOW) == 0) return result;
-  card_.ShowPosition(studyIndex);
+  card_.ShowPosition(StudyIndex());
   if (card_.DefinitionHidden() == 0) ShowDefinition();
   return result;
 }
@@ -125,14 +122,15 @@ void StudyPage::More() {
   WordList* words = Words();
   Dictionary* dict = Dict();
   // Only a word of the list that the dictionary holds can be opened.
-  const bool valid = words && dict && studyIndex >= 0 && studyIndex < words->GetCount(0) &&
-                     studyWord >= 0 && studyWord < dict->GetCount();
+  const int32_t index = StudyIndex();
+  const int32_t word = StudyWord();
+  const bool valid = words && dict && index >= 0 && index < words->GetCount(0) && word >= 0 &&
+                     word < dict->GetCount();
   if (!valid) {
     AppMessageBox(LoadText(kEmptyListMessage), MB_OKCANCEL);
     return;
   }
-  SendMessageToDescendants(MainViewWindow(), UM_NAVIGATE, static_cast<WPARAM>(studyWord), 1,
-                           true);
+  SendMessageToDescendants(MainViewWindow(), UM_NAVIGATE, static_cast<WPARAM>(word), 1, true);
 }
 
 LRESULT StudyPage::OnNavigate(WPARAM, LPARAM) { return 1; }
@@ -140,7 +138,7 @@ LRESULT StudyPage::OnLButtonDown(WPARAM, LPARAM) { return 0; }
 
 LRESULT StudyPage::OnTextSize(WPARAM, LPARAM) {
   DocumentEngine* doc = Doc();
-  SendMessage(&pane_, DTM_ZOOMLEVEL, 0, doc && doc->textSize == 18 ? 3 : 1);
+  SendMessage(&pane_, DTM_ZOOMLEVEL, 0, doc && doc->pages.textSize == TextSize::kLarge ? 3 : 1);
   return 1;
 }
 
