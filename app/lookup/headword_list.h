@@ -11,7 +11,8 @@
 //
 // The font is the main view's text font for the document's text size
 // (TextFont, page_context.h); the row height is its character height plus
-// its external leading.
+// its external leading, measured in one place (RowHeight) for painting,
+// scrolling and the pen alike.
 
 #include <cstdint>
 #include <string>
@@ -63,6 +64,7 @@ class HeadwordList : public Window {
   int32_t Count() const { return count_; }
   // Whole rows that fit the client area with the current font.
   int Rows() const;
+  // The current font's character height plus its external leading, at least 1.
   int RowHeight() const;
   // count - rows, not below 0.
   int32_t HighestTop() const;
@@ -86,6 +88,13 @@ class HeadwordList : public Window {
   static const MessageEntry<HeadwordList> kMessages[];
 
   HFONT CurrentFont() const;
+  // Whether the band of row r (of rows whole rows) shows its headword when
+  // pressed or released.
+  bool BandShowsText(int r, int rows) const;
+  // Repaints the band the pen went down on through the window's context:
+  // navy with white text while pressed, its stripe colour again after.
+  // What it draws stays until the list is painted again.
+  void RedrawPressedBand(bool pressed);
   void DrawPieces(HDC hdc, std::u16string_view text, const RECT& client, const RECT& band);
   // Refreshes the bar and clamps top after a change of size or font.
   void Refit();

@@ -21,6 +21,7 @@
 #include "platform/sys/code_page.h"
 #include "platform/win/input.h"
 #include "platform/win/paint.h"
+#include "platform/win/paint_scope.h"
 #include "platform/win/queue.h"
 #include "platform/win/scroll_bar.h"
 
@@ -63,33 +64,9 @@ constexpr int kLargeZoom = 3;
 
 int NonNegative(int v) { return v > 0 ? v : 0; }
 
-// Copies the top-left width x height of bitmap to (x, y), cut to the
-// bitmap's own size, rows from sourceY on.
-void CopyBitmap(HDC hdc, HBITMAP bitmap, int x, int y, int width, int height, int sourceY) {
-  if (!bitmap) return;
-  BITMAP info;
-  if (!GetObject(bitmap, sizeof info, &info)) return;
-  if (sourceY < 0 || sourceY >= info.bmHeight) return;
-  width = std::min(width, info.bmWidth);
-  height = std::min(height, info.bmHeight - sourceY);
-  if (width <= 0 || height <= 0) return;
-  HDC memory = CreateCompatibleDC(hdc);
-  if (!memory) return;
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(hdc, x, y, width, height, memory, 0, sourceY, SRCCOPY);
-  SelectObject(memory, old);
-  DeleteDC(memory);
-}
-
 }  // namespace
 
-LookupPage::~LookupPage() {
-  DestroyWindow(this);
-  for (HBITMAP b : {stripBitmap_, sizeBitmap_, clearBitmap_, clearPressedBitmap_,
-                    sizePressedBitmap_}) {
-    if (b) DeleteObject(b);
-  }
-}
+LookupPage::~LookupPage() { DestroyWindow(this); }
 
 bool LookupPage::Create(std::u16string_view className, std::u16string_view text, uint32_t style,
                         const RECT& rect, HWND parent, int id) {
@@ -113,11 +90,12 @@ void LookupPage::CreateChildren(const RECT& r) {
   SendMessage(&definition_, DTM_ZOOMLEVEL, 0, kSmallZoom);
   SendMessage(&definition_, DTM_ENABLECLEARTYPE, 0, 0);
 
-  stripBitmap_ = LoadBitmap(kStripBitmap);
-  clearBitmap_ = LoadBitmap(kClearBitmap);
-  sizeBitmap_ = LoadBitmap(kSizeBitmap);
-  clearPressedBitmap_ = LoadBitmap(kClearPressedBitmap);
-  sizePressedBitmap_ = LoadBitmap(kSizePressedBitmap);
+  stripBitmap_.Reset(LoadBitmap(kStripBitmap));
+  clearBitmap_.Reset(LoadBitmap(kClearBitmap));
+  sizeBitmap_.Reset(LoadBitmap(kSizeBitmap));
+  clearPressedBitmap_.Reset(LoadBitmap(kClearPressedBitmap));
+  sizePressedBitmap_.Reset(LoadBitmap(kSizePressedBitmap));
+  titleFont_.Reset(CreateFont(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, FF_SWISS, u"Tahoma"));
 
   clear_.CreateButton(u"", kPictureButtonStyle, RECT{190, 3, 209, 22}, this, kClearButtonId);
   size_.CreateButton(u"", kPictureButtonStyle, RECT{213, 3, 232, 22}, this, kSizeButtonId);
@@ -162,8 +140,8 @@ void LookupPage::SendToViewDescendants(UINT msg, WPARAM wParam, LPARAM lParam, b
 // --- Painting ---------------------------------------------------------------
 
 LRESULT LookupPage::OnPaint(WPARAM, LPARAM) {
-  PAINTSTRUCT ps;
-  HDC hdc = BeginPaint(this, &ps);
+  PaintScope paint(this);
+  HDC hdc = paint.Dc();
   if (!hdc) return 0;
   RECT c;
   GetClientRect(this, &c);
@@ -174,28 +152,21 @@ LRESULT LookupPage::OnPaint(WPARAM, LPARAM) {
 
   const int s = b - 18;
   if (s >= kStripHeight) {
-    CopyBitmap(hdc, stripBitmap_, 0, 25, kStripWidth, kStripHeight, 0);
+    DrawBitmapPart(hdc, 0, 25, kStripWidth, kStripHeight, stripBitmap_, 0, 0);
   } else if (s > 0) {
-    CopyBitmap(hdc, stripBitmap_, 0, 0, kStripWidth, s, kStripHeight - s);
+    DrawBitmapPart(hdc, 0, 0, kStripWidth, s, stripBitmap_, 0, kStripHeight - s);
   }
 
   if (Dictionary* d = CurrentDictionary()) {
     const char* title = d->GetTitle();
     const std::u16string wide = WidenCodePage(title ? title : "");
-    HFONT font = CreateFont(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, FF_SWISS, u"Tahoma");
-    HGDIOBJ oldFont = SelectObject(hdc, font);
-    const COLORREF oldText = SetTextColor(hdc, RGB(255, 255, 255));
-    const COLORREF oldBackground = SetBkColor(hdc, kLookupGround);
-    const int oldMode = SetBkMode(hdc, OPAQUE);
+    SelectObject(hdc, titleFont_);
+    SetTextColor(hdc, RGB(255, 255, 255));
+    SetBkColor(hdc, kLookupGround);
+    SetBkMode(hdc, OPAQUE);
     DrawTextEllipsis(hdc, wide, RECT{0, b - 16, c.right - 2, b + 2},
                      DT_SINGLELINE | DT_VCENTER | DT_LEFT);
-    SelectObject(hdc, oldFont);
-    SetTextColor(hdc, oldText);
-    SetBkColor(hdc, oldBackground);
-    SetBkMode(hdc, oldMode);
-    DeleteObject(font);
   }
-  EndPaint(this, &ps);
   return 0;
 }
 
@@ -209,8 +180,8 @@ LRESULT LookupPage::OnDrawItem(WPARAM wParam, LPARAM lParam) {
   HBITMAP bitmap = item->CtlID == kClearButtonId
                        ? (pressed ? clearPressedBitmap_ : clearBitmap_)
                        : (pressed ? sizePressedBitmap_ : sizeBitmap_);
-  CopyBitmap(item->hDC, bitmap, item->rcItem.left, item->rcItem.top, item->rcItem.right,
-             item->rcItem.bottom, 0);
+  DrawBitmapPart(item->hDC, item->rcItem.left, item->rcItem.top, item->rcItem.right,
+                 item->rcItem.bottom, bitmap, 0, 0);
   return 1;
 }
 

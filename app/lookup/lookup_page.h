@@ -18,7 +18,7 @@
 #include "app/lookup/definition_view.h"
 #include "app/lookup/headword_list.h"
 #include "app/pages/page_button.h"
-#include "platform/gfx/bitmap.h"
+#include "platform/gfx/gdi_handle.h"
 #include "platform/win/window.h"
 
 class Dictionary;
@@ -107,11 +107,13 @@ class LookupPage : public Window {
   PageButton back_;
   PageButton myWord_;
   DefinitionView definition_;
-  HBITMAP stripBitmap_ = nullptr;
-  HBITMAP sizeBitmap_ = nullptr;
-  HBITMAP clearBitmap_ = nullptr;
-  HBITMAP clearPressedBitmap_ = nullptr;
-  HBITMAP sizePressedBitmap_ = nullptr;
+  BitmapHandle stripBitmap_;
+  BitmapHandle sizeBitmap_;
+  BitmapHandle clearBitmap_;
+  BitmapHandle clearPressedBitmap_;
+  BitmapHandle sizePressedBitmap_;
+  // The dictionary's title at the foot, made once with the page.
+  FontHandle titleFont_;
   int32_t currentEntry_ = -1;
   // What UM_SHOWENTRY points at when a UM_NAVIGATE asks for an entry.
   int32_t navigateEntry_ = 0;

@@ -14,6 +14,7 @@
 #include "platform/gfx/gdi_object.h"
 #include "platform/gfx/text.h"
 #include "platform/win/paint.h"
+#include "platform/win/paint_scope.h"
 #include "platform/win/queue.h"
 #include "platform/win/scroll_bar.h"
 
@@ -48,10 +49,7 @@ std::u16string GoalText(std::u16string_view number) {
 
 }  // namespace
 
-MyWordPage::~MyWordPage() {
-  DestroyWindow(this);
-  if (banner_) DeleteObject(banner_);
-}
+MyWordPage::~MyWordPage() { DestroyWindow(this); }
 
 LRESULT MyWordPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   LRESULT result;
@@ -69,18 +67,15 @@ std::u16string MyWordPage::TotalText(int32_t count) const {
 }
 
 SIZE MyWordPage::Measure(std::u16string_view s) {
-  HDC dc = GetDC(this);
-  const SIZE size = dc ? MeasureText(dc, s) : SIZE{0, 0};
-  if (dc) ReleaseDC(this, dc);
-  return size;
+  WindowDC window(this);
+  return window.Dc() ? MeasureText(window.Dc(), s) : SIZE{0, 0};
 }
 
 int MyWordPage::LineHeight() {
-  HDC dc = GetDC(this);
-  if (!dc) return 0;
+  WindowDC window(this);
+  if (!window.Dc()) return 0;
   TEXTMETRIC tm;
-  GetTextMetrics(dc, &tm);
-  ReleaseDC(this, dc);
+  GetTextMetrics(window.Dc(), &tm);
   return tm.tmHeight + tm.tmExternalLeading;
 }
 
@@ -110,7 +105,7 @@ bool MyWordPage::Create(std::u16string_view className, std::u16string_view text,
                        RECT{R.right - a + 2, top, R.right - b, bottom}, this, kCancelButtonId);
   pref_.CreateButton(LoadText(kPrefLabel), kButtonStyle,
                      RECT{R.right - b + 2, top, R.right - 6, bottom}, this, kPrefButtonId);
-  banner_ = LoadBitmap(kMyWordBannerId);
+  banner_.Reset(LoadBitmap(kMyWordBannerId));
   return true;
 }
 
@@ -212,10 +207,9 @@ LRESULT MyWordPage::OnWordListChanged(WPARAM, LPARAM) {
 LRESULT MyWordPage::OnLButtonDown(WPARAM, LPARAM) { return 0; }
 
 LRESULT MyWordPage::OnPaint(WPARAM, LPARAM) {
-  PAINTSTRUCT ps;
-  HDC hdc = BeginPaint(this, &ps);
+  PaintScope paint(this);
+  HDC hdc = paint.Dc();
   if (!hdc) return 0;
-  DCSaver saver(hdc);
   RECT c;
   GetClientRect(this, &c);
   const int H = RectHeight(c);
@@ -225,21 +219,9 @@ LRESULT MyWordPage::OnPaint(WPARAM, LPARAM) {
   SelectObject(hdc, GetStockObject(BLACK_PEN));
   SelectObject(hdc, GetStockObject(HOLLOW_BRUSH));
   Rectangle(hdc, 20, 0, c.right, H);
-  if (banner_) {
-    // A short page shows the banner's foot from its top.
-    const int y = H >= kBannerRows ? 45 : 0;
-    const int from = H >= kBannerRows ? 0 : kBannerRows - H;
-    int rows = banner_->Height() - from;
-    if (rows > H - y) rows = H - y;
-    int width = banner_->Width() < kBannerWidth ? banner_->Width() : kBannerWidth;
-    if (rows > 0 && width > 0) {
-      HDC source = CreateCompatibleDC(hdc);
-      HGDIOBJ old = SelectObject(source, banner_);
-      BitBlt(hdc, 0, y, width, rows, source, 0, from, SRCCOPY);
-      SelectObject(source, old);
-      DeleteDC(source);
-    }
-  }
-  EndPaint(this, &ps);
+  // A short page shows the banner's foot from its top.
+  const int y = H >= kBannerRows ? 45 : 0;
+  const int from = H >= kBannerRows ? 0 : kBannerRows - H;
+  DrawBitmapPart(hdc, 0, y, kBannerWidth, H - y, banner_, 0, from);
   return 0;
 }

@@ -4,6 +4,7 @@
 #include "app/pages/testing/page_test_support.h"
 #include "platform/controls/combo_box.h"
 #include "platform/device/resource_bitmap.h"
+#include "platform/gfx/gdi_handle.h"
 #include "platform/win/scroll_bar.h"
 
 namespace {
@@ -157,7 +158,7 @@ using page_test::PageFixture;
 class MyWordPagePaintTest : public PageFixture {};
 
 TEST_F(MyWordPagePaintTest, TheStripAndTheBannerFollowThePageHeight) {
-  HBITMAP banner = LoadBitmap(kMyWordBannerId);
+  BitmapHandle banner(LoadBitmap(kMyWordBannerId));
   ASSERT_NE(banner, nullptr);
   struct Row {
     const char* what;
@@ -187,7 +188,6 @@ TEST_F(MyWordPagePaintTest, TheStripAndTheBannerFollowThePageHeight) {
     EXPECT_EQ(ScreenPixel(frame.x, frame.y), RGB(0, 0, 0)) << r.what;
     DestroyWindow(&page);
   }
-  DeleteObject(banner);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "platform/gfx/bitmap.h"
+#include "platform/gfx/gdi_handle.h"
 #include "platform/gfx/color.h"
 #include "platform/win/window.h"
 
@@ -89,6 +89,6 @@ class WordListControl : public Window {
   int32_t firstRow_ = 0;
   int rowsPerPage_ = 0;
   bool partialRepaint_ = false;
-  HBITMAP marked_ = nullptr;
-  HBITMAP unmarked_ = nullptr;
+  BitmapHandle marked_;
+  BitmapHandle unmarked_;
 };

@@ -55,11 +55,10 @@ HFONT MakeTextFont(int height) {
 }  // namespace
 
 GlossaView::~GlossaView() {
-  // The pages go first: their handlers may still reach the fonts.
+  // The pages go first: their handlers may still reach the fonts, which the
+  // members free after this.
   DestroyWindow(this);
   SetPageContext(nullptr, nullptr, nullptr);
-  DeleteObject(smallFont_);
-  DeleteObject(largeFont_);
 }
 
 DocumentEngine* GlossaView::Document() const {
@@ -83,8 +82,8 @@ void GlossaView::OnInitialUpdate() {
   RECT p = k;
   SendMessage(&tabStrip_, TCM_ADJUSTRECT, 0, reinterpret_cast<LPARAM>(&p));
 
-  smallFont_ = MakeTextFont(14);
-  largeFont_ = MakeTextFont(18);
+  smallFont_.Reset(MakeTextFont(14));
+  largeFont_.Reset(MakeTextFont(18));
   SetPageContext(this, smallFont_, largeFont_);
 
   lookupPage_.Create(kStaticClass, u"", kVisiblePageStyle, p, this, kLookupPageId);

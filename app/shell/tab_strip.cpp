@@ -8,6 +8,7 @@
 #include "platform/gfx/draw.h"
 #include "platform/gfx/text.h"
 #include "platform/win/paint.h"
+#include "platform/win/paint_scope.h"
 #include "platform/win/queue.h"
 
 const MessageEntry<TabStrip> TabStrip::kMessages[] = {
@@ -31,33 +32,29 @@ DocumentEngine* Document() { return PageDocument(); }
 
 }  // namespace
 
-TabStrip::~TabStrip() {
-  DestroyWindow(this);
-  DeleteObject(labelFont_);
-}
+TabStrip::~TabStrip() { DestroyWindow(this); }
 
 bool TabStrip::Create(std::u16string_view className, std::u16string_view text, uint32_t style,
                       const RECT& rect, HWND parent, int id) {
   if (!CWnd::Create(className, text, style, rect, parent, id)) return false;
-  labelFont_ = CreateFont(14, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0x20, u"Tahoma");
+  labelFont_.Reset(CreateFont(14, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0x20, u"Tahoma"));
   return true;
 }
 
 LRESULT TabStrip::OnPaint(WPARAM, LPARAM) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(this, &ps);
+  PaintScope paint(this);
+  HDC dc = paint.Dc();
+  if (!dc) return 0;
   RECT client;
   GetClientRect(this, &client);
 
-  HPEN greenPen = CreatePen(PS_SOLID, 1, kDarkGreen);
+  PenHandle greenPen(CreatePen(PS_SOLID, 1, kDarkGreen));
+  BrushHandle white(CreateSolidBrush(kWhite));
   HPEN whitePen = static_cast<HPEN>(GetStockObject(WHITE_PEN));
   HPEN nullPen = static_cast<HPEN>(GetStockObject(NULL_PEN));
-  HBRUSH white = CreateSolidBrush(kWhite);
-  HPEN oldPen = SelectObject(dc, nullPen);
-  HFONT oldFont = SelectObject(dc, labelFont_);
-  const COLORREF oldBack = GetBkColor(dc);
-  const COLORREF oldText = GetTextColor(dc);
-  const int oldMode = GetBkMode(dc);
+  DCSaver saver(dc);
+  SelectObject(dc, nullPen);
+  SelectObject(dc, labelFont_);
 
   const int count = static_cast<int>(SendMessage(this, TCM_GETITEMCOUNT, 0, 0));
   const int selected = static_cast<int>(SendMessage(this, TCM_GETCURSEL, 0, 0));
@@ -102,14 +99,6 @@ LRESULT TabStrip::OnPaint(WPARAM, LPARAM) {
     SelectObject(dc, nullPen);
   }
 
-  SelectObject(dc, oldPen);
-  SelectObject(dc, oldFont);
-  SetTextColor(dc, oldText);
-  SetBkColor(dc, oldBack);
-  SetBkMode(dc, oldMode);
-  DeleteObject(greenPen);
-  DeleteObject(white);
-  EndPaint(this, &ps);
   return 0;
 }
 

@@ -21,6 +21,7 @@
 #include "platform/gfx/text.h"
 #include "platform/sys/clipboard.h"
 #include "platform/win/paint.h"
+#include "platform/win/paint_scope.h"
 
 const MessageEntry<StudyCard> StudyCard::kMessages[] = {
     {WM_PAINT, &StudyCard::OnPaint},
@@ -100,13 +101,7 @@ std::u16string StudyCopyText(std::u16string_view headword, const char* definitio
   return text;
 }
 
-StudyCard::~StudyCard() {
-  DestroyWindow(this);
-  for (HBITMAP& image : images_) {
-    if (image) DeleteObject(image);
-    image = nullptr;
-  }
-}
+StudyCard::~StudyCard() { DestroyWindow(this); }
 
 LRESULT StudyCard::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   LRESULT result;
@@ -120,10 +115,14 @@ WordList* StudyCard::Words() const {
 }
 
 SIZE StudyCard::Measure(std::u16string_view s) {
-  HDC dc = GetDC(this);
-  const SIZE size = dc ? MeasureText(dc, s) : SIZE{0, 0};
-  if (dc) ReleaseDC(this, dc);
-  return size;
+  WindowDC window(this);
+  return window.Dc() ? MeasureText(window.Dc(), s) : SIZE{0, 0};
+}
+
+HFONT StudyCard::WordFont(TextSize size) {
+  FontHandle& font = size == TextSize::kLarge ? largeWordFont_ : smallWordFont_;
+  if (!font) font.Reset(CreateFont(u"Tahoma", ToInt(size), FW_BOLD));
+  return font;
 }
 
 bool StudyCard::Create(std::u16string_view className, std::u16string_view text, uint32_t style,
@@ -151,7 +150,7 @@ bool StudyCard::Create(std::u16string_view className, std::u16string_view text, 
                               R.bottom - 10},
                          this, kShowHideButtonId);
   ShowWindow(&showHide_, SW_HIDE);
-  for (int i = 0; i < 6; ++i) images_[i] = LoadBitmap(kImageIds[i]);
+  for (int i = 0; i < 6; ++i) images_[i].Reset(LoadBitmap(kImageIds[i]));
   return true;
 }
 
@@ -256,16 +255,9 @@ LRESULT StudyCard::OnDrawItem(WPARAM wParam, LPARAM lParam) {
   const auto* d = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
   if ((d->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) == 0) return 1;
   HBITMAP image = images_[2 * (id - kShuffleButtonId) + ((d->itemState & ODS_SELECTED) ? 1 : 0)];
-  if (!image) return 1;
   // The copy never reaches past the image.
-  int w = d->rcItem.right, h = d->rcItem.bottom;
-  if (w > image->Width()) w = image->Width();
-  if (h > image->Height()) h = image->Height();
-  HDC source = CreateCompatibleDC(d->hDC);
-  HGDIOBJ old = SelectObject(source, image);
-  BitBlt(d->hDC, d->rcItem.left, d->rcItem.top, w, h, source, 0, 0, SRCCOPY);
-  SelectObject(source, old);
-  DeleteDC(source);
+  DrawBitmapPart(d->hDC, d->rcItem.left, d->rcItem.top, d->rcItem.right, d->rcItem.bottom, image,
+                 0, 0);
   return 1;
 }
 
@@ -286,18 +278,16 @@ LRESULT StudyCard::OnLayout(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT StudyCard::OnPaint(WPARAM, LPARAM) {
-  PAINTSTRUCT ps;
-  HDC hdc = BeginPaint(this, &ps);
+  PaintScope paint(this);
+  HDC hdc = paint.Dc();
   if (!hdc) return 0;
   RECT c;
   GetClientRect(this, &c);
   const int Wc = RectWidth(c), Hc = RectHeight(c);
   FillSolidRect(hdc, &c, RGB(255, 255, 255));
   DocumentEngine* doc = PageDocument();
-  HFONT font = CreateFont(u"Tahoma", ToInt(doc ? doc->pages.textSize : TextSize::kSmall), FW_BOLD);
   {
-    DCSaver saver(hdc);
-    SelectObject(hdc, font);
+    SelectObject(hdc, WordFont(doc ? doc->pages.textSize : TextSize::kSmall));
     SetTextColor(hdc, kWordColor);
     SetBkColor(hdc, RGB(255, 255, 255));
     WordList* words = Words();
@@ -314,7 +304,5 @@ LRESULT StudyCard::OnPaint(WPARAM, LPARAM) {
       DrawText(hdc, LoadText(kEmptyListMessage), &at, DT_CENTER | DT_WORDBREAK);
     }
   }
-  DeleteObject(font);
-  EndPaint(this, &ps);
   return 0;
 }

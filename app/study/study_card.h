@@ -10,8 +10,9 @@
 #include <cstdint>
 #include <string>
 
+#include "app/document/page_state.h"
 #include "app/pages/page_button.h"
-#include "platform/gfx/bitmap.h"
+#include "platform/gfx/gdi_handle.h"
 #include "platform/win/window.h"
 
 class WordList;
@@ -70,6 +71,8 @@ class StudyCard : public Window {
   void MoveTo(int32_t index, int32_t count);
   void Copy();
   SIZE Measure(std::u16string_view s);
+  // The bold font the headword is drawn in at size.
+  HFONT WordFont(TextSize size);
 
   Window counter_;
   PageButton shuffle_;
@@ -78,5 +81,8 @@ class StudyCard : public Window {
   PageButton showHide_;
   int32_t definitionHidden_ = 1;
   // Normal and pressed images of shuffle, previous and next.
-  HBITMAP images_[6] = {};
+  BitmapHandle images_[6];
+  // The headword's bold fonts, each made the first time its size is drawn.
+  FontHandle smallWordFont_;
+  FontHandle largeWordFont_;
 };

@@ -3,6 +3,7 @@
 #include "app/document/document.h"
 #include "app/engine/dictionary.h"
 #include "app/engine/word_list.h"
+#include "app/pages/drawing.h"
 #include "app/pages/page_context.h"
 #include "app/pages/page_messages.h"
 #include "app/resources/strings.h"
@@ -13,6 +14,7 @@
 #include "platform/gfx/gdi_object.h"
 #include "platform/html/html_messages.h"
 #include "platform/win/paint.h"
+#include "platform/win/paint_scope.h"
 #include "platform/win/queue.h"
 
 const MessageEntry<StudyPage> StudyPage::kMessages[] = {
@@ -52,10 +54,7 @@ Dictionary* Dict() {
 
 }  // namespace
 
-StudyPage::~StudyPage() {
-  DestroyWindow(this);
-  if (banner_) DeleteObject(banner_);
-}
+StudyPage::~StudyPage() { DestroyWindow(this); }
 
 LRESULT StudyPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   LRESULT result;
@@ -77,7 +76,7 @@ bool StudyPage::Create(std::u16string_view className, std::u16string_view text, 
                      this, kMoreButtonId);
   ShowWindow(&more_, SW_HIDE);
   BringWindowToTop(&more_);
-  banner_ = LoadBitmap(kStudyBannerId);
+  banner_.Reset(LoadBitmap(kStudyBannerId));
   return true;
 }
 
@@ -168,10 +167,9 @@ LRESULT StudyPage::OnLayout(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT StudyPage::OnPaint(WPARAM, LPARAM) {
-  PAINTSTRUCT ps;
-  HDC hdc = BeginPaint(this, &ps);
+  PaintScope paint(this);
+  HDC hdc = paint.Dc();
   if (!hdc) return 0;
-  DCSaver saver(hdc);
   RECT c;
   GetClientRect(this, &c);
   const int Hc = RectHeight(c);
@@ -184,21 +182,9 @@ LRESULT StudyPage::OnPaint(WPARAM, LPARAM) {
   Rectangle(hdc, box.left, box.top, box.right, box.bottom);
   const RECT inside{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1};
   FillSolidRect(hdc, &inside, RGB(255, 255, 255));
-  if (banner_) {
-    // A short page shows the banner's foot; only its rows are copied.
-    const int y = Hc >= kBannerRows ? 45 : 0;
-    const int from = Hc >= kBannerRows ? 0 : kBannerRows - Hc;
-    int rows = kBannerBlock;
-    if (rows > banner_->Height() - from) rows = banner_->Height() - from;
-    const int width = banner_->Width() < kBannerWidth ? banner_->Width() : kBannerWidth;
-    if (rows > 0 && width > 0) {
-      HDC source = CreateCompatibleDC(hdc);
-      HGDIOBJ old = SelectObject(source, banner_);
-      BitBlt(hdc, 0, y, width, rows, source, 0, from, SRCCOPY);
-      SelectObject(source, old);
-      DeleteDC(source);
-    }
-  }
-  EndPaint(this, &ps);
+  // A short page shows the banner's foot; only its rows are copied.
+  const int y = Hc >= kBannerRows ? 45 : 0;
+  const int from = Hc >= kBannerRows ? 0 : kBannerRows - Hc;
+  DrawBitmapPart(hdc, 0, y, kBannerWidth, kBannerBlock, banner_, 0, from);
   return 0;
 }
