@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr uint32_t kCannotOpenClipboard = 65053;
-constexpr uint32_t kCannotEmptyClipboard = 65054;
 
 bool InSet(char16_t c, std::u16string_view set) {
   return set.find(c) != std::u16string_view::npos;
@@ -95,11 +93,11 @@ void DefinitionView::CopySelection() {
 void DefinitionView::Jump() {
   CopySelection();
   if (!OpenClipboard(this)) {
-    AppMessageBox(LoadText(kCannotOpenClipboard), MB_OKCANCEL);
+    AppMessageBox(LoadText(IDS_CANNOT_OPEN_CLIPBOARD), MB_OKCANCEL);
     return;
   }
   const std::u16string taken = GetClipboardText().value_or(u"");
-  if (!EmptyClipboard()) AppMessageBox(LoadText(kCannotEmptyClipboard), MB_OKCANCEL);
+  if (!EmptyClipboard()) AppMessageBox(LoadText(IDS_CANNOT_EMPTY_CLIPBOARD), MB_OKCANCEL);
   CloseClipboard();
   if (taken.empty() || !document_) return;
 

@@ -40,9 +40,6 @@ const MessageEntry<LookupPage> LookupPage::kMessages[] = {
 
 namespace {
 
-constexpr uint32_t kBackText = 65026;
-constexpr uint32_t kMyWordText = 65027;
-constexpr uint32_t kCannotOpenClipboard = 65053;
 
 constexpr uint32_t kStripBitmap = 148;
 constexpr uint32_t kClearBitmap = 142;
@@ -52,12 +49,18 @@ constexpr uint32_t kSizePressedBitmap = 145;
 constexpr int kStripWidth = 18;
 constexpr int kStripHeight = 200;
 
-constexpr uint32_t kSearchStyle = 0x5020004A;
-constexpr uint32_t kListStyle = 0x50A00000;
-constexpr uint32_t kDefinitionStyle = 0x50000004;
-constexpr uint32_t kPictureButtonStyle = 0x1000000B;
-constexpr uint32_t kBackStyle = 0x50000F00;
-constexpr uint32_t kMyWordStyle = 0x50000003;
+// Style bits the design gives the search field and the definition view that
+// mean nothing to their controls, which keep them.
+constexpr uint32_t kSearchFieldBit = 0x0008;
+constexpr uint32_t kDefinitionViewBit = 0x0004;
+
+constexpr uint32_t kSearchStyle =
+    WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL | kSearchFieldBit;
+constexpr uint32_t kListStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL;
+constexpr uint32_t kDefinitionStyle = WS_CHILD | WS_VISIBLE | kDefinitionViewBit;
+constexpr uint32_t kPictureButtonStyle = WS_VISIBLE | BS_OWNERDRAW;
+constexpr uint32_t kBackStyle = WS_CHILD | WS_VISIBLE | BS_CENTER | BS_VCENTER;
+constexpr uint32_t kMyWordStyle = WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX;
 
 constexpr int kSmallZoom = 1;
 constexpr int kLargeZoom = 3;
@@ -99,10 +102,10 @@ void LookupPage::CreateChildren(const RECT& r) {
 
   clear_.CreateButton(u"", kPictureButtonStyle, RECT{190, 3, 209, 22}, this, kClearButtonId);
   size_.CreateButton(u"", kPictureButtonStyle, RECT{213, 3, 232, 22}, this, kSizeButtonId);
-  back_.CreateButton(LoadText(kBackText), kBackStyle,
+  back_.CreateButton(LoadText(IDS_BACK), kBackStyle,
                      RECT{21, r.bottom - 60, r.right - 2 * w / 3, r.bottom - 45}, this,
                      kBackButtonId);
-  myWord_.CreateButton(LoadText(kMyWordText), kMyWordStyle,
+  myWord_.CreateButton(LoadText(IDS_MY_WORD_BOX), kMyWordStyle,
                        RECT{r.right - w / 3 - 2, r.bottom - 60, r.right - 7, r.bottom - 45}, this,
                        kMyWordBoxId);
   // Where the list reaches under them, the two buttons stay in front.
@@ -441,7 +444,7 @@ void LookupPage::OnCopy() {
 
 void LookupPage::OnPaste() {
   if (!OpenClipboard(this)) {
-    AppMessageBox(LoadText(kCannotOpenClipboard), MB_OK);
+    AppMessageBox(LoadText(IDS_CANNOT_OPEN_CLIPBOARD), MB_OK);
     return;
   }
   const std::u16string text = GetClipboardText().value_or(u"");

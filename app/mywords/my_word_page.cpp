@@ -4,6 +4,7 @@
 
 #include "app/document/document.h"
 #include "app/engine/word_list.h"
+#include "app/pages/decimal.h"
 #include "app/pages/drawing.h"
 #include "app/pages/page_context.h"
 #include "app/pages/page_messages.h"
@@ -28,23 +29,11 @@ const MessageEntry<MyWordPage> MyWordPage::kMessages[] = {
 
 namespace {
 
-constexpr uint32_t kTotalLabel = 65017;  // "Total: "
-constexpr uint32_t kWordsLabel = 65018;  // "words"
-constexpr uint32_t kDaysLabel = 65019;   // "days"
-constexpr uint32_t kRemoveLabel = 65020;
-constexpr uint32_t kCancelLabel = 65021;
-constexpr uint32_t kPrefLabel = 65022;
-constexpr uint32_t kGoalLabel = 65028;   // "Goal: "
 constexpr uint32_t kButtonStyle = WS_CHILD | WS_VISIBLE | BS_CENTER | BS_VCENTER;
 constexpr uint32_t kTextStyle = WS_CHILD | WS_VISIBLE | SS_LEFT;
 
-std::u16string Decimal(int32_t n) {
-  const std::string s = std::to_string(n);
-  return std::u16string(s.begin(), s.end());
-}
-
 std::u16string GoalText(std::u16string_view number) {
-  return LoadText(kGoalLabel) + std::u16string(number) + u" " + LoadText(kDaysLabel);
+  return LoadText(IDS_GOAL_LABEL) + std::u16string(number) + u" " + LoadText(IDS_DAYS);
 }
 
 }  // namespace
@@ -63,7 +52,7 @@ WordList* MyWordPage::Words() const {
 }
 
 std::u16string MyWordPage::TotalText(int32_t count) const {
-  return LoadText(kTotalLabel) + Decimal(count) + u" " + LoadText(kWordsLabel);
+  return LoadText(IDS_TOTAL) + Decimal(count) + u" " + LoadText(IDS_WORDS);
 }
 
 SIZE MyWordPage::Measure(std::u16string_view s) {
@@ -88,10 +77,10 @@ bool MyWordPage::Create(std::u16string_view className, std::u16string_view text,
   list_.Create(kStaticClass, u"", WS_CHILD | WS_VISIBLE | WS_VSCROLL,
                RECT{21, 1, R.right - 5, R.bottom - lh - 41}, this, kWordListControlId);
 
-  SIZE s = Measure(LoadText(kTotalLabel) + u"10000 " + LoadText(kWordsLabel));
+  SIZE s = Measure(LoadText(IDS_TOTAL) + u"10000 " + LoadText(IDS_WORDS));
   total_.Create(kStaticClass, TotalText(count), kTextStyle,
                 RECT{22, R.bottom - s.cy - 40, s.cx + 24, R.bottom - 40}, this, kTotalTextId);
-  s = Measure(LoadText(kGoalLabel) + u"00 " + LoadText(kDaysLabel));
+  s = Measure(LoadText(IDS_GOAL_LABEL) + u"00 " + LoadText(IDS_DAYS));
   goal_.Create(kStaticClass, GoalText(Decimal(words ? words->GetGoal(0) : CurrentGoal())), kTextStyle,
                RECT{R.right - s.cx - 7, R.bottom - s.cy - 40, R.right - 5, R.bottom - 40}, this,
                kGoalTextId);
@@ -99,11 +88,11 @@ bool MyWordPage::Create(std::u16string_view className, std::u16string_view text,
   const int a = 2 * (R.right - 22) / 3;
   const int b = (R.right - 22) / 3;
   const int top = R.bottom - 39, bottom = R.bottom - 25;
-  remove_.CreateButton(LoadText(kRemoveLabel), kButtonStyle, RECT{22, top, R.right - a, bottom},
+  remove_.CreateButton(LoadText(IDS_REMOVE), kButtonStyle, RECT{22, top, R.right - a, bottom},
                        this, kRemoveButtonId);
-  cancel_.CreateButton(LoadText(kCancelLabel), kButtonStyle,
+  cancel_.CreateButton(LoadText(IDS_CANCEL), kButtonStyle,
                        RECT{R.right - a + 2, top, R.right - b, bottom}, this, kCancelButtonId);
-  pref_.CreateButton(LoadText(kPrefLabel), kButtonStyle,
+  pref_.CreateButton(LoadText(IDS_PREF), kButtonStyle,
                      RECT{R.right - b + 2, top, R.right - 6, bottom}, this, kPrefButtonId);
   banner_.Reset(LoadBitmap(kMyWordBannerId));
   return true;
@@ -118,9 +107,9 @@ LRESULT MyWordPage::OnLayout(WPARAM wParam, LPARAM lParam) {
   constexpr UINT kKeep = SWP_NOZORDER | SWP_NOACTIVATE;
   SetWindowPos(&list_, nullptr, 0, 0, W - 30, H - lh - 46, kKeep | SWP_NOMOVE);
   PostMessage(&list_, UM_LAYOUT, 0, MAKELPARAM(W - 30, H - lh - 46));
-  SIZE s = Measure(LoadText(kTotalLabel) + u"10000 " + LoadText(kWordsLabel));
+  SIZE s = Measure(LoadText(IDS_TOTAL) + u"10000 " + LoadText(IDS_WORDS));
   SetWindowPos(&total_, nullptr, 22, H - s.cy - 44, s.cx + 2, s.cy, kKeep);
-  s = Measure(LoadText(kGoalLabel) + u"00 " + LoadText(kDaysLabel));
+  s = Measure(LoadText(IDS_GOAL_LABEL) + u"00 " + LoadText(IDS_DAYS));
   SetWindowPos(&goal_, nullptr, W - s.cx - 12, H - s.cy - 44, s.cx + 3, s.cy, kKeep);
   const int a = 2 * (W - 22) / 3;
   const int b = (W - 22) / 3;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/document/document.h"
+#include "app/pages/decimal.h"
 #include "app/pages/page_context.h"
 #include "platform/controls/combo_box.h"
 #include "platform/win/window_defs.h"
@@ -11,15 +12,6 @@ const MessageEntry<PreferenceDialog> PreferenceDialog::kMessages[] = {
     {WM_COMMAND, &PreferenceDialog::OnCommand},
     {WM_LBUTTONDOWN, &PreferenceDialog::OnLButtonDown},
 };
-
-namespace {
-
-std::u16string Decimal(int32_t n) {
-  const std::string s = std::to_string(n);
-  return std::u16string(s.begin(), s.end());
-}
-
-}  // namespace
 
 int32_t SaturatingParse(std::u16string_view text) {
   size_t i = 0;

@@ -26,8 +26,6 @@ const MessageEntry<WordListControl> WordListControl::kMessages[] = {
 
 namespace {
 
-constexpr uint32_t kListTitle = 65015;  // "MyWord List"
-constexpr uint32_t kGoalTitle = 65016;  // "Goal"
 constexpr UINT kSingleLine = DT_SINGLELINE | DT_NOPREFIX;
 
 void FillTriangle(HDC hdc, const POINT (&corners)[3], COLORREF color) {
@@ -243,9 +241,9 @@ void WordListControl::DrawHeader(HDC hdc, int32_t order) {
     }
     SetBkColor(hdc, kHeaderFill);
     RECT title{x1_ + 3, header_.top + 1, x2_ - 1, header_.bottom - 1};
-    DrawText(hdc, LoadText(kListTitle), &title, kSingleLine);
+    DrawText(hdc, LoadText(IDS_MYWORD_LIST_TITLE), &title, kSingleLine);
     RECT goalTitle{x2_ + 3, header_.top + 1, header_.right - 1, header_.bottom - 1};
-    DrawText(hdc, LoadText(kGoalTitle), &goalTitle, kSingleLine);
+    DrawText(hdc, LoadText(IDS_GOAL_TITLE), &goalTitle, kSingleLine);
   }
 
   if (order == kSortRandom) return;

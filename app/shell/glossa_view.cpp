@@ -42,11 +42,9 @@ bool GlossaView::HandleCommand(UINT id, UINT code) {
 
 namespace {
 
-constexpr uint32_t kTabStripStyle = 0x14002000;  // visible, clipping siblings, owner-drawn tabs
-constexpr uint32_t kVisiblePageStyle = 0x50000000;
-constexpr uint32_t kHiddenPageStyle = 0x40000000;
-constexpr uint32_t kTabLabels[] = {65009, 65010, 65011};
-constexpr uint32_t kNoHtmlControlMessage = 65047;
+constexpr uint32_t kTabStripStyle = WS_VISIBLE | WS_CLIPSIBLINGS | TCS_OWNERDRAWFIXED;
+constexpr uint32_t kVisiblePageStyle = WS_CHILD | WS_VISIBLE;
+constexpr uint32_t kHiddenPageStyle = WS_CHILD;
 
 HFONT MakeTextFont(int height) {
   return CreateFont(height, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x20, u"Tahoma");
@@ -69,7 +67,7 @@ void GlossaView::OnInitialUpdate() {
   CView::OnInitialUpdate();
   RECT k;
   GetClientRect(this, &k);
-  if (!InitialiseHtmlControl()) AppMessageBox(LoadText(kNoHtmlControlMessage), MB_OKCANCEL);
+  if (!InitialiseHtmlControl()) AppMessageBox(LoadText(IDS_NO_HTML_CONTROL), MB_OKCANCEL);
 
   tabStrip_.Create(kTabControlClass, u"", kTabStripStyle, k, this, kTabStripId);
   for (int i = 0; i < 3; ++i) {

@@ -7,7 +7,11 @@
 
 #include "app/document/page_state.h"
 #include "app/pages/page_messages.h"
+#include "app/resources/strings.h"
 #include "platform/gfx/color.h"
+
+// The tab strip's labels, left to right.
+inline constexpr uint32_t kTabLabels[] = {IDS_LOOKUP_TAB, IDS_STUDY_TAB, IDS_MYWORD_TAB};
 
 // The frame's own command.
 constexpr UINT ID_BACK = 32771;

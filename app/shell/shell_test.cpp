@@ -253,13 +253,13 @@ TEST_F(ShellTest, TabStripPaintsItsTabsAndBaseLine) {
 
 TEST(DocumentMessage, FillsTheContactAndTheCode) {
   ASSERT_TRUE(RegisterProgramResources());
-  const std::u16string history = FormatDocumentMessage(65052, 1);
+  const std::u16string history = FormatDocumentMessage(IDS_HISTORY_NOT_STORED, 1);
   EXPECT_EQ(history,
             u"Unable to write out search history, please contact Wordmere Support at "
             u"support@wordmere.example.\nHistory Store() returned: 1");
-  const std::u16string list = FormatDocumentMessage(65051, 0x2f);
+  const std::u16string list = FormatDocumentMessage(IDS_LIST_NOT_STORED, 0x2f);
   EXPECT_NE(list.find(u"StoreList returned: 2f"), std::u16string::npos);
-  EXPECT_EQ(FormatDocumentMessage(65055).find(u"%"), std::u16string::npos);
+  EXPECT_EQ(FormatDocumentMessage(IDS_NO_HISTORY).find(u"%"), std::u16string::npos);
 }
 
 }  // namespace

@@ -26,8 +26,6 @@ LRESULT TabStrip::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 namespace {
 
-constexpr uint32_t kLabels[] = {65009, 65010, 65011};
-
 DocumentEngine* Document() { return PageDocument(); }
 
 }  // namespace
@@ -69,7 +67,7 @@ LRESULT TabStrip::OnPaint(WPARAM, LPARAM) {
       continue;
     }
     OffsetRect(&t, -3, 0);
-    const std::u16string label = i < 3 ? LoadText(kLabels[i]) : std::u16string();
+    const std::u16string label = i < 3 ? LoadText(kTabLabels[i]) : std::u16string();
     RECT textRect = t;
     if (i == selected) {
       FillSolidRect(dc, &t, kDarkGreen);

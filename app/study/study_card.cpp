@@ -8,6 +8,7 @@
 #include "app/engine/dictionary.h"
 #include "app/engine/utf8.h"
 #include "app/engine/word_list.h"
+#include "app/pages/decimal.h"
 #include "app/pages/drawing.h"
 #include "app/pages/page_context.h"
 #include "app/pages/page_messages.h"
@@ -52,21 +53,11 @@ void SetStudyPosition(int32_t index, int32_t word) {
 
 namespace {
 
-constexpr uint32_t kShowLabel = 65013;
-constexpr uint32_t kHideLabel = 65050;
-constexpr uint32_t kEmptyListMessage = 65029;
-constexpr uint32_t kCannotOpenClipboard = 65053;
-constexpr uint32_t kCannotEmptyClipboard = 65054;
 constexpr uint32_t kImageIds[6] = {158, 153, 154, 155, 156, 157};
-constexpr uint32_t kImageButtonStyle = 0x1000000B;  // visible, owner-drawn
-constexpr uint32_t kShowHideStyle = 0x50000F00;     // child, visible, text centred
+constexpr uint32_t kImageButtonStyle = WS_VISIBLE | BS_OWNERDRAW;
+constexpr uint32_t kShowHideStyle = WS_CHILD | WS_VISIBLE | BS_CENTER | BS_VCENTER;
 constexpr COLORREF kWordColor = RGB(0, 65, 0);
 constexpr char kCopyrightReference[] = "&#169;";
-
-std::u16string Decimal(int32_t n) {
-  const std::string s = std::to_string(n);
-  return std::u16string(s.begin(), s.end());
-}
 
 std::u16string Counter(int32_t position, int32_t count) {
   return Decimal(position) + u"/" + Decimal(count);
@@ -141,7 +132,7 @@ bool StudyCard::Create(std::u16string_view className, std::u16string_view text, 
   next_.CreateButton(u"", kImageButtonStyle,
                      RECT{R.right - 45, R.bottom - 27, R.right - 25, R.bottom - 7}, this,
                      kNextButtonId);
-  const std::u16string show = LoadText(kShowLabel);
+  const std::u16string show = LoadText(IDS_SHOW);
   const SIZE sh = Measure(show);
   const int s = sh.cx + 20;
   const int half = R.right - R.right / 2;
@@ -182,7 +173,7 @@ LRESULT StudyCard::OnCommand(WPARAM wParam, LPARAM lParam) {
   const int32_t at = StudyIndex();
   switch (LOWORD(wParam)) {
     case kShowHideButtonId:
-      SetWindowText(&showHide_, LoadText(definitionHidden_ ? kHideLabel : kShowLabel));
+      SetWindowText(&showHide_, LoadText(definitionHidden_ ? IDS_HIDE : IDS_SHOW));
       definitionHidden_ = definitionHidden_ ? 0 : 1;
       break;
     case kShuffleButtonId:
@@ -218,7 +209,7 @@ void StudyCard::Copy() {
   const std::u16string text =
       StudyCopyText(headword, definition.c_str(), dict->GetRightsNotice());
   if (!OpenClipboard(this)) {
-    AppMessageBox(LoadText(kCannotOpenClipboard), MB_OKCANCEL);
+    AppMessageBox(LoadText(IDS_CANNOT_OPEN_CLIPBOARD), MB_OKCANCEL);
     return;
   }
   const bool emptied = EmptyClipboard();
@@ -228,7 +219,7 @@ void StudyCard::Copy() {
     (void)SetClipboardText(text);
   }
   CloseClipboard();
-  if (!emptied) AppMessageBox(LoadText(kCannotEmptyClipboard), MB_OKCANCEL);
+  if (!emptied) AppMessageBox(LoadText(IDS_CANNOT_EMPTY_CLIPBOARD), MB_OKCANCEL);
 }
 
 LRESULT StudyCard::OnLButtonDown(WPARAM, LPARAM) { return 0; }
@@ -268,7 +259,7 @@ LRESULT StudyCard::OnLayout(WPARAM wParam, LPARAM lParam) {
   constexpr UINT kKeep = SWP_NOZORDER | SWP_NOACTIVATE;
   SetWindowPos(&previous_, nullptr, 3, H - 27, kImageButtonSize, kImageButtonSize, kKeep);
   SetWindowPos(&next_, nullptr, W - 49, H - 27, kImageButtonSize, kImageButtonSize, kKeep);
-  const SIZE sh = Measure(LoadText(kShowLabel));
+  const SIZE sh = Measure(LoadText(IDS_SHOW));
   const int s = sh.cx + 20;
   const int left = W - W / 2 - s / 2 - 15;
   const int right = s / 2 - W / 2 + W - 15;
@@ -301,7 +292,7 @@ LRESULT StudyCard::OnPaint(WPARAM, LPARAM) {
       DrawText(hdc, word, &at, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
     } else {
       RECT at{2, 45, Wc - 2, Hc - 30};
-      DrawText(hdc, LoadText(kEmptyListMessage), &at, DT_CENTER | DT_WORDBREAK);
+      DrawText(hdc, LoadText(IDS_EMPTY_LIST), &at, DT_CENTER | DT_WORDBREAK);
     }
   }
   return 0;

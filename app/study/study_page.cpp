@@ -30,11 +30,12 @@ const MessageEntry<StudyPage> StudyPage::kMessages[] = {
 
 namespace {
 
-constexpr uint32_t kMoreLabel = 65014;
-constexpr uint32_t kEmptyListMessage = 65029;
-constexpr uint32_t kCardStyle = 0x10800000;  // visible, thin border
-constexpr uint32_t kPaneStyle = 0x50000020;
-constexpr uint32_t kMoreStyle = 0x50000000;
+// A style bit the design gives the definition pane that means nothing to the
+// HTML control, which keeps it.
+constexpr uint32_t kPaneBit = 0x0020;
+constexpr uint32_t kCardStyle = WS_VISIBLE | WS_BORDER;
+constexpr uint32_t kPaneStyle = WS_CHILD | WS_VISIBLE | kPaneBit;
+constexpr uint32_t kMoreStyle = WS_CHILD | WS_VISIBLE;
 constexpr COLORREF kPageGreen = RGB(0, 65, 0);
 constexpr int kBannerWidth = 18;
 constexpr int kBannerBlock = 245;
@@ -70,7 +71,7 @@ bool StudyPage::Create(std::u16string_view className, std::u16string_view text, 
   pane_.Create(kHtmlControlClass, u"", kPaneStyle,
                RECT{21, (R.bottom - 16) / 2 + 1, R.right - 6, R.bottom - 42}, this,
                kDefinitionPaneId);
-  more_.CreateButton(LoadText(kMoreLabel), kMoreStyle,
+  more_.CreateButton(LoadText(IDS_MORE), kMoreStyle,
                      RECT{((R.right - R.left - 20) * 3) / 8 + 20, R.bottom - 40,
                           R.right + ((R.left - R.right + 20) * 3) / 8, R.bottom - 25},
                      this, kMoreButtonId);
@@ -126,7 +127,7 @@ void StudyPage::More() {
   const bool valid = words && dict && index >= 0 && index < words->GetCount(0) && word >= 0 &&
                      word < dict->GetCount();
   if (!valid) {
-    AppMessageBox(LoadText(kEmptyListMessage), MB_OKCANCEL);
+    AppMessageBox(LoadText(IDS_EMPTY_LIST), MB_OKCANCEL);
     return;
   }
   SendMessageToDescendants(MainViewWindow(), UM_NAVIGATE, static_cast<WPARAM>(word), 1, true);
