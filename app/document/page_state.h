@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-// What the main view shows. The numbers are the design's and are what the
-// program's state report prints.
+// What the main view shows. The numbers are fixed: the program's state
+// report prints them.
 enum class ScreenMode : int32_t {
   kList = 1,        // the Lookup page with its headword list
   kDefinition = 2,  // the Lookup page with a definition

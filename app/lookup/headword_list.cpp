@@ -271,9 +271,10 @@ LRESULT HeadwordList::OnVScroll(WPARAM wParam, LPARAM) {
 }
 
 bool HeadwordList::BandShowsText(int r, int rows) const {
-  // The design's test is r < top + rows, a row number against an entry
-  // index. For the bands a tap reaches (0 ... rows, the last one the part
-  // band under the last whole row) it means exactly this.
+  // The rule as first stated, r < top + rows, set a row number against an
+  // entry index; for the bands a tap reaches (0 ... rows, the last one the
+  // part band under the last whole row) it means exactly this: every whole
+  // row, and the part band once the list is scrolled.
   return r < rows || top_ > 0;
 }
 

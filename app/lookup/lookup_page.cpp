@@ -1,7 +1,5 @@
 #include "app/lookup/lookup_page.h"
 
-#include <algorithm>
-
 #include "app/document/document.h"
 #include "app/engine/dictionary.h"
 #include "app/engine/storage_values.h"
@@ -49,8 +47,8 @@ constexpr uint32_t kSizePressedBitmap = 145;
 constexpr int kStripWidth = 18;
 constexpr int kStripHeight = 200;
 
-// Style bits the design gives the search field and the definition view that
-// mean nothing to their controls, which keep them.
+// Style bits the search field and the definition view carry that mean
+// nothing to their controls, which keep them.
 constexpr uint32_t kSearchFieldBit = 0x0008;
 constexpr uint32_t kDefinitionViewBit = 0x0004;
 

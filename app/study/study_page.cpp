@@ -30,8 +30,8 @@ const MessageEntry<StudyPage> StudyPage::kMessages[] = {
 
 namespace {
 
-// A style bit the design gives the definition pane that means nothing to the
-// HTML control, which keeps it.
+// A style bit the definition pane carries that means nothing to the HTML
+// control, which keeps it.
 constexpr uint32_t kPaneBit = 0x0020;
 constexpr uint32_t kCardStyle = WS_VISIBLE | WS_BORDER;
 constexpr uint32_t kPaneStyle = WS_CHILD | WS_VISIBLE | kPaneBit;
