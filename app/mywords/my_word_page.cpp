@@ -81,7 +81,8 @@ bool MyWordPage::Create(std::u16string_view className, std::u16string_view text,
   total_.Create(kStaticClass, TotalText(count), kTextStyle,
                 RECT{22, R.bottom - s.cy - 40, s.cx + 24, R.bottom - 40}, this, kTotalTextId);
   s = Measure(LoadText(IDS_GOAL_LABEL) + u"00 " + LoadText(IDS_DAYS));
-  goal_.Create(kStaticClass, GoalText(Decimal(words ? words->GetGoal(0) : CurrentGoal())), kTextStyle,
+  const int32_t days = words ? words->GetGoal(0) : CurrentGoal();
+  goal_.Create(kStaticClass, GoalText(Decimal(days)), kTextStyle,
                RECT{R.right - s.cx - 7, R.bottom - s.cy - 40, R.right - 5, R.bottom - 40}, this,
                kGoalTextId);
 
