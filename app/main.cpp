@@ -28,7 +28,7 @@
 
 #include "app/engine/locator.h"
 #include "app/lookup/lookup_script.h"
-#include "app/lookup/page_messages.h"
+#include "app/pages/page_messages.h"
 #include "app/resources/strings.h"
 #include "app/shell/glossa_app.h"
 #include "app/shell/program_state.h"

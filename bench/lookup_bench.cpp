@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "app/engine/document.h"
+#include "app/document/document.h"
 #include "app/engine/file_dictionary.h"
 #include "app/lookup/lookup_page.h"
-#include "app/lookup/page_context.h"
+#include "app/pages/page_context.h"
 #include "app/resources/strings.h"
 #include "bench/generated_source.h"
 #include "platform/controls/static_control.h"

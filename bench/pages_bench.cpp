@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "app/document/document.h"
 #include "app/engine/dictionary_encoder.h"
-#include "app/engine/document.h"
-#include "app/lookup/page_context.h"
-#include "app/mywords/file_word_list.h"
+#include "app/engine/file_word_list.h"
 #include "app/mywords/word_list_control.h"
+#include "app/pages/page_context.h"
 #include "app/resources/strings.h"
 #include "platform/controls/static_control.h"
 #include "platform/sys/clock.h"

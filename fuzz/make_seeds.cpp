@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "app/engine/dictionary_encoder.h"
+#include "app/engine/file_word_list.h"
 #include "app/engine/history_store.h"
-#include "app/mywords/file_word_list.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/sys/clock.h"
 

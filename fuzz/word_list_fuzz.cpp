@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "app/mywords/file_word_list.h"
+#include "app/engine/file_word_list.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/sys/clock.h"
 

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "app/engine/document.h"
-#include "app/lookup/page_context.h"
-#include "app/lookup/page_messages.h"
+#include "app/document/document.h"
+#include "app/pages/page_context.h"
+#include "app/pages/page_messages.h"
 #include "app/resources/strings.h"
 #include "platform/controls/message_box.h"
 #include "platform/fw/win_app.h"
@@ -16,11 +16,6 @@
 
 namespace {
 
-constexpr uint32_t kCannotOpenClipboard = 65053;
-constexpr uint32_t kCannotEmptyClipboard = 65054;
-
-// Where the last exact Jump's index travels; only Jump writes it.
-int32_t jumpIndex = -1;
 
 bool InSet(char16_t c, std::u16string_view set) {
   return set.find(c) != std::u16string_view::npos;
@@ -44,8 +39,6 @@ bool DefinitionView::CreateView(uint32_t style, const RECT& rect, HWND parent, i
   source_.clear();
   return Create(kHtmlControlClass, u"", style, rect, parent, id);
 }
-
-const int32_t* DefinitionView::JumpIndex() { return &jumpIndex; }
 
 LRESULT DefinitionView::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
@@ -100,25 +93,23 @@ void DefinitionView::CopySelection() {
 void DefinitionView::Jump() {
   CopySelection();
   if (!OpenClipboard(this)) {
-    AppMessageBox(LoadText(kCannotOpenClipboard), MB_OKCANCEL);
+    AppMessageBox(LoadText(IDS_CANNOT_OPEN_CLIPBOARD), MB_OKCANCEL);
     return;
   }
   const std::u16string taken = GetClipboardText().value_or(u"");
-  if (!EmptyClipboard()) AppMessageBox(LoadText(kCannotEmptyClipboard), MB_OKCANCEL);
+  if (!EmptyClipboard()) AppMessageBox(LoadText(IDS_CANNOT_EMPTY_CLIPBOARD), MB_OKCANCEL);
   CloseClipboard();
   if (taken.empty() || !document_) return;
 
-  document_->jumpText = TrimJumpText(taken);
-  jumpIndex = -1;
+  document_->pages.jumpText = TrimJumpText(taken);
   bool exact = false;
-  jumpIndex = document_->headwordSearch.Find(document_->jumpText.c_str(), &exact);
-  if (jumpIndex == -1) return;
+  jumpIndex_ = document_->headwordSearch.Find(document_->pages.jumpText.c_str(), &exact);
+  if (jumpIndex_ == -1) return;
   if (exact) {
-    PostMessage(Parent(), UM_SHOWENTRY, 0, reinterpret_cast<LPARAM>(&jumpIndex));
+    PostMessage(Parent(), UM_SHOWENTRY, 0, reinterpret_cast<LPARAM>(&jumpIndex_));
     return;
   }
-  document_->previousScreenMode = document_->screenMode;
-  document_->screenMode = 1;
+  document_->pages.SetScreenMode(ScreenMode::kList);
   if (HWND view = MainViewWindow()) {
     SendMessageToDescendants(view, UM_SYNCLOOKUP, 1, 0, true);
   } else {

@@ -3,7 +3,7 @@
 // with the two commands that act on its selection. Copy puts the selection
 // on the clipboard; Jump takes it back from the clipboard, trims it and
 // looks it up, then either posts UM_SHOWENTRY to the parent (a headword
-// equal to it) or makes screenMode 1 and sends UM_SYNCLOOKUP (1, 0) to every
+// equal to it) or makes the screen mode kList and sends UM_SYNCLOOKUP (1, 0) to every
 // descendant of the main view (the list near where it would stand).
 //
 // The view also keeps the HTML source it was sent since its last
@@ -38,9 +38,6 @@ class DefinitionView : public Window {
   // are converted).
   const std::string& Source() const { return source_; }
 
-  // The static index the last exact Jump posted.
-  static const int32_t* JumpIndex();
-
  protected:
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
@@ -51,5 +48,7 @@ class DefinitionView : public Window {
   void Jump();
 
   DocumentEngine* document_ = nullptr;
+  // What the last Jump found; the exact one's UM_SHOWENTRY points here.
+  int32_t jumpIndex_ = -1;
   std::string source_;
 };

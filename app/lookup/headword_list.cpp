@@ -1,14 +1,15 @@
 #include "app/lookup/headword_list.h"
 
+#include "app/document/document.h"
 #include "app/engine/dictionary.h"
-#include "app/engine/document.h"
-#include "app/lookup/drawing.h"
-#include "app/lookup/page_context.h"
-#include "app/lookup/page_messages.h"
-#include "platform/gfx/bitmap.h"
+#include "app/pages/drawing.h"
+#include "app/pages/page_context.h"
+#include "app/pages/page_messages.h"
 #include "platform/gfx/draw.h"
+#include "platform/gfx/gdi_handle.h"
 #include "platform/gfx/text.h"
 #include "platform/win/paint.h"
+#include "platform/win/paint_scope.h"
 #include "platform/win/queue.h"
 #include "platform/win/scroll_bar.h"
 
@@ -24,9 +25,6 @@ const MessageEntry<HeadwordList> HeadwordList::kMessages[] = {
 namespace {
 
 constexpr UINT kTextFormat = DT_SINGLELINE | DT_NOPREFIX;
-
-// The index a tap posts; only the lists write it.
-int32_t tappedEntry = 0;
 
 COLORREF NormalColor(int32_t index) { return (index & 1) ? kOddRowColor : kEvenRowColor; }
 
@@ -103,8 +101,6 @@ bool HeadwordList::CreateList(uint32_t style, const RECT& rect, HWND parent, int
   return true;
 }
 
-const int32_t* HeadwordList::TappedEntry() { return &tappedEntry; }
-
 LRESULT HeadwordList::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   LRESULT result;
   if (DispatchMessageTable(this, kMessages, msg, wParam, lParam, &result)) return result;
@@ -112,16 +108,16 @@ LRESULT HeadwordList::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 HFONT HeadwordList::CurrentFont() const {
-  return TextFont(document_ ? document_->textSize : 14);
+  return TextFont(document_ ? document_->pages.textSize : TextSize::kSmall);
 }
 
 int HeadwordList::RowHeight() const {
-  HDC dc = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, CurrentFont());
-  TEXTMETRIC tm;
-  GetTextMetrics(dc, &tm);
-  SelectObject(dc, old);
-  DeleteDC(dc);
+  MemoryDC dc(nullptr);
+  TEXTMETRIC tm{};
+  if (dc) {
+    SelectObject(dc, CurrentFont());
+    GetTextMetrics(dc, &tm);
+  }
   const int h = tm.tmHeight + tm.tmExternalLeading;
   return h > 0 ? h : 1;
 }
@@ -197,15 +193,11 @@ void HeadwordList::DrawPieces(HDC hdc, std::u16string_view text, const RECT& cli
 }
 
 void HeadwordList::PaintRows(HDC hdc, const RECT& c) {
-  HGDIOBJ oldFont = SelectObject(hdc, CurrentFont());
-  const COLORREF oldBackground = GetBkColor(hdc);
-  TEXTMETRIC tm;
-  GetTextMetrics(hdc, &tm);
-  int h = tm.tmHeight + tm.tmExternalLeading;
-  if (h <= 0) h = 1;
+  DCSaver saver(hdc);
+  SelectObject(hdc, CurrentFont());
+  const int h = RowHeight();
   const int rows = RectHeight(c) / h;
-  COLORREF color = (top_ & 1) ? kOddRowColor : kEvenRowColor;
-  SetBkColor(hdc, color);
+  COLORREF color = NormalColor(top_);
   for (int i = 0; i < rows; ++i) {
     const RECT band{c.left, c.top + i * h, c.right, c.top + (i + 1) * h};
     FillSolidRect(hdc, &band, color);
@@ -213,34 +205,27 @@ void HeadwordList::PaintRows(HDC hdc, const RECT& c) {
     const int32_t index = top_ + i;
     if (index < count_) DrawPieces(hdc, dictionary_->GetHeadwordText(index), c, band);
     color ^= kStripeXor;
-    SetBkColor(hdc, color);
   }
   const RECT rest{c.left, c.top + rows * h, c.right, c.bottom};
   if (rest.top < rest.bottom) FillSolidRect(hdc, &rest, color);
-  SelectObject(hdc, oldFont);
-  SetBkColor(hdc, oldBackground);
 }
 
 LRESULT HeadwordList::OnPaint(WPARAM, LPARAM) {
-  PAINTSTRUCT ps;
-  HDC hdc = BeginPaint(this, &ps);
-  if (!hdc) return 0;
+  PaintScope paint(this);
+  HDC hdc = paint.Dc();
+  if (!hdc || !dictionary_) return 0;
   RECT c;
   GetClientRect(this, &c);
   // Rows are drawn off screen and copied in one piece.
-  HDC memory = CreateCompatibleDC(hdc);
-  HBITMAP bitmap = CreateCompatibleBitmap(hdc, RectWidth(c), RectHeight(c));
-  if (memory && bitmap && dictionary_) {
-    HGDIOBJ old = SelectObject(memory, bitmap);
+  MemoryDC memory(hdc);
+  BitmapHandle bitmap(CreateCompatibleBitmap(hdc, RectWidth(c), RectHeight(c)));
+  if (memory && bitmap) {
+    SelectObject(memory, bitmap);
     PaintRows(memory, c);
     BitBlt(hdc, 0, 0, RectWidth(c), RectHeight(c), memory, 0, 0, SRCCOPY);
-    SelectObject(memory, old);
-  } else if (dictionary_) {
+  } else {
     PaintRows(hdc, c);
   }
-  if (bitmap) DeleteObject(bitmap);
-  if (memory) DeleteDC(memory);
-  EndPaint(this, &ps);
   return 0;
 }
 
@@ -285,68 +270,51 @@ LRESULT HeadwordList::OnVScroll(WPARAM wParam, LPARAM) {
   return 0;
 }
 
-LRESULT HeadwordList::OnLButtonDown(WPARAM, LPARAM lParam) {
-  penDown_ = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-  if (!dictionary_) return 0;
-  HDC hdc = GetDC(this);
-  if (!hdc) return 0;
+bool HeadwordList::BandShowsText(int r, int rows) const {
+  // The rule as first stated, r < top + rows, set a row number against an
+  // entry index; for the bands a tap reaches (0 ... rows, the last one the
+  // part band under the last whole row) it means exactly this: every whole
+  // row, and the part band once the list is scrolled.
+  return r < rows || top_ > 0;
+}
+
+void HeadwordList::RedrawPressedBand(bool pressed) {
+  WindowDC window(this);
+  HDC hdc = window.Dc();
+  if (!hdc) return;
   RECT c;
   GetClientRect(this, &c);
-  HGDIOBJ oldFont = SelectObject(hdc, CurrentFont());
-  const COLORREF oldText = GetTextColor(hdc);
-  const COLORREF oldBackground = GetBkColor(hdc);
-  TEXTMETRIC tm;
-  GetTextMetrics(hdc, &tm);
-  const int h = tm.tmHeight + tm.tmExternalLeading > 0 ? tm.tmHeight + tm.tmExternalLeading : 1;
+  SelectObject(hdc, CurrentFont());
+  const int h = RowHeight();
   const int rows = RectHeight(c) / h;
   const int r = penDown_.y >= 0 ? penDown_.y / h : -1;
   const int32_t index = top_ + r;
-  pressedColor_ = NormalColor(index);
+  const COLORREF fill = pressed ? kPressedRowColor : pressedColor_;
   const RECT band{c.left, c.top + r * h, c.right, c.top + (r + 1) * h};
-  FillSolidRect(hdc, &band, kPressedRowColor);
-  SetTextColor(hdc, RGB(255, 255, 255));
-  SetBkColor(hdc, kPressedRowColor);
-  if (r < top_ + rows && index >= 0 && index < count_) {
+  FillSolidRect(hdc, &band, fill);
+  if (pressed) SetTextColor(hdc, RGB(255, 255, 255));
+  SetBkColor(hdc, fill);
+  if (BandShowsText(r, rows) && index >= 0 && index < count_) {
     DrawTextEllipsis(hdc, dictionary_->GetHeadwordText(index),
                      RECT{c.left + 1, band.top, c.right - 1, band.bottom}, kTextFormat);
   }
-  SelectObject(hdc, oldFont);
-  SetTextColor(hdc, oldText);
-  SetBkColor(hdc, oldBackground);
-  ReleaseDC(this, hdc);
+}
+
+LRESULT HeadwordList::OnLButtonDown(WPARAM, LPARAM lParam) {
+  penDown_ = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  if (!dictionary_) return 0;
+  const int r = penDown_.y >= 0 ? penDown_.y / RowHeight() : -1;
+  const int32_t index = top_ + r;
+  pressedColor_ = NormalColor(index);
+  RedrawPressedBand(true);
   if (index >= 0 && index < count_) {
-    tappedEntry = index;
-    PostMessage(Parent(), UM_SHOWENTRY, 0, reinterpret_cast<LPARAM>(&tappedEntry));
+    tappedEntry_ = index;
+    PostMessage(Parent(), UM_SHOWENTRY, 0, reinterpret_cast<LPARAM>(&tappedEntry_));
   }
   return 0;
 }
 
 LRESULT HeadwordList::OnLButtonUp(WPARAM wParam, LPARAM lParam) {
-  if (dictionary_) {
-    HDC hdc = GetDC(this);
-    if (hdc) {
-      RECT c;
-      GetClientRect(this, &c);
-      HGDIOBJ oldFont = SelectObject(hdc, CurrentFont());
-      const COLORREF oldBackground = GetBkColor(hdc);
-      TEXTMETRIC tm;
-      GetTextMetrics(hdc, &tm);
-      const int h =
-          tm.tmHeight + tm.tmExternalLeading > 0 ? tm.tmHeight + tm.tmExternalLeading : 1;
-      const int rows = RectHeight(c) / h;
-      const int r = penDown_.y >= 0 ? penDown_.y / h : -1;
-      const int32_t index = top_ + r;
-      const RECT band{c.left, c.top + r * h, c.right, c.top + (r + 1) * h};
-      FillSolidRect(hdc, &band, pressedColor_);
-      SetBkColor(hdc, pressedColor_);
-      if (r < top_ + rows && index >= 0 && index < count_) {
-        DrawTextEllipsis(hdc, dictionary_->GetHeadwordText(index),
-                         RECT{c.left + 1, band.top, c.right - 1, band.bottom}, kTextFormat);
-      }
-      SelectObject(hdc, oldFont);
-      SetBkColor(hdc, oldBackground);
-      ReleaseDC(this, hdc);
-    }
-  }
+  if (dictionary_) RedrawPressedBand(false);
   return Window::WindowProc(WM_LBUTTONUP, wParam, lParam);
 }

@@ -9,9 +9,10 @@
 // Decimal numeric character references ("&#233;") in a headword are painted
 // as their characters; the pen-down highlight shows the text as stored.
 //
-// The font is the main view's text font for the document's textSize
+// The font is the main view's text font for the document's text size
 // (TextFont, page_context.h); the row height is its character height plus
-// its external leading.
+// its external leading, measured in one place (RowHeight) for painting,
+// scrolling and the pen alike.
 
 #include <cstdint>
 #include <string>
@@ -63,6 +64,7 @@ class HeadwordList : public Window {
   int32_t Count() const { return count_; }
   // Whole rows that fit the client area with the current font.
   int Rows() const;
+  // The current font's character height plus its external leading, at least 1.
   int RowHeight() const;
   // count - rows, not below 0.
   int32_t HighestTop() const;
@@ -72,9 +74,6 @@ class HeadwordList : public Window {
 
   // Paints every row into hdc, whose (0, 0) is the top-left of client.
   void PaintRows(HDC hdc, const RECT& client);
-
-  // The address the last UM_SHOWENTRY from any list carried.
-  static const int32_t* TappedEntry();
 
  protected:
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -89,6 +88,13 @@ class HeadwordList : public Window {
   static const MessageEntry<HeadwordList> kMessages[];
 
   HFONT CurrentFont() const;
+  // Whether the band of row r (of rows whole rows) shows its headword when
+  // pressed or released.
+  bool BandShowsText(int r, int rows) const;
+  // Repaints the band the pen went down on through the window's context:
+  // navy with white text while pressed, its stripe colour again after.
+  // What it draws stays until the list is painted again.
+  void RedrawPressedBand(bool pressed);
   void DrawPieces(HDC hdc, std::u16string_view text, const RECT& client, const RECT& band);
   // Refreshes the bar and clamps top after a change of size or font.
   void Refit();
@@ -99,4 +105,6 @@ class HeadwordList : public Window {
   int32_t count_ = 0;
   COLORREF pressedColor_ = kEvenRowColor;
   POINT penDown_{0, 0};
+  // The index a tap posts: UM_SHOWENTRY points here.
+  int32_t tappedEntry_ = 0;
 };

@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "app/document/document.h"
 #include "app/engine/dictionary.h"
-#include "app/engine/document.h"
 #include "app/engine/testing/fake_dictionary.h"
-#include "app/lookup/page_context.h"
-#include "app/lookup/page_messages.h"
+#include "app/pages/page_context.h"
+#include "app/pages/page_messages.h"
 #include "platform/controls/static_control.h"
 #include "platform/gfx/draw.h"
+#include "platform/gfx/gdi_handle.h"
 #include "platform/gfx/text.h"
 #include "platform/testing/test_canvas.h"
 #include "platform/win/paint.h"
@@ -50,8 +51,8 @@ constexpr int kListHeight = 100;  // client height: 100 - 2 border pixels
 class HeadwordListTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    small_ = CreateFont(u"Tahoma", 14);
-    large_ = CreateFont(u"Tahoma", 18);
+    small_.Reset(CreateFont(u"Tahoma", 14));
+    large_.Reset(CreateFont(u"Tahoma", 18));
     SetPageContext(nullptr, small_, large_);
     ASSERT_TRUE(parent_.Create(kStaticClass, u"", WS_VISIBLE, RECT{0, 0, 240, 320}, nullptr, 0));
   }
@@ -60,8 +61,6 @@ class HeadwordListTest : public ::testing::Test {
     DestroyWindow(&parent_);
     ProcessPendingMessages();
     SetPageContext(nullptr, nullptr, nullptr);
-    DeleteObject(small_);
-    DeleteObject(large_);
   }
   void Make(std::vector<std::u16string> words, int height = kListHeight) {
     dictionary_ = std::make_unique<FakeDictionary>(std::move(words));
@@ -89,8 +88,8 @@ class HeadwordListTest : public ::testing::Test {
   }
   void Scroll(UINT code) { SendMessage(&list_, WM_VSCROLL, code, 0); }
 
-  HFONT small_ = nullptr;
-  HFONT large_ = nullptr;
+  FontHandle small_;
+  FontHandle large_;
   DocumentEngine document_;
   std::unique_ptr<FakeDictionary> dictionary_;
   Parent parent_;
@@ -283,7 +282,7 @@ TEST_F(HeadwordListTest, TextSizeChangesRowsAndRefitsTopAndBar) {
   const int smallRows = list_.Rows();
   list_.SetTop(40);
   SetScrollPos(&list_, SB_VERT, list_.Top(), false);
-  document_.textSize = 18;
+  document_.pages.textSize = TextSize::kLarge;
   EXPECT_LT(list_.Rows(), smallRows);
   SendMessage(&list_, UM_TEXTSIZE, 0, 18);
   SCROLLINFO info;
@@ -292,7 +291,7 @@ TEST_F(HeadwordListTest, TextSizeChangesRowsAndRefitsTopAndBar) {
   EXPECT_EQ(static_cast<int>(info.nPage), list_.Rows());
   // Bigger rows: fewer fit, so the highest top grew; the top stays.
   EXPECT_EQ(list_.HighestTop(), 40 - list_.Rows());
-  document_.textSize = 14;
+  document_.pages.textSize = TextSize::kSmall;
   SendMessage(&list_, UM_TEXTSIZE, 0, 14);
   EXPECT_EQ(list_.Top(), 40 - smallRows);  // clamped back
   EXPECT_EQ(GetScrollPos(&list_, SB_VERT), list_.Top());
@@ -376,6 +375,40 @@ TEST_F(HeadwordListTest, ATapOnThePartBandBelowTheLastWholeRowShowsItsHeadword) 
   ProcessPendingMessages();
   ASSERT_EQ(parent_.shown.size(), 1u);
   EXPECT_EQ(parent_.shown[0], 5 + rows);
+}
+
+// The part band under the last whole row goes navy under the pen either
+// way; its headword is written in white only once the list is scrolled.
+TEST_F(HeadwordListTest, ThePartBandShowsItsHeadwordWhenPressedOnlyOnceScrolled) {
+  Make(Numbered(40), kListHeight + 7);
+  const int h = RowHeight(14);
+  const int rows = list_.Rows();
+  const RECT c = Client();
+  ASSERT_GT(RectHeight(c), rows * h + 3) << "the fixture needs a part band";
+  auto whiteInPartBand = [&] {
+    bool white = false;
+    for (int x = 0; x < RectWidth(c); ++x) {
+      for (int y = rows * h; y < RectHeight(c); ++y) white |= ScreenAt(x, y) == RGB(255, 255, 255);
+    }
+    return white;
+  };
+  struct Case {
+    const char* shows;
+    int32_t top;
+    bool text;
+  };
+  const Case cases[] = {
+      {"at the top of the list", 0, false},
+      {"scrolled", 5, true},
+  };
+  for (const Case& k : cases) {
+    list_.SetTop(k.top);
+    SendMessage(&list_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, rows * h + 1));
+    EXPECT_EQ(ScreenAt(RectWidth(c) - 1, rows * h + 1), kPressedRowColor) << k.shows;
+    EXPECT_EQ(whiteInPartBand(), k.text) << k.shows;
+    SendMessage(&list_, WM_LBUTTONUP, 0, MAKELPARAM(30, rows * h + 1));
+    ProcessPendingMessages();
+  }
 }
 
 }  // namespace

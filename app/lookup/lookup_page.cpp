@@ -1,14 +1,12 @@
 #include "app/lookup/lookup_page.h"
 
-#include <algorithm>
-
+#include "app/document/document.h"
 #include "app/engine/dictionary.h"
-#include "app/engine/document.h"
 #include "app/engine/storage_values.h"
-#include "app/lookup/drawing.h"
 #include "app/lookup/lookup_script.h"
-#include "app/lookup/page_context.h"
-#include "app/lookup/page_messages.h"
+#include "app/pages/drawing.h"
+#include "app/pages/page_context.h"
+#include "app/pages/page_messages.h"
 #include "app/resources/strings.h"
 #include "platform/controls/control_messages.h"
 #include "platform/controls/message_box.h"
@@ -21,6 +19,7 @@
 #include "platform/sys/code_page.h"
 #include "platform/win/input.h"
 #include "platform/win/paint.h"
+#include "platform/win/paint_scope.h"
 #include "platform/win/queue.h"
 #include "platform/win/scroll_bar.h"
 
@@ -39,9 +38,6 @@ const MessageEntry<LookupPage> LookupPage::kMessages[] = {
 
 namespace {
 
-constexpr uint32_t kBackText = 65026;
-constexpr uint32_t kMyWordText = 65027;
-constexpr uint32_t kCannotOpenClipboard = 65053;
 
 constexpr uint32_t kStripBitmap = 148;
 constexpr uint32_t kClearBitmap = 142;
@@ -51,48 +47,27 @@ constexpr uint32_t kSizePressedBitmap = 145;
 constexpr int kStripWidth = 18;
 constexpr int kStripHeight = 200;
 
-constexpr uint32_t kSearchStyle = 0x5020004A;
-constexpr uint32_t kListStyle = 0x50A00000;
-constexpr uint32_t kDefinitionStyle = 0x50000004;
-constexpr uint32_t kPictureButtonStyle = 0x1000000B;
-constexpr uint32_t kBackStyle = 0x50000F00;
-constexpr uint32_t kMyWordStyle = 0x50000003;
+// Style bits the search field and the definition view carry that mean
+// nothing to their controls, which keep them.
+constexpr uint32_t kSearchFieldBit = 0x0008;
+constexpr uint32_t kDefinitionViewBit = 0x0004;
+
+constexpr uint32_t kSearchStyle =
+    WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL | kSearchFieldBit;
+constexpr uint32_t kListStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL;
+constexpr uint32_t kDefinitionStyle = WS_CHILD | WS_VISIBLE | kDefinitionViewBit;
+constexpr uint32_t kPictureButtonStyle = WS_VISIBLE | BS_OWNERDRAW;
+constexpr uint32_t kBackStyle = WS_CHILD | WS_VISIBLE | BS_CENTER | BS_VCENTER;
+constexpr uint32_t kMyWordStyle = WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX;
 
 constexpr int kSmallZoom = 1;
 constexpr int kLargeZoom = 3;
 
-LookupPage* livePage = nullptr;
-
 int NonNegative(int v) { return v > 0 ? v : 0; }
-
-// Copies the top-left width x height of bitmap to (x, y), cut to the
-// bitmap's own size, rows from sourceY on.
-void CopyBitmap(HDC hdc, HBITMAP bitmap, int x, int y, int width, int height, int sourceY) {
-  if (!bitmap) return;
-  BITMAP info;
-  if (!GetObject(bitmap, sizeof info, &info)) return;
-  if (sourceY < 0 || sourceY >= info.bmHeight) return;
-  width = std::min(width, info.bmWidth);
-  height = std::min(height, info.bmHeight - sourceY);
-  if (width <= 0 || height <= 0) return;
-  HDC memory = CreateCompatibleDC(hdc);
-  if (!memory) return;
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(hdc, x, y, width, height, memory, 0, sourceY, SRCCOPY);
-  SelectObject(memory, old);
-  DeleteDC(memory);
-}
 
 }  // namespace
 
-LookupPage::~LookupPage() {
-  DestroyWindow(this);
-  for (HBITMAP b : {stripBitmap_, sizeBitmap_, clearBitmap_, clearPressedBitmap_,
-                    sizePressedBitmap_}) {
-    if (b) DeleteObject(b);
-  }
-  if (livePage == this) livePage = nullptr;
-}
+LookupPage::~LookupPage() { DestroyWindow(this); }
 
 bool LookupPage::Create(std::u16string_view className, std::u16string_view text, uint32_t style,
                         const RECT& rect, HWND parent, int id) {
@@ -101,7 +76,6 @@ bool LookupPage::Create(std::u16string_view className, std::u16string_view text,
   // Scripts that drive the page can then reach its clipboard failures.
   RegisterLookupScriptCommands();
   CreateChildren(rect);
-  livePage = this;
   return true;
 }
 
@@ -117,18 +91,19 @@ void LookupPage::CreateChildren(const RECT& r) {
   SendMessage(&definition_, DTM_ZOOMLEVEL, 0, kSmallZoom);
   SendMessage(&definition_, DTM_ENABLECLEARTYPE, 0, 0);
 
-  stripBitmap_ = LoadBitmap(kStripBitmap);
-  clearBitmap_ = LoadBitmap(kClearBitmap);
-  sizeBitmap_ = LoadBitmap(kSizeBitmap);
-  clearPressedBitmap_ = LoadBitmap(kClearPressedBitmap);
-  sizePressedBitmap_ = LoadBitmap(kSizePressedBitmap);
+  stripBitmap_.Reset(LoadBitmap(kStripBitmap));
+  clearBitmap_.Reset(LoadBitmap(kClearBitmap));
+  sizeBitmap_.Reset(LoadBitmap(kSizeBitmap));
+  clearPressedBitmap_.Reset(LoadBitmap(kClearPressedBitmap));
+  sizePressedBitmap_.Reset(LoadBitmap(kSizePressedBitmap));
+  titleFont_.Reset(CreateFont(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, FF_SWISS, u"Tahoma"));
 
   clear_.CreateButton(u"", kPictureButtonStyle, RECT{190, 3, 209, 22}, this, kClearButtonId);
   size_.CreateButton(u"", kPictureButtonStyle, RECT{213, 3, 232, 22}, this, kSizeButtonId);
-  back_.CreateButton(LoadText(kBackText), kBackStyle,
+  back_.CreateButton(LoadText(IDS_BACK), kBackStyle,
                      RECT{21, r.bottom - 60, r.right - 2 * w / 3, r.bottom - 45}, this,
                      kBackButtonId);
-  myWord_.CreateButton(LoadText(kMyWordText), kMyWordStyle,
+  myWord_.CreateButton(LoadText(IDS_MY_WORD_BOX), kMyWordStyle,
                        RECT{r.right - w / 3 - 2, r.bottom - 60, r.right - 7, r.bottom - 45}, this,
                        kMyWordBoxId);
   // Where the list reaches under them, the two buttons stay in front.
@@ -136,7 +111,7 @@ void LookupPage::CreateChildren(const RECT& r) {
   SetWindowPos(&myWord_, HWND_TOP, 0, 0, 0, 0, kRaise);
   SetWindowPos(&back_, HWND_TOP, 0, 0, 0, 0, kRaise);
 
-  lookupView = 1;
+  SetLookupView(ScreenMode::kList);
   currentEntry_ = -1;
   if (document_ && document_->history && document_->history->Count() > 0) RefillSearchList();
 }
@@ -166,8 +141,8 @@ void LookupPage::SendToViewDescendants(UINT msg, WPARAM wParam, LPARAM lParam, b
 // --- Painting ---------------------------------------------------------------
 
 LRESULT LookupPage::OnPaint(WPARAM, LPARAM) {
-  PAINTSTRUCT ps;
-  HDC hdc = BeginPaint(this, &ps);
+  PaintScope paint(this);
+  HDC hdc = paint.Dc();
   if (!hdc) return 0;
   RECT c;
   GetClientRect(this, &c);
@@ -178,28 +153,21 @@ LRESULT LookupPage::OnPaint(WPARAM, LPARAM) {
 
   const int s = b - 18;
   if (s >= kStripHeight) {
-    CopyBitmap(hdc, stripBitmap_, 0, 25, kStripWidth, kStripHeight, 0);
+    DrawBitmapPart(hdc, 0, 25, kStripWidth, kStripHeight, stripBitmap_, 0, 0);
   } else if (s > 0) {
-    CopyBitmap(hdc, stripBitmap_, 0, 0, kStripWidth, s, kStripHeight - s);
+    DrawBitmapPart(hdc, 0, 0, kStripWidth, s, stripBitmap_, 0, kStripHeight - s);
   }
 
   if (Dictionary* d = CurrentDictionary()) {
     const char* title = d->GetTitle();
     const std::u16string wide = WidenCodePage(title ? title : "");
-    HFONT font = CreateFont(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, FF_SWISS, u"Tahoma");
-    HGDIOBJ oldFont = SelectObject(hdc, font);
-    const COLORREF oldText = SetTextColor(hdc, RGB(255, 255, 255));
-    const COLORREF oldBackground = SetBkColor(hdc, kLookupGround);
-    const int oldMode = SetBkMode(hdc, OPAQUE);
+    SelectObject(hdc, titleFont_);
+    SetTextColor(hdc, RGB(255, 255, 255));
+    SetBkColor(hdc, kLookupGround);
+    SetBkMode(hdc, OPAQUE);
     DrawTextEllipsis(hdc, wide, RECT{0, b - 16, c.right - 2, b + 2},
                      DT_SINGLELINE | DT_VCENTER | DT_LEFT);
-    SelectObject(hdc, oldFont);
-    SetTextColor(hdc, oldText);
-    SetBkColor(hdc, oldBackground);
-    SetBkMode(hdc, oldMode);
-    DeleteObject(font);
   }
-  EndPaint(this, &ps);
   return 0;
 }
 
@@ -213,8 +181,8 @@ LRESULT LookupPage::OnDrawItem(WPARAM wParam, LPARAM lParam) {
   HBITMAP bitmap = item->CtlID == kClearButtonId
                        ? (pressed ? clearPressedBitmap_ : clearBitmap_)
                        : (pressed ? sizePressedBitmap_ : sizeBitmap_);
-  CopyBitmap(item->hDC, bitmap, item->rcItem.left, item->rcItem.top, item->rcItem.right,
-             item->rcItem.bottom, 0);
+  DrawBitmapPart(item->hDC, item->rcItem.left, item->rcItem.top, item->rcItem.right,
+                 item->rcItem.bottom, bitmap, 0, 0);
   return 1;
 }
 
@@ -242,10 +210,12 @@ LRESULT LookupPage::OnLayout(WPARAM wParam, LPARAM lParam) {
 
 // --- Views ------------------------------------------------------------------
 
-void LookupPage::SetScreenMode(int32_t mode) {
-  if (!document_) return;
-  document_->previousScreenMode = document_->screenMode;
-  document_->screenMode = mode;
+void LookupPage::SetScreenMode(ScreenMode mode) {
+  if (document_) document_->pages.SetScreenMode(mode);
+}
+
+void LookupPage::SetLookupView(ScreenMode view) {
+  if (document_) document_->pages.lookupView = view;
 }
 
 void LookupPage::RefillSearchList() {
@@ -271,15 +241,15 @@ void LookupPage::Load(int32_t e) {
 void LookupPage::ShowDefinition() {
   ShowWindow(&list_, SW_HIDE);
   ShowWindow(&definition_, SW_SHOW);
-  lookupView = 2;
-  SetScreenMode(2);
+  SetLookupView(ScreenMode::kDefinition);
+  SetScreenMode(ScreenMode::kDefinition);
 }
 
 void LookupPage::ShowList() {
   ShowWindow(&list_, SW_SHOW);
   ShowWindow(&definition_, SW_HIDE);
-  lookupView = 1;
-  SetScreenMode(1);
+  SetLookupView(ScreenMode::kList);
+  SetScreenMode(ScreenMode::kList);
 }
 
 void LookupPage::PositionList(int adjust) {
@@ -326,31 +296,32 @@ LRESULT LookupPage::OnShowEntry(WPARAM, LPARAM lParam) {
 LRESULT LookupPage::OnSyncLookup(WPARAM wParam, LPARAM) {
   if (!document_) return 1;
   const int adjust = wParam == 1 ? 1 : 0;
-  if (adjust == 1) SetWindowText(&search_, document_->jumpText);
-  if (document_->screenMode == 1 && !IsShown(list_)) {
+  if (adjust == 1) SetWindowText(&search_, document_->pages.jumpText);
+  const ScreenMode mode = document_->pages.screenMode;
+  if (mode == ScreenMode::kList && !IsShown(list_)) {
     PositionList(adjust);
     ShowWindow(&list_, SW_SHOW);
     ShowWindow(&definition_, SW_HIDE);
-  } else if (document_->screenMode == 2 && !IsShown(definition_)) {
+  } else if (mode == ScreenMode::kDefinition && !IsShown(definition_)) {
     ShowWindow(&definition_, SW_SHOW);
     ShowWindow(&list_, SW_HIDE);
-  } else if (adjust == 1 && document_->screenMode == 1) {
+  } else if (adjust == 1 && mode == ScreenMode::kList) {
     // The list already shows: it still follows the text the Jump put in.
     PositionList(adjust);
   }
-  if (adjust == 1) lookupView = IsShown(list_) ? 1 : 2;
+  if (adjust == 1) SetLookupView(IsShown(list_) ? ScreenMode::kList : ScreenMode::kDefinition);
   return 1;
 }
 
 LRESULT LookupPage::OnNavigate(WPARAM wParam, LPARAM lParam) {
   const auto x = static_cast<int32_t>(wParam);
   if (lParam == 1) {
-    static int32_t navigateEntry = 0;
-    navigateEntry = x;
-    SendMessage(this, UM_SHOWENTRY, 0, reinterpret_cast<LPARAM>(&navigateEntry));
+    navigateEntry_ = x;
+    SendMessage(this, UM_SHOWENTRY, 0, reinterpret_cast<LPARAM>(&navigateEntry_));
   }
   if (!document_ || !document_->history) return 1;
-  if (document_->screenMode == 2 && document_->previousScreenMode == 2 && x == 0 && lParam == 0) {
+  if (document_->pages.screenMode == ScreenMode::kDefinition &&
+      document_->pages.previousScreenMode == ScreenMode::kDefinition && x == 0 && lParam == 0) {
     HistoryStore& history = *document_->history;
     const int32_t c = history.Count();
     if (c < 2) return 1;  // nothing before the entry shown
@@ -410,17 +381,13 @@ void LookupPage::OnClear() {
 
 void LookupPage::OnTextSizeButton() {
   if (!document_) return;
-  document_->textSize ^= 28;
-  int zoom = kSmallZoom;
-  if (document_->textSize == 18) {
-    largeText = 1;
-    zoom = kLargeZoom;
-  } else {
-    largeText = 0;
-  }
-  SendMessage(&definition_, DTM_ZOOMLEVEL, 0, zoom);
+  const TextSize size = OtherTextSize(document_->pages.textSize);
+  document_->pages.textSize = size;
+  // The page builder takes the large pronunciation images from this.
+  largeText = size == TextSize::kLarge ? 1 : 0;
+  SendMessage(&definition_, DTM_ZOOMLEVEL, 0, size == TextSize::kLarge ? kLargeZoom : kSmallZoom);
   if (IsEntry(currentEntry_)) Load(currentEntry_);
-  SendToViewDescendants(UM_TEXTSIZE, 0, document_->textSize, true);
+  SendToViewDescendants(UM_TEXTSIZE, 0, ToInt(size), true);
   InvalidateRect(&list_, nullptr, true);
 }
 
@@ -475,7 +442,7 @@ void LookupPage::OnCopy() {
 
 void LookupPage::OnPaste() {
   if (!OpenClipboard(this)) {
-    AppMessageBox(LoadText(kCannotOpenClipboard), MB_OK);
+    AppMessageBox(LoadText(IDS_CANNOT_OPEN_CLIPBOARD), MB_OK);
     return;
   }
   const std::u16string text = GetClipboardText().value_or(u"");
@@ -485,7 +452,7 @@ void LookupPage::OnPaste() {
 }
 
 void LookupPage::OnSelectAll() {
-  if (document_ && document_->screenMode == 2) {
+  if (document_ && document_->pages.screenMode == ScreenMode::kDefinition) {
     SendMessage(&definition_, DTM_SELECTALL, 0, 0);
   } else {
     SendMessage(&search_, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
@@ -496,12 +463,11 @@ void LookupPage::OnJump() { SendMessageToDescendants(this, WM_COMMAND, ID_JUMP, 
 
 // --- State report -------------------------------------------------------------
 
-bool ReportLookupPage(LookupReport* out) {
-  out->lookupView = lookupView;
-  if (!livePage || !livePage->Exists()) return false;
-  out->currentEntry = livePage->CurrentEntry();
-  out->searchText = GetWindowTextString(&livePage->SearchField());
-  out->listTop = livePage->List().Top();
-  out->definition = livePage->Definition().Source();
+bool ReportLookupPage(LookupPage* page, LookupReport* out) {
+  if (!page || !page->Exists()) return false;
+  out->currentEntry = page->CurrentEntry();
+  out->searchText = GetWindowTextString(&page->SearchField());
+  out->listTop = page->List().Top();
+  out->definition = page->Definition().Source();
   return true;
 }

@@ -14,10 +14,11 @@
 #include <cstdint>
 #include <string>
 
+#include "app/document/page_state.h"
 #include "app/lookup/definition_view.h"
 #include "app/lookup/headword_list.h"
-#include "app/lookup/page_button.h"
-#include "platform/gfx/bitmap.h"
+#include "app/pages/page_button.h"
+#include "platform/gfx/gdi_handle.h"
 #include "platform/win/window.h"
 
 class Dictionary;
@@ -88,7 +89,9 @@ class LookupPage : public Window {
   void Load(int32_t e);
   void ShowDefinition();
   void ShowList();
-  void SetScreenMode(int32_t mode);
+  void SetScreenMode(ScreenMode mode);
+  // Sets the document's lookupView (no document: nothing).
+  void SetLookupView(ScreenMode view);
   // Puts the headword the search text finds (less adjust rows) at the top.
   void PositionList(int adjust);
   // What an edit update of the search field does.
@@ -104,12 +107,16 @@ class LookupPage : public Window {
   PageButton back_;
   PageButton myWord_;
   DefinitionView definition_;
-  HBITMAP stripBitmap_ = nullptr;
-  HBITMAP sizeBitmap_ = nullptr;
-  HBITMAP clearBitmap_ = nullptr;
-  HBITMAP clearPressedBitmap_ = nullptr;
-  HBITMAP sizePressedBitmap_ = nullptr;
+  BitmapHandle stripBitmap_;
+  BitmapHandle sizeBitmap_;
+  BitmapHandle clearBitmap_;
+  BitmapHandle clearPressedBitmap_;
+  BitmapHandle sizePressedBitmap_;
+  // The dictionary's title at the foot, made once with the page.
+  FontHandle titleFont_;
   int32_t currentEntry_ = -1;
+  // What UM_SHOWENTRY points at when a UM_NAVIGATE asks for an entry.
+  int32_t navigateEntry_ = 0;
   DocumentEngine* document_ = nullptr;
 };
 
@@ -118,9 +125,8 @@ struct LookupReport {
   int32_t currentEntry = -1;
   std::u16string searchText;
   int32_t listTop = 0;
-  int32_t lookupView = 1;
   std::string definition;  // the HTML source since the view's last clear
 };
-// Fills *out from the live Lookup page. False (and only lookupView filled)
-// when there is none.
-bool ReportLookupPage(LookupReport* out);
+// Fills *out from page. False, leaving *out alone, when page is null or its
+// window does not exist.
+bool ReportLookupPage(LookupPage* page, LookupReport* out);

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/engine/document.h"
+#include "app/document/document.h"
+#include "app/engine/file_word_list.h"
 #include "app/engine/testing/reader_test_support.h"
-#include "app/lookup/page_context.h"
-#include "app/lookup/page_messages.h"
-#include "app/mywords/file_word_list.h"
+#include "app/pages/page_context.h"
+#include "app/pages/page_messages.h"
 #include "app/resources/strings.h"
 #include "platform/controls/control_messages.h"
 #include "platform/controls/static_control.h"
@@ -86,7 +86,7 @@ TEST_F(LookupPageTest, ChildrenStandAtTheirPlaces) {
   EXPECT_EQ(search.right, 184);
   EXPECT_TRUE(Shown(kHeadwordListId));
   EXPECT_FALSE(Shown(kDefinitionViewId));
-  EXPECT_EQ(lookupView, 1);
+  EXPECT_EQ(doc_.pages.lookupView, ScreenMode::kList);
   EXPECT_EQ(page_.CurrentEntry(), -1);
 }
 
@@ -105,16 +105,16 @@ TEST_F(LookupPageTest, ShowEntryRecordsAndShowsAValidEntryOnly) {
   for (int32_t bad : {-1, 3, 1 << 30}) {
     EXPECT_EQ(Show(bad), 1);
     EXPECT_EQ(doc_.history->Count(), 0) << bad;
-    EXPECT_EQ(doc_.screenMode, 1) << bad;
+    EXPECT_EQ(doc_.pages.screenMode, ScreenMode::kList) << bad;
     EXPECT_EQ(page_.CurrentEntry(), -1) << bad;
   }
   EXPECT_EQ(Show(1), 1);
   EXPECT_EQ(doc_.history->Count(), 1);
   EXPECT_EQ(doc_.history->EntryAt(0), 1);
   EXPECT_EQ(page_.CurrentEntry(), 1);
-  EXPECT_EQ(doc_.screenMode, 2);
-  EXPECT_EQ(doc_.previousScreenMode, 1);
-  EXPECT_EQ(lookupView, 2);
+  EXPECT_EQ(doc_.pages.screenMode, ScreenMode::kDefinition);
+  EXPECT_EQ(doc_.pages.previousScreenMode, ScreenMode::kList);
+  EXPECT_EQ(doc_.pages.lookupView, ScreenMode::kDefinition);
   EXPECT_TRUE(Shown(kDefinitionViewId));
   EXPECT_FALSE(Shown(kHeadwordListId));
   EXPECT_EQ(GetWindowTextString(Child(kSearchFieldId)), u"bond");
@@ -190,7 +190,7 @@ TEST_F(LookupPageTest, LayoutFollowsTheViewsSizeAndClampsAtZero) {
 
 TEST_F(LookupPageTest, TheUnnamedMessageIsAcceptedAndIgnored) {
   EXPECT_EQ(SendMessage(&page_, WM_USER + 7, 5, 6), 1);
-  EXPECT_EQ(doc_.screenMode, 1);
+  EXPECT_EQ(doc_.pages.screenMode, ScreenMode::kList);
 }
 
 TEST_F(LookupPageTest, PictureButtonsAreCopiedWholeAndNoFurther) {

@@ -2,11 +2,12 @@
 
 #include <string>
 
-#include "app/engine/document.h"
-#include "app/lookup/drawing.h"
-#include "app/lookup/page_context.h"
-#include "app/lookup/page_messages.h"
-#include "app/mywords/word_list.h"
+#include "app/document/document.h"
+#include "app/engine/word_list.h"
+#include "app/pages/decimal.h"
+#include "app/pages/drawing.h"
+#include "app/pages/page_context.h"
+#include "app/pages/page_messages.h"
 #include "app/resources/strings.h"
 #include "platform/controls/static_control.h"
 #include "platform/device/resource_bitmap.h"
@@ -14,6 +15,7 @@
 #include "platform/gfx/gdi_object.h"
 #include "platform/gfx/text.h"
 #include "platform/win/paint.h"
+#include "platform/win/paint_scope.h"
 #include "platform/win/queue.h"
 #include "platform/win/scroll_bar.h"
 
@@ -27,31 +29,16 @@ const MessageEntry<MyWordPage> MyWordPage::kMessages[] = {
 
 namespace {
 
-constexpr uint32_t kTotalLabel = 65017;  // "Total: "
-constexpr uint32_t kWordsLabel = 65018;  // "words"
-constexpr uint32_t kDaysLabel = 65019;   // "days"
-constexpr uint32_t kRemoveLabel = 65020;
-constexpr uint32_t kCancelLabel = 65021;
-constexpr uint32_t kPrefLabel = 65022;
-constexpr uint32_t kGoalLabel = 65028;   // "Goal: "
 constexpr uint32_t kButtonStyle = WS_CHILD | WS_VISIBLE | BS_CENTER | BS_VCENTER;
 constexpr uint32_t kTextStyle = WS_CHILD | WS_VISIBLE | SS_LEFT;
 
-std::u16string Decimal(int32_t n) {
-  const std::string s = std::to_string(n);
-  return std::u16string(s.begin(), s.end());
-}
-
 std::u16string GoalText(std::u16string_view number) {
-  return LoadText(kGoalLabel) + std::u16string(number) + u" " + LoadText(kDaysLabel);
+  return LoadText(IDS_GOAL_LABEL) + std::u16string(number) + u" " + LoadText(IDS_DAYS);
 }
 
 }  // namespace
 
-MyWordPage::~MyWordPage() {
-  DestroyWindow(this);
-  if (banner_) DeleteObject(banner_);
-}
+MyWordPage::~MyWordPage() { DestroyWindow(this); }
 
 LRESULT MyWordPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   LRESULT result;
@@ -65,22 +52,19 @@ WordList* MyWordPage::Words() const {
 }
 
 std::u16string MyWordPage::TotalText(int32_t count) const {
-  return LoadText(kTotalLabel) + Decimal(count) + u" " + LoadText(kWordsLabel);
+  return LoadText(IDS_TOTAL) + Decimal(count) + u" " + LoadText(IDS_WORDS);
 }
 
 SIZE MyWordPage::Measure(std::u16string_view s) {
-  HDC dc = GetDC(this);
-  const SIZE size = dc ? MeasureText(dc, s) : SIZE{0, 0};
-  if (dc) ReleaseDC(this, dc);
-  return size;
+  WindowDC window(this);
+  return window.Dc() ? MeasureText(window.Dc(), s) : SIZE{0, 0};
 }
 
 int MyWordPage::LineHeight() {
-  HDC dc = GetDC(this);
-  if (!dc) return 0;
+  WindowDC window(this);
+  if (!window.Dc()) return 0;
   TEXTMETRIC tm;
-  GetTextMetrics(dc, &tm);
-  ReleaseDC(this, dc);
+  GetTextMetrics(window.Dc(), &tm);
   return tm.tmHeight + tm.tmExternalLeading;
 }
 
@@ -93,24 +77,25 @@ bool MyWordPage::Create(std::u16string_view className, std::u16string_view text,
   list_.Create(kStaticClass, u"", WS_CHILD | WS_VISIBLE | WS_VSCROLL,
                RECT{21, 1, R.right - 5, R.bottom - lh - 41}, this, kWordListControlId);
 
-  SIZE s = Measure(LoadText(kTotalLabel) + u"10000 " + LoadText(kWordsLabel));
+  SIZE s = Measure(LoadText(IDS_TOTAL) + u"10000 " + LoadText(IDS_WORDS));
   total_.Create(kStaticClass, TotalText(count), kTextStyle,
                 RECT{22, R.bottom - s.cy - 40, s.cx + 24, R.bottom - 40}, this, kTotalTextId);
-  s = Measure(LoadText(kGoalLabel) + u"00 " + LoadText(kDaysLabel));
-  goal_.Create(kStaticClass, GoalText(Decimal(words ? words->GetGoal(0) : goal)), kTextStyle,
+  s = Measure(LoadText(IDS_GOAL_LABEL) + u"00 " + LoadText(IDS_DAYS));
+  const int32_t days = words ? words->GetGoal(0) : CurrentGoal();
+  goal_.Create(kStaticClass, GoalText(Decimal(days)), kTextStyle,
                RECT{R.right - s.cx - 7, R.bottom - s.cy - 40, R.right - 5, R.bottom - 40}, this,
                kGoalTextId);
 
   const int a = 2 * (R.right - 22) / 3;
   const int b = (R.right - 22) / 3;
   const int top = R.bottom - 39, bottom = R.bottom - 25;
-  remove_.CreateButton(LoadText(kRemoveLabel), kButtonStyle, RECT{22, top, R.right - a, bottom},
+  remove_.CreateButton(LoadText(IDS_REMOVE), kButtonStyle, RECT{22, top, R.right - a, bottom},
                        this, kRemoveButtonId);
-  cancel_.CreateButton(LoadText(kCancelLabel), kButtonStyle,
+  cancel_.CreateButton(LoadText(IDS_CANCEL), kButtonStyle,
                        RECT{R.right - a + 2, top, R.right - b, bottom}, this, kCancelButtonId);
-  pref_.CreateButton(LoadText(kPrefLabel), kButtonStyle,
+  pref_.CreateButton(LoadText(IDS_PREF), kButtonStyle,
                      RECT{R.right - b + 2, top, R.right - 6, bottom}, this, kPrefButtonId);
-  banner_ = LoadBitmap(kMyWordBannerId);
+  banner_.Reset(LoadBitmap(kMyWordBannerId));
   return true;
 }
 
@@ -123,9 +108,9 @@ LRESULT MyWordPage::OnLayout(WPARAM wParam, LPARAM lParam) {
   constexpr UINT kKeep = SWP_NOZORDER | SWP_NOACTIVATE;
   SetWindowPos(&list_, nullptr, 0, 0, W - 30, H - lh - 46, kKeep | SWP_NOMOVE);
   PostMessage(&list_, UM_LAYOUT, 0, MAKELPARAM(W - 30, H - lh - 46));
-  SIZE s = Measure(LoadText(kTotalLabel) + u"10000 " + LoadText(kWordsLabel));
+  SIZE s = Measure(LoadText(IDS_TOTAL) + u"10000 " + LoadText(IDS_WORDS));
   SetWindowPos(&total_, nullptr, 22, H - s.cy - 44, s.cx + 2, s.cy, kKeep);
-  s = Measure(LoadText(kGoalLabel) + u"00 " + LoadText(kDaysLabel));
+  s = Measure(LoadText(IDS_GOAL_LABEL) + u"00 " + LoadText(IDS_DAYS));
   SetWindowPos(&goal_, nullptr, W - s.cx - 12, H - s.cy - 44, s.cx + 3, s.cy, kKeep);
   const int a = 2 * (W - 22) / 3;
   const int b = (W - 22) / 3;
@@ -189,7 +174,7 @@ void MyWordPage::RunPreference() {
   SetWindowText(&goal_, GoalText(shown));
   const int32_t days = SaturatingParse(shown);
   if (WordList* words = Words()) words->SetGoal(0, days);
-  goal = days;
+  if (DocumentEngine* doc = PageDocument()) doc->pages.goal = days;
   InvalidateRect(&list_, nullptr, true);
 }
 
@@ -202,7 +187,8 @@ LRESULT MyWordPage::OnWordListChanged(WPARAM, LPARAM) {
   info.fMask = SIF_RANGE | SIF_PAGE | SIF_DISABLENOSCROLL;
   info.nMin = 0;
   info.nMax = (words ? words->GetCount(0) : 0) - 1;
-  info.nPage = static_cast<UINT>(wordListRowsPerPage);
+  DocumentEngine* doc = PageDocument();
+  info.nPage = static_cast<UINT>(doc ? doc->pages.wordListRowsPerPage : 0);
   SetScrollInfo(&list_, SB_VERT, &info, true);
   InvalidateRect(&list_, nullptr, true);
   return 1;
@@ -211,10 +197,9 @@ LRESULT MyWordPage::OnWordListChanged(WPARAM, LPARAM) {
 LRESULT MyWordPage::OnLButtonDown(WPARAM, LPARAM) { return 0; }
 
 LRESULT MyWordPage::OnPaint(WPARAM, LPARAM) {
-  PAINTSTRUCT ps;
-  HDC hdc = BeginPaint(this, &ps);
+  PaintScope paint(this);
+  HDC hdc = paint.Dc();
   if (!hdc) return 0;
-  DCSaver saver(hdc);
   RECT c;
   GetClientRect(this, &c);
   const int H = RectHeight(c);
@@ -224,21 +209,9 @@ LRESULT MyWordPage::OnPaint(WPARAM, LPARAM) {
   SelectObject(hdc, GetStockObject(BLACK_PEN));
   SelectObject(hdc, GetStockObject(HOLLOW_BRUSH));
   Rectangle(hdc, 20, 0, c.right, H);
-  if (banner_) {
-    // A short page shows the banner's foot from its top.
-    const int y = H >= kBannerRows ? 45 : 0;
-    const int from = H >= kBannerRows ? 0 : kBannerRows - H;
-    int rows = banner_->Height() - from;
-    if (rows > H - y) rows = H - y;
-    int width = banner_->Width() < kBannerWidth ? banner_->Width() : kBannerWidth;
-    if (rows > 0 && width > 0) {
-      HDC source = CreateCompatibleDC(hdc);
-      HGDIOBJ old = SelectObject(source, banner_);
-      BitBlt(hdc, 0, y, width, rows, source, 0, from, SRCCOPY);
-      SelectObject(source, old);
-      DeleteDC(source);
-    }
-  }
-  EndPaint(this, &ps);
+  // A short page shows the banner's foot from its top.
+  const int y = H >= kBannerRows ? 45 : 0;
+  const int from = H >= kBannerRows ? 0 : kBannerRows - H;
+  DrawBitmapPart(hdc, 0, y, kBannerWidth, H - y, banner_, 0, from);
   return 0;
 }

@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <string>
 
-#include "app/lookup/page_button.h"
 #include "app/mywords/preference_dialog.h"
 #include "app/mywords/word_list_control.h"
-#include "platform/gfx/bitmap.h"
+#include "app/pages/page_button.h"
+#include "platform/gfx/gdi_handle.h"
 #include "platform/win/window.h"
 
 class WordList;
@@ -70,5 +70,5 @@ class MyWordPage : public Window {
   PageButton pref_;
   Window total_;
   Window goal_;
-  HBITMAP banner_ = nullptr;
+  BitmapHandle banner_;
 };

@@ -1,9 +1,10 @@
 #include "app/mywords/my_word_page.h"
 
-#include "app/mywords/testing/page_test_support.h"
-#include "app/mywords/word_list.h"
+#include "app/engine/word_list.h"
+#include "app/pages/testing/page_test_support.h"
 #include "platform/controls/combo_box.h"
 #include "platform/device/resource_bitmap.h"
+#include "platform/gfx/gdi_handle.h"
 #include "platform/win/scroll_bar.h"
 
 namespace {
@@ -91,7 +92,7 @@ TEST_F(MyWordPageTest, PrefAppliesTheGoalShownHoweverTheDialogCloses) {
   SetCurrentHost(nullptr);
   EXPECT_EQ(Text(kGoalTextId), u"Goal: 7 days");
   EXPECT_EQ(doc.wordList->GetGoal(0), 7);
-  EXPECT_EQ(goal, 7);
+  EXPECT_EQ(doc.pages.goal, 7);
 
   // The list's 30th item; OK.
   LookingHost choose([&] {
@@ -108,7 +109,7 @@ TEST_F(MyWordPageTest, PrefAppliesTheGoalShownHoweverTheDialogCloses) {
   Click(kPrefButtonId);
   SetCurrentHost(nullptr);
   EXPECT_EQ(Text(kGoalTextId), u"Goal: 30 days");
-  EXPECT_EQ(goal, 30);
+  EXPECT_EQ(doc.pages.goal, 30);
 }
 
 TEST_F(MyWordPageTest, AnEmptyGoalBecomesOneWhenTheFocusLeaves) {
@@ -128,7 +129,7 @@ TEST_F(MyWordPageTest, AnEmptyGoalBecomesOneWhenTheFocusLeaves) {
   SetCurrentHost(nullptr);
   EXPECT_EQ(page.Preference().GoalText(), u"1");
   EXPECT_EQ(Text(kGoalTextId), u"Goal: 1 days");
-  EXPECT_EQ(goal, 1);
+  EXPECT_EQ(doc.pages.goal, 1);
 }
 
 TEST_F(MyWordPageTest, LayoutFollowsTheSizeAndIgnoresANonzeroWParam) {
@@ -157,7 +158,7 @@ using page_test::PageFixture;
 class MyWordPagePaintTest : public PageFixture {};
 
 TEST_F(MyWordPagePaintTest, TheStripAndTheBannerFollowThePageHeight) {
-  HBITMAP banner = LoadBitmap(kMyWordBannerId);
+  BitmapHandle banner(LoadBitmap(kMyWordBannerId));
   ASSERT_NE(banner, nullptr);
   struct Row {
     const char* what;
@@ -187,7 +188,6 @@ TEST_F(MyWordPagePaintTest, TheStripAndTheBannerFollowThePageHeight) {
     EXPECT_EQ(ScreenPixel(frame.x, frame.y), RGB(0, 0, 0)) << r.what;
     DestroyWindow(&page);
   }
-  DeleteObject(banner);
 }
 
 }  // namespace

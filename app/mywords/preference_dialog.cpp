@@ -2,7 +2,9 @@
 
 #include <string>
 
-#include "app/engine/document.h"
+#include "app/document/document.h"
+#include "app/pages/decimal.h"
+#include "app/pages/page_context.h"
 #include "platform/controls/combo_box.h"
 #include "platform/win/window_defs.h"
 
@@ -10,15 +12,6 @@ const MessageEntry<PreferenceDialog> PreferenceDialog::kMessages[] = {
     {WM_COMMAND, &PreferenceDialog::OnCommand},
     {WM_LBUTTONDOWN, &PreferenceDialog::OnLButtonDown},
 };
-
-namespace {
-
-std::u16string Decimal(int32_t n) {
-  const std::string s = std::to_string(n);
-  return std::u16string(s.begin(), s.end());
-}
-
-}  // namespace
 
 int32_t SaturatingParse(std::u16string_view text) {
   size_t i = 0;
@@ -36,8 +29,13 @@ int32_t SaturatingParse(std::u16string_view text) {
   return static_cast<int32_t>(value);
 }
 
+int32_t CurrentGoal() {
+  const DocumentEngine* doc = PageDocument();
+  return doc ? doc->pages.goal : 0;
+}
+
 PreferenceDialog::PreferenceDialog() : Dialog(kPreferenceDialogId) {
-  goalText_ = Decimal(goal);
+  goalText_ = Decimal(CurrentGoal());
   labelText_ = goalText_;
 }
 
@@ -56,7 +54,7 @@ bool PreferenceDialog::OnInitDialog() {
   // The page may be made before the document has set the goal; until the
   // first run the texts follow it.
   if (!run_) {
-    goalText_ = Decimal(goal);
+    goalText_ = Decimal(CurrentGoal());
     labelText_ = goalText_;
     run_ = true;
   }

@@ -25,9 +25,12 @@ inline constexpr int kGoalDialogFoot = 26;
 // value beyond the 32-bit range gives the nearest bound.
 int32_t SaturatingParse(std::u16string_view text);
 
+// The document's goal in days (page_state.h); 0 without a document.
+int32_t CurrentGoal();
+
 class PreferenceDialog : public Dialog {
  public:
-  // Starts from the process-wide goal (read again at the first run, which
+  // Starts from the document's goal (read again at the first run, which
   // makes no difference once the document has set it).
   PreferenceDialog();
 

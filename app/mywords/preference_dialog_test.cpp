@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "app/mywords/testing/page_test_support.h"
+#include "app/pages/testing/page_test_support.h"
 #include "platform/controls/combo_box.h"
 
 namespace {

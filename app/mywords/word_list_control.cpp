@@ -1,17 +1,18 @@
 #include "app/mywords/word_list_control.h"
 
+#include "app/document/document.h"
 #include "app/engine/dictionary.h"
-#include "app/engine/document.h"
-#include "app/lookup/drawing.h"
-#include "app/lookup/page_context.h"
-#include "app/lookup/page_messages.h"
-#include "app/mywords/word_list.h"
+#include "app/engine/word_list.h"
+#include "app/pages/drawing.h"
+#include "app/pages/page_context.h"
+#include "app/pages/page_messages.h"
 #include "app/resources/strings.h"
 #include "platform/device/resource_bitmap.h"
 #include "platform/gfx/draw.h"
-#include "platform/gfx/gdi_object.h"
+#include "platform/gfx/gdi_handle.h"
 #include "platform/gfx/text.h"
 #include "platform/win/paint.h"
+#include "platform/win/paint_scope.h"
 #include "platform/win/queue.h"
 #include "platform/win/scroll_bar.h"
 
@@ -23,40 +24,16 @@ const MessageEntry<WordListControl> WordListControl::kMessages[] = {
     {UM_LAYOUT, &WordListControl::OnLayout},
 };
 
-int32_t wordListRowsPerPage = 0;
-
 namespace {
 
-constexpr uint32_t kListTitle = 65015;  // "MyWord List"
-constexpr uint32_t kGoalTitle = 65016;  // "Goal"
 constexpr UINT kSingleLine = DT_SINGLELINE | DT_NOPREFIX;
 
-// The entry a word tap sends lives here, as every UM_NAVIGATE parameter of
-// this control does.
-int32_t navigateEntry = -1;
-
-// Copies bitmap's part (sx, sy, w, h), cut to the bitmap, to (x, y) of hdc.
-void CopyBitmap(HDC hdc, int x, int y, int w, int h, HBITMAP bitmap, int sx, int sy) {
-  if (!bitmap) return;
-  if (w > bitmap->Width() - sx) w = bitmap->Width() - sx;
-  if (h > bitmap->Height() - sy) h = bitmap->Height() - sy;
-  if (w <= 0 || h <= 0) return;
-  HDC source = CreateCompatibleDC(hdc);
-  if (!source) return;
-  HGDIOBJ old = SelectObject(source, bitmap);
-  BitBlt(hdc, x, y, w, h, source, sx, sy, SRCCOPY);
-  SelectObject(source, old);
-  DeleteDC(source);
-}
-
 void FillTriangle(HDC hdc, const POINT (&corners)[3], COLORREF color) {
-  HBRUSH brush = CreateSolidBrush(color);
-  HGDIOBJ oldBrush = SelectObject(hdc, brush);
-  HGDIOBJ oldPen = SelectObject(hdc, GetStockObject(NULL_PEN));
+  BrushHandle brush(CreateSolidBrush(color));
+  DCSaver saver(hdc);
+  SelectObject(hdc, brush);
+  SelectObject(hdc, GetStockObject(NULL_PEN));
   Polygon(hdc, corners, 3);
-  SelectObject(hdc, oldPen);
-  SelectObject(hdc, oldBrush);
-  DeleteObject(brush);
 }
 
 }  // namespace
@@ -72,11 +49,7 @@ int32_t NextSortOrder(int32_t stored, bool goalColumn) {
   }
 }
 
-WordListControl::~WordListControl() {
-  DestroyWindow(this);
-  if (marked_) DeleteObject(marked_);
-  if (unmarked_) DeleteObject(unmarked_);
-}
+WordListControl::~WordListControl() { DestroyWindow(this); }
 
 LRESULT WordListControl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   LRESULT result;
@@ -94,6 +67,10 @@ Dictionary* WordListControl::Dict() const {
   return doc ? doc->dictionaries.GetDictionary(0) : nullptr;
 }
 
+void WordListControl::PublishRowsPerPage() const {
+  if (DocumentEngine* doc = PageDocument()) doc->pages.wordListRowsPerPage = rowsPerPage_;
+}
+
 int32_t WordListControl::Count() const {
   WordList* list = List();
   return list ? list->GetCount(0) : 0;
@@ -109,12 +86,10 @@ RECT WordListControl::MarkerRect() const {
 }
 
 void WordListControl::MeasureFont(int* height, int* leading) {
-  HDC dc = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, Font() ? Font() : GetStockObject(SYSTEM_FONT));
+  MemoryDC dc(nullptr);
+  SelectObject(dc, Font() ? Font() : GetStockObject(SYSTEM_FONT));
   TEXTMETRIC tm;
   GetTextMetrics(dc, &tm);
-  SelectObject(dc, old);
-  DeleteDC(dc);
   *height = tm.tmHeight;
   *leading = tm.tmExternalLeading;
 }
@@ -137,10 +112,10 @@ bool WordListControl::Create(std::u16string_view className, std::u16string_view 
   const int pitch = h + e + 2 > 0 ? h + e + 2 : 1;
   rowsPerPage_ = (RectHeight(rect) - RectHeight(header_)) / pitch;
   if (rowsPerPage_ < 0) rowsPerPage_ = 0;
-  wordListRowsPerPage = rowsPerPage_;
+  PublishRowsPerPage();
   SetScrollBar();
-  marked_ = LoadBitmap(kMarkedBitmapId);
-  unmarked_ = LoadBitmap(kUnmarkedBitmapId);
+  marked_.Reset(LoadBitmap(kMarkedBitmapId));
+  unmarked_.Reset(LoadBitmap(kUnmarkedBitmapId));
   return true;
 }
 
@@ -165,7 +140,7 @@ LRESULT WordListControl::OnLayout(WPARAM wParam, LPARAM) {
   const int pitch = h + e + 2 > 0 ? h + e + 2 : 1;
   rowsPerPage_ = (RectHeight(c) - RectHeight(header_)) / pitch;
   if (rowsPerPage_ < 0) rowsPerPage_ = 0;
-  wordListRowsPerPage = rowsPerPage_;
+  PublishRowsPerPage();
   InvalidateRect(this, nullptr, true);
   return 1;
 }
@@ -198,7 +173,7 @@ LRESULT WordListControl::OnLButtonDown(WPARAM, LPARAM lParam) {
     const int32_t entry = list->GetWordAt(0, row);
     Dictionary* dict = Dict();
     if (!dict || entry < 0 || entry >= dict->GetCount()) return 0;
-    navigateEntry = entry;
+    if (DocumentEngine* doc = PageDocument()) doc->pages.navigateEntry = entry;
     SendMessageToDescendants(MainViewWindow(), UM_NAVIGATE, static_cast<WPARAM>(entry), 1, true);
   }
   return 0;
@@ -252,27 +227,24 @@ LRESULT WordListControl::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 void WordListControl::DrawHeader(HDC hdc, int32_t order) {
-  HBRUSH fill = CreateSolidBrush(kHeaderFill);
-  HPEN line = CreatePen(PS_SOLID, 1, kHeaderLine);
-  HGDIOBJ oldBrush = SelectObject(hdc, fill);
-  HGDIOBJ oldPen = SelectObject(hdc, line);
-  Rectangle(hdc, header_.left, header_.top, header_.right, header_.bottom);
-  SelectObject(hdc, GetStockObject(WHITE_PEN));
-  for (int x : {x1_, x2_}) {
-    MoveToEx(hdc, x, header_.top + 1, nullptr);
-    LineTo(hdc, x, header_.bottom - 1);
+  {
+    BrushHandle fill(CreateSolidBrush(kHeaderFill));
+    PenHandle line(CreatePen(PS_SOLID, 1, kHeaderLine));
+    DCSaver saver(hdc);
+    SelectObject(hdc, fill);
+    SelectObject(hdc, line);
+    Rectangle(hdc, header_.left, header_.top, header_.right, header_.bottom);
+    SelectObject(hdc, GetStockObject(WHITE_PEN));
+    for (int x : {x1_, x2_}) {
+      MoveToEx(hdc, x, header_.top + 1, nullptr);
+      LineTo(hdc, x, header_.bottom - 1);
+    }
+    SetBkColor(hdc, kHeaderFill);
+    RECT title{x1_ + 3, header_.top + 1, x2_ - 1, header_.bottom - 1};
+    DrawText(hdc, LoadText(IDS_MYWORD_LIST_TITLE), &title, kSingleLine);
+    RECT goalTitle{x2_ + 3, header_.top + 1, header_.right - 1, header_.bottom - 1};
+    DrawText(hdc, LoadText(IDS_GOAL_TITLE), &goalTitle, kSingleLine);
   }
-  SelectObject(hdc, oldPen);
-  SelectObject(hdc, oldBrush);
-  DeleteObject(line);
-  DeleteObject(fill);
-
-  const COLORREF oldBackground = SetBkColor(hdc, kHeaderFill);
-  RECT title{x1_ + 3, header_.top + 1, x2_ - 1, header_.bottom - 1};
-  DrawText(hdc, LoadText(kListTitle), &title, kSingleLine);
-  RECT goalTitle{x2_ + 3, header_.top + 1, header_.right - 1, header_.bottom - 1};
-  DrawText(hdc, LoadText(kGoalTitle), &goalTitle, kSingleLine);
-  SetBkColor(hdc, oldBackground);
 
   if (order == kSortRandom) return;
   const int X = (order == kSortOldestFirst || order == kSortNewestFirst) ? header_.right : x2_;
@@ -318,8 +290,8 @@ void WordListControl::PaintList(HDC hdc, const RECT& c) {
     const bool marked = list->IsMarked(0, position) != 0;
     const int32_t added = list->GetTimeAt(0, position);
     const int32_t entry = list->GetWordAt(0, position);
-    CopyBitmap(hdc, x0_ + 3, top + 1, kMarkBoxSize, bottom - top - 1, marked ? marked_ : unmarked_,
-               0, 0);
+    DrawBitmapPart(hdc, x0_ + 3, top + 1, kMarkBoxSize, bottom - top - 1,
+                   marked ? marked_ : unmarked_, 0, 0);
     if (dict) {
       const RECT cell{x1_ + 2, top, x2_ - 1, bottom};
       const std::u16string word = FitTextEllipsis(hdc, dict->GetHeadwordText(entry), cell);
@@ -340,31 +312,26 @@ LRESULT WordListControl::OnPaint(WPARAM, LPARAM) {
                        update.top >= box.top && update.right <= box.right &&
                        update.bottom <= box.bottom;
   partialRepaint_ = false;
-  PAINTSTRUCT ps;
-  HDC hdc = BeginPaint(this, &ps);
+  PaintScope paint(this);
+  HDC hdc = paint.Dc();
   if (!hdc) return 0;
   if (partial) {
     WordList* list = List();
     const bool marked = list && list->IsMarked(0, tappedRow_) != 0;
-    CopyBitmap(hdc, marker_.x, marker_.y, kMarkBoxSize, kMarkBoxSize,
-               marked ? marked_ : unmarked_, 0, 0);
-    EndPaint(this, &ps);
+    DrawBitmapPart(hdc, marker_.x, marker_.y, kMarkBoxSize, kMarkBoxSize,
+                   marked ? marked_ : unmarked_, 0, 0);
     return 0;
   }
   RECT c;
   GetClientRect(this, &c);
-  HDC memory = CreateCompatibleDC(hdc);
-  HBITMAP bitmap = CreateCompatibleBitmap(hdc, RectWidth(c), RectHeight(c));
+  MemoryDC memory(hdc);
+  BitmapHandle bitmap(CreateCompatibleBitmap(hdc, RectWidth(c), RectHeight(c)));
   if (memory && bitmap) {
-    HGDIOBJ old = SelectObject(memory, bitmap);
+    SelectObject(memory, bitmap);
     PaintList(memory, c);
     BitBlt(hdc, 0, 0, RectWidth(c), RectHeight(c), memory, 0, 0, SRCCOPY);
-    SelectObject(memory, old);
   } else {
     PaintList(hdc, c);
   }
-  if (bitmap) DeleteObject(bitmap);
-  if (memory) DeleteDC(memory);
-  EndPaint(this, &ps);
   return 0;
 }

@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "platform/gfx/bitmap.h"
+#include "platform/gfx/gdi_handle.h"
 #include "platform/gfx/color.h"
 #include "platform/win/window.h"
 
@@ -30,10 +30,6 @@ inline constexpr COLORREF kHeaderFill = RGB(160, 192, 144);
 inline constexpr COLORREF kHeaderLine = RGB(96, 144, 80);
 inline constexpr COLORREF kTriangleOn = RGB(96, 144, 80);
 inline constexpr COLORREF kTriangleOff = RGB(176, 208, 192);
-
-// The rows per page of the last list control to measure itself; the MyWord
-// page uses it as the scroll page.
-extern int32_t wordListRowsPerPage;
 
 // The order a tap on a header column gives after the stored one; the stored
 // one again for an order the table does not know. goalColumn: the tap lies
@@ -77,6 +73,9 @@ class WordListControl : public Window {
   WordList* List() const;
   Dictionary* Dict() const;
   int32_t Count() const;
+  // Writes rowsPerPage_ to the document's page state, the MyWord page's
+  // scroll page.
+  void PublishRowsPerPage() const;
   // count - rows per page when the list holds more than a page, else 0.
   int32_t LastFirstRow() const;
   void SetScrollBar();
@@ -90,6 +89,6 @@ class WordListControl : public Window {
   int32_t firstRow_ = 0;
   int rowsPerPage_ = 0;
   bool partialRepaint_ = false;
-  HBITMAP marked_ = nullptr;
-  HBITMAP unmarked_ = nullptr;
+  BitmapHandle marked_;
+  BitmapHandle unmarked_;
 };

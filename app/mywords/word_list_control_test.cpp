@@ -1,10 +1,12 @@
 #include "app/mywords/word_list_control.h"
 
-#include "app/mywords/testing/page_test_support.h"
-#include "app/mywords/word_list.h"
+#include "app/engine/word_list.h"
+#include "app/pages/testing/page_test_support.h"
 #include "platform/gfx/draw.h"
+#include "platform/gfx/gdi_handle.h"
 #include "platform/gfx/text.h"
 #include "platform/win/input.h"
+#include "platform/win/paint_scope.h"
 #include "platform/win/scroll_bar.h"
 
 namespace {
@@ -17,11 +19,10 @@ class WordListControlTest : public PageFixture {
  protected:
   // A control exactly rows rows high, at (10, 20) of the view.
   void MakeControl(int rows) {
-    HDC dc = CreateCompatibleDC(nullptr);
+    MemoryDC dc(nullptr);
     SelectObject(dc, GetStockObject(SYSTEM_FONT));
     TEXTMETRIC tm;
     GetTextMetrics(dc, &tm);
-    DeleteDC(dc);
     const int header = tm.tmHeight + 2;
     const int pitch = tm.tmHeight + tm.tmExternalLeading + 2;
     ASSERT_TRUE(list.Create(u"STATIC", u"", WS_VISIBLE | WS_VSCROLL,
@@ -115,10 +116,11 @@ TEST_F(WordListControlTest, ABoxTapTogglesTheMarkAndRepaintsOnlyThatBox) {
   Paint();
   const COLORREF unmarkedCentre = At(3 + 7, RowY(1));
   // Something drawn over row 0's word stays while only the box is repainted.
-  HDC dc = GetDC(&list);
-  const RECT smear{list.X2() - 8, RowY(0) - 3, list.X2() - 2, RowY(0) + 3};
-  FillSolidRect(dc, &smear, RGB(255, 0, 0));
-  ReleaseDC(&list, dc);
+  {
+    WindowDC dc(&list);
+    const RECT smear{list.X2() - 8, RowY(0) - 3, list.X2() - 2, RowY(0) + 3};
+    FillSolidRect(dc.Dc(), &smear, RGB(255, 0, 0));
+  }
 
   Tap(5, RowY(1));
   EXPECT_NE(doc.wordList->IsMarked(0, 1), 0);

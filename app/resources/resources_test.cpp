@@ -7,6 +7,7 @@
 #include "platform/device/accelerators.h"
 #include "platform/device/menu_resource.h"
 #include "platform/gfx/bitmap.h"
+#include "platform/gfx/gdi_handle.h"
 #include "platform/sys/resources.h"
 
 namespace {
@@ -161,17 +162,14 @@ TEST(ProgramResources, DialogTemplates) {
 TEST(ProgramResources, IconAndPicturesLoadForDialogs) {
   ASSERT_TRUE(RegisterProgramResources());
   ASSERT_EQ(GetDialogImageLoader(), &LoadResourceImage);
-  HBITMAP icon = LoadResourceImage(true, 128);
-  HBITMAP tools = LoadResourceImage(false, 128);
-  HBITMAP tab = LoadResourceImage(false, 162);
+  BitmapHandle icon(LoadResourceImage(true, 128));
+  BitmapHandle tools(LoadResourceImage(false, 128));
+  BitmapHandle tab(LoadResourceImage(false, 162));
   ASSERT_NE(icon, nullptr);
   ASSERT_NE(tools, nullptr);
   ASSERT_NE(tab, nullptr);
   EXPECT_EQ(LoadResourceImage(true, 129), nullptr);
   EXPECT_NE(icon->Width(), tools->Width());
-  DeleteObject(icon);
-  DeleteObject(tools);
-  DeleteObject(tab);
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ using K = DialogItemKind;
 
 DialogTemplate AboutTemplate() {
   DialogTemplate t;
-  t.style = 0x80C00040;
+  t.style = WS_POPUP | WS_CAPTION | DS_SETFONT;
   t.cx = 140;
   t.cy = 160;
   t.caption = u"About Wordmere";
@@ -72,15 +72,15 @@ DialogTemplate AboutTemplate() {
   t.items = {
       {K::kIcon, -1, u"", 39, 8, 20, 20, 0, kMainResource},
       {K::kLeftText, 1015, u"1.0 Build 2", 65, 15, 68, 8},
-      {K::kEdit, 1016, u"", 7, 29, 126, 108, 0x0804},
-      {K::kPushButton, 1, u"OK", 57, 139, 25, 13, 0x0300},
+      {K::kEdit, 1016, u"", 7, 29, 126, 108, ES_MULTILINE | ES_READONLY},
+      {K::kPushButton, 1, u"OK", 57, 139, 25, 13, BS_CENTER},
   };
   return t;
 }
 
 DialogTemplate TipsTemplate() {
   DialogTemplate t;
-  t.style = 0x80C800C0;
+  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT | DS_MODALFRAME;
   t.cx = 140;
   t.cy = 159;
   t.caption = u"Dialog";

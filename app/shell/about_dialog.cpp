@@ -1,7 +1,7 @@
 #include "app/shell/about_dialog.h"
 
-#include "app/engine/document.h"
-#include "app/lookup/page_context.h"
+#include "app/document/document.h"
+#include "app/pages/page_context.h"
 #include "app/resources/strings.h"
 #include "app/resources/ui_resources.h"
 #include "platform/sys/code_page.h"
@@ -9,7 +9,6 @@
 namespace {
 constexpr int kVersionControl = 1015;
 constexpr int kAboutControl = 1016;
-constexpr uint32_t kProgramAboutText = 65034;
 }  // namespace
 
 AboutDialog::AboutDialog() : Dialog(kAboutDialogId), versionText_(kVersionText) {}
@@ -22,7 +21,7 @@ void AboutDialog::DoDataExchange(DataExchange* dx) {
 bool AboutDialog::OnInitDialog() {
   // Rebuilt from the string each time, so opening the box again never
   // repeats the dictionary's text.
-  aboutText_ = LoadText(kProgramAboutText);
+  aboutText_ = LoadText(IDS_ABOUT_TEXT);
   if (DocumentEngine* doc = PageDocument()) {
     if (Dictionary* d = doc->dictionaries.GetDictionary(0)) {
       if (const char* about = d->GetAboutText()) aboutText_ += WidenCodePage(about);

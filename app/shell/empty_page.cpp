@@ -3,6 +3,7 @@
 #include "app/shell/shell_messages.h"
 #include "platform/gfx/draw.h"
 #include "platform/win/paint.h"
+#include "platform/win/paint_scope.h"
 
 const MessageEntry<EmptyPage> EmptyPage::kMessages[] = {
     {WM_PAINT, &EmptyPage::OnPaint},
@@ -18,12 +19,11 @@ LRESULT EmptyPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 EmptyPage::~EmptyPage() { DestroyWindow(this); }
 
 LRESULT EmptyPage::OnPaint(WPARAM, LPARAM) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(this, &ps);
+  PaintScope paint(this);
+  if (!paint.Dc()) return 0;
   RECT client;
   GetClientRect(this, &client);
-  FillSolidRect(dc, &client, kDarkGreen);
-  EndPaint(this, &ps);
+  FillSolidRect(paint.Dc(), &client, kDarkGreen);
   return 0;
 }
 

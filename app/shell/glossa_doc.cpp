@@ -8,11 +8,11 @@
 
 namespace {
 
-constexpr uint32_t kNoDictionaryMessage = 65035;
-constexpr uint32_t kNoWordListMessage = 65046;
-constexpr uint32_t kListNotStoredMessage = 65051;
-constexpr uint32_t kHistoryNotStoredMessage = 65052;
-constexpr uint32_t kNoHistoryMessage = 65055;
+constexpr uint32_t kNoDictionaryMessage = IDS_NO_DICTIONARY;
+constexpr uint32_t kNoWordListMessage = IDS_NO_WORD_LIST;
+constexpr uint32_t kListNotStoredMessage = IDS_LIST_NOT_STORED;
+constexpr uint32_t kHistoryNotStoredMessage = IDS_HISTORY_NOT_STORED;
+constexpr uint32_t kNoHistoryMessage = IDS_NO_HISTORY;
 
 void Show(const std::u16string& text) { AppMessageBox(text, MB_OKCANCEL); }
 
@@ -61,8 +61,8 @@ GlossaDoc::~GlossaDoc() {
 
 bool GlossaDoc::OnNewDocument() {
   if (!CDocument::OnNewDocument()) return false;
-  previousScreenMode = 1;
-  screenMode = 1;
-  textSize = 14;
+  pages.previousScreenMode = ScreenMode::kList;
+  pages.screenMode = ScreenMode::kList;
+  pages.textSize = TextSize::kSmall;
   return true;
 }

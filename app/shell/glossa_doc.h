@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "app/engine/document.h"
+#include "app/document/document.h"
 #include "platform/fw/document.h"
 
 class GlossaDoc : public CDocument, public DocumentEngine {

@@ -1,15 +1,15 @@
 #include "app/shell/glossa_view.h"
 
-#include "app/engine/document.h"
-#include "app/lookup/page_context.h"
+#include "app/document/document.h"
+#include "app/pages/page_context.h"
 #include "app/resources/strings.h"
+#include "app/shell/html_setup.h"
 #include "app/shell/shell_messages.h"
 #include "platform/controls/message_box.h"
 #include "platform/controls/static_control.h"
 #include "platform/controls/tab_control.h"
-#include "platform/fw/win_app.h"
-#include "app/shell/html_setup.h"
 #include "platform/fw/frame_wnd.h"
+#include "platform/fw/win_app.h"
 #include "platform/win/paint.h"
 
 const MessageEntry<GlossaView> GlossaView::kMessages[] = {
@@ -42,11 +42,9 @@ bool GlossaView::HandleCommand(UINT id, UINT code) {
 
 namespace {
 
-constexpr uint32_t kTabStripStyle = 0x14002000;  // visible, clipping siblings, owner-drawn tabs
-constexpr uint32_t kVisiblePageStyle = 0x50000000;
-constexpr uint32_t kHiddenPageStyle = 0x40000000;
-constexpr uint32_t kTabLabels[] = {65009, 65010, 65011};
-constexpr uint32_t kNoHtmlControlMessage = 65047;
+constexpr uint32_t kTabStripStyle = WS_VISIBLE | WS_CLIPSIBLINGS | TCS_OWNERDRAWFIXED;
+constexpr uint32_t kVisiblePageStyle = WS_CHILD | WS_VISIBLE;
+constexpr uint32_t kHiddenPageStyle = WS_CHILD;
 
 HFONT MakeTextFont(int height) {
   return CreateFont(height, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x20, u"Tahoma");
@@ -55,11 +53,10 @@ HFONT MakeTextFont(int height) {
 }  // namespace
 
 GlossaView::~GlossaView() {
-  // The pages go first: their handlers may still reach the fonts.
+  // The pages go first: their handlers may still reach the fonts, which the
+  // members free after this.
   DestroyWindow(this);
   SetPageContext(nullptr, nullptr, nullptr);
-  DeleteObject(smallFont_);
-  DeleteObject(largeFont_);
 }
 
 DocumentEngine* GlossaView::Document() const {
@@ -70,7 +67,7 @@ void GlossaView::OnInitialUpdate() {
   CView::OnInitialUpdate();
   RECT k;
   GetClientRect(this, &k);
-  if (!InitialiseHtmlControl()) AppMessageBox(LoadText(kNoHtmlControlMessage), MB_OKCANCEL);
+  if (!InitialiseHtmlControl()) AppMessageBox(LoadText(IDS_NO_HTML_CONTROL), MB_OKCANCEL);
 
   tabStrip_.Create(kTabControlClass, u"", kTabStripStyle, k, this, kTabStripId);
   for (int i = 0; i < 3; ++i) {
@@ -83,8 +80,8 @@ void GlossaView::OnInitialUpdate() {
   RECT p = k;
   SendMessage(&tabStrip_, TCM_ADJUSTRECT, 0, reinterpret_cast<LPARAM>(&p));
 
-  smallFont_ = MakeTextFont(14);
-  largeFont_ = MakeTextFont(18);
+  smallFont_.Reset(MakeTextFont(14));
+  largeFont_.Reset(MakeTextFont(18));
   SetPageContext(this, smallFont_, largeFont_);
 
   lookupPage_.Create(kStaticClass, u"", kVisiblePageStyle, p, this, kLookupPageId);
@@ -100,11 +97,11 @@ HWND GlossaView::VisiblePage() const {
   DocumentEngine* doc = Document();
   if (!doc) return nullptr;
   GlossaView* self = const_cast<GlossaView*>(this);
-  switch (doc->screenMode) {
-    case kModeList:
-    case kModeDefinition: return &self->lookupPage_;
-    case kModeStudy: return &self->studyPage_;
-    case kModeMyWord: return &self->myWordPage_;
+  switch (doc->pages.screenMode) {
+    case ScreenMode::kList:
+    case ScreenMode::kDefinition: return &self->lookupPage_;
+    case ScreenMode::kStudy: return &self->studyPage_;
+    case ScreenMode::kMyWord: return &self->myWordPage_;
     default: return nullptr;
   }
 }
@@ -120,16 +117,16 @@ void GlossaView::OnAbout() { aboutDialog_.DoModal(GetMainFrame()); }
 void GlossaView::OnCopy() {
   DocumentEngine* doc = Document();
   if (!doc) return;
-  if (doc->screenMode == kModeList || doc->screenMode == kModeDefinition) {
+  if (doc->pages.ShowsLookup()) {
     Forward(&lookupPage_, ID_EDIT_COPY);
-  } else if (doc->screenMode == kModeStudy) {
+  } else if (doc->pages.screenMode == ScreenMode::kStudy) {
     Forward(&studyPage_, ID_EDIT_COPY);
   }
 }
 
 void GlossaView::OnPaste() {
   DocumentEngine* doc = Document();
-  if (doc && (doc->screenMode == kModeList || doc->screenMode == kModeDefinition)) {
+  if (doc && doc->pages.ShowsLookup()) {
     Forward(&lookupPage_, ID_EDIT_PASTE);
   }
 }
@@ -137,9 +134,9 @@ void GlossaView::OnPaste() {
 void GlossaView::OnSelectAll() {
   DocumentEngine* doc = Document();
   if (!doc) return;
-  if (doc->screenMode == kModeList || doc->screenMode == kModeDefinition) {
+  if (doc->pages.ShowsLookup()) {
     Forward(&lookupPage_, ID_EDIT_SELECT_ALL);
-  } else if (doc->screenMode == kModeMyWord) {
+  } else if (doc->pages.screenMode == ScreenMode::kMyWord) {
     // The direct children only: the MyWord list control is one of them.
     const std::vector<Window*> children = myWordPage_.Children();
     for (Window* child : children) {
@@ -175,15 +172,14 @@ void GlossaView::SwitchPage() {
       ShowWindow(&myWordPage_, SW_HIDE);
       ShowWindow(&lookupPage_, SW_SHOW);
       BringWindowToTop(&lookupPage_);
-      if (doc->screenMode != lookupView) {
-        doc->previousScreenMode = doc->screenMode;
-        doc->screenMode = lookupView;
+      if (doc->pages.screenMode != doc->pages.lookupView) {
+        doc->pages.SetScreenMode(doc->pages.lookupView);
       }
-      const int32_t before = doc->previousScreenMode;
-      const int32_t now = doc->screenMode;
-      if ((before == kModeList && now == kModeDefinition) ||
-          (before == kModeDefinition && now == kModeList) ||
-          (before == kModeDefinition && now == kModeDefinition)) {
+      const ScreenMode before = doc->pages.previousScreenMode;
+      const ScreenMode now = doc->pages.screenMode;
+      if ((before == ScreenMode::kList && now == ScreenMode::kDefinition) ||
+          (before == ScreenMode::kDefinition && now == ScreenMode::kList) ||
+          (before == ScreenMode::kDefinition && now == ScreenMode::kDefinition)) {
         SendMessage(&lookupPage_, UM_SYNCLOOKUP, 0, 0);
       }
       SendMessage(&lookupPage_, UM_SYNCMYWORD, 0, 0);
@@ -194,16 +190,14 @@ void GlossaView::SwitchPage() {
       ShowWindow(&lookupPage_, SW_HIDE);
       ShowWindow(&studyPage_, SW_SHOW);
       BringWindowToTop(&studyPage_);
-      doc->previousScreenMode = doc->screenMode;
-      doc->screenMode = kModeStudy;
+      doc->pages.SetScreenMode(ScreenMode::kStudy);
       break;
     case 2:
       ShowWindow(&studyPage_, SW_HIDE);
       ShowWindow(&lookupPage_, SW_HIDE);
       ShowWindow(&myWordPage_, SW_SHOW);
       BringWindowToTop(&myWordPage_);
-      doc->previousScreenMode = doc->screenMode;
-      doc->screenMode = kModeMyWord;
+      doc->pages.SetScreenMode(ScreenMode::kMyWord);
       break;
     default:
       break;

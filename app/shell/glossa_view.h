@@ -6,14 +6,15 @@
 // shows, passes the usable size on to the strip and the pages, and runs the
 // Tips and About dialogs. It owns the two text fonts the pages draw with.
 
-#include "app/shell/lookup_page_slot.h"
 #include "app/mywords/my_word_page.h"
-#include "app/study/study_page.h"
 #include "app/shell/about_dialog.h"
 #include "app/shell/empty_page.h"
+#include "app/shell/lookup_page_slot.h"
 #include "app/shell/tab_strip.h"
 #include "app/shell/tips_dialog.h"
+#include "app/study/study_page.h"
 #include "platform/fw/view.h"
+#include "platform/gfx/gdi_handle.h"
 
 class DocumentEngine;
 
@@ -64,6 +65,6 @@ class GlossaView : public CView {
   MyWordPage myWordPage_;
   TipsDialog tipsDialog_;
   AboutDialog aboutDialog_;
-  HFONT smallFont_ = nullptr;
-  HFONT largeFont_ = nullptr;
+  FontHandle smallFont_;
+  FontHandle largeFont_;
 };

@@ -31,8 +31,8 @@ namespace {
 
 // The tooltips in the bar's order of buttons: the two drop-down buttons,
 // then Back, Jump, Copy, Paste and Tips.
-constexpr uint32_t kToolTipStrings[kToolTipCount] = {65000, 65001, 65026, 65056,
-                                                     65005, 65006, 65007};
+constexpr uint32_t kToolTipStrings[kToolTipCount] = {IDS_NEW,  IDS_FILE,  IDS_BACK, IDS_JUMP,
+                                                     IDS_COPY, IDS_PASTE, IDS_ABOUT};
 constexpr int kToolTipUnits = 255;
 constexpr uint32_t kToolTipBarStyle = CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_FIXED;  // 0x32
 

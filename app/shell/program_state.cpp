@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "app/engine/document.h"
+#include "app/document/document.h"
 #include "app/engine/storage_values.h"
-#include "app/lookup/page_context.h"
+#include "app/pages/page_context.h"
 #include "app/shell/glossa_view.h"
 #include "platform/controls/dialog.h"
 #include "platform/controls/message_box.h"
@@ -19,6 +19,8 @@
 namespace {
 
 std::string Int(int64_t v) { return std::to_string(v); }
+std::string Int(ScreenMode mode) { return Int(ToInt(mode)); }
+std::string Int(TextSize size) { return Int(ToInt(size)); }
 std::string Bool(bool v) { return v ? "true" : "false"; }
 
 // The open message box or dialog, topmost first; null for none.
@@ -77,16 +79,19 @@ std::string WordListJson(WordList* list) {
 
 // The Lookup page's own fields, null while there is no page to report them.
 template <class Field>
-void LookupStateFields(Field& field) {
+void LookupStateFields(Field& field, GlossaView* view) {
 #if WORDMERE_HAS_LOOKUP_PAGE
   LookupReport report;
-  if (ReportLookupPage(&report)) {
+  auto* page = view ? dynamic_cast<LookupPage*>(AsWindow(view->LookupPageWindow())) : nullptr;
+  if (ReportLookupPage(page, &report)) {
     field("currentEntry", Int(report.currentEntry));
     field("searchText", JsonString(report.searchText));
     field("listTop", Int(report.listTop));
     field("definition", JsonString(FromUtf8(report.definition)));
     return;
   }
+#else
+  (void)view;
 #endif
   field("currentEntry", "null");
   field("searchText", "null");
@@ -141,6 +146,9 @@ std::string ProgramStateJson() {
     doc = dynamic_cast<DocumentEngine*>(frame->GetActiveDocument());
     view = dynamic_cast<GlossaView*>(frame->GetActiveView());
   }
+  // Without a document the shared page values read as a new document's.
+  static const PageState kNoDocumentPages;
+  const PageState& pages = doc ? doc->pages : kNoDocumentPages;
   std::string out = "{";
   auto field = [&out](const char* name, const std::string& value) {
     if (out.size() > 1) out += ",";
@@ -148,14 +156,14 @@ std::string ProgramStateJson() {
     out += name;
     out += "\":" + value;
   };
-  field("screenMode", doc ? Int(doc->screenMode) : "null");
-  field("previousScreenMode", doc ? Int(doc->previousScreenMode) : "null");
-  field("textSize", doc ? Int(doc->textSize) : "null");
-  field("lookupView", Int(lookupView));
+  field("screenMode", doc ? Int(doc->pages.screenMode) : "null");
+  field("previousScreenMode", doc ? Int(doc->pages.previousScreenMode) : "null");
+  field("textSize", doc ? Int(doc->pages.textSize) : "null");
+  field("lookupView", Int(pages.lookupView));
   field("largeText", Int(largeText));
-  LookupStateFields(field);
-  field("studyIndex", Int(studyIndex));
-  field("studyWord", Int(studyWord));
+  LookupStateFields(field, view);
+  field("studyIndex", Int(pages.studyIndex));
+  field("studyWord", Int(pages.studyWord));
   auto* study = view ? dynamic_cast<StudyPage*>(AsWindow(view->StudyPageWindow())) : nullptr;
   field("definitionHidden", study ? Int(study->DefinitionHidden()) : "null");
   field("studyDefinition", study ? JsonString(FromUtf8(study->DefinitionSource())) : "null");
@@ -165,8 +173,8 @@ std::string ProgramStateJson() {
   field("visiblePage", view ? PageName(view) : "null");
   field("history", doc ? HistoryJson(doc->history.get()) : "null");
   field("wordList", doc ? WordListJson(doc->wordList.get()) : "null");
-  field("goal", Int(goal));
-  field("jumpText", doc ? JsonString(doc->jumpText) : "null");
+  field("goal", Int(pages.goal));
+  field("jumpText", doc ? JsonString(doc->pages.jumpText) : "null");
   const std::optional<std::u16string> clip = PeekClipboardText();
   field("clipboard", clip ? JsonString(*clip) : "null");
   field("sip", Bool(IsInputPanelUp()));

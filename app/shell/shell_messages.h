@@ -1,16 +1,17 @@
 #pragma once
-// The screen modes of the document and the shell's colours. The messages,
-// command numbers and child ids are the pages' (app/lookup/page_messages.h).
+// The shell's own command and colours. The messages, command numbers and
+// child ids are the pages' (app/pages/page_messages.h), the screen modes the
+// document's (app/document/page_state.h).
 
 #include <cstdint>
 
-#include "app/lookup/page_messages.h"
+#include "app/document/page_state.h"
+#include "app/pages/page_messages.h"
+#include "app/resources/strings.h"
 #include "platform/gfx/color.h"
 
-constexpr int32_t kModeList = 1;
-constexpr int32_t kModeDefinition = 2;
-constexpr int32_t kModeStudy = 3;
-constexpr int32_t kModeMyWord = 4;
+// The tab strip's labels, left to right.
+inline constexpr uint32_t kTabLabels[] = {IDS_LOOKUP_TAB, IDS_STUDY_TAB, IDS_MYWORD_TAB};
 
 // The frame's own command.
 constexpr UINT ID_BACK = 32771;

@@ -9,7 +9,7 @@
 #include <functional>
 #include <sstream>
 
-#include "app/lookup/page_context.h"
+#include "app/pages/page_context.h"
 #include "app/resources/strings.h"
 #include "app/shell/glossa_app.h"
 #include "app/shell/glossa_doc.h"
@@ -73,7 +73,6 @@ class ShellTest : public ::testing::Test {
     ASSERT_TRUE(fs_->IsUsable());
     SetCurrentFileSystem(fs_.get());
     ASSERT_TRUE(RegisterProgramResources());
-    lookupView = 1;
   }
   void TearDown() override {
     RemoveDeviceChrome();
@@ -132,8 +131,8 @@ TEST_F(ShellTest, ViewMakesTheStripAndThePagesInTheirOrder) {
     EXPECT_EQ(page.bottom, 320 - 26 - 26);
     EXPECT_FALSE(IsWindowVisible(view->StudyPageWindow()));
     EXPECT_NE(view->SmallFont(), nullptr);
-    EXPECT_NE(TextFont(18), TextFont(14));
-    EXPECT_EQ(TextFont(18), view->LargeFont());
+    EXPECT_NE(TextFont(TextSize::kLarge), TextFont(TextSize::kSmall));
+    EXPECT_EQ(TextFont(TextSize::kLarge), view->LargeFont());
     EXPECT_EQ(MainViewWindow(), static_cast<HWND>(view));
   });
   EXPECT_EQ(Run(), 0);
@@ -180,11 +179,11 @@ TEST_F(ShellTest, LayoutWithANonzeroWParamChangesNothing) {
 // pages as they are.
 TEST_F(ShellTest, BackWithAnUnknownPreviousModeSelectsNoTab) {
   Step([] {
-    Doc()->previousScreenMode = 7;
+    Doc()->pages.previousScreenMode = static_cast<ScreenMode>(7);
     SendMessage(Frame(), WM_COMMAND, ID_BACK, 0);
     EXPECT_EQ(SendMessage(&View()->Tabs(), TCM_GETCURSEL, 0, 0), -1);
     EXPECT_TRUE(IsWindowVisible(View()->LookupPageWindow()));
-    EXPECT_EQ(Doc()->screenMode, 1);
+    EXPECT_EQ(Doc()->pages.screenMode, ScreenMode::kList);
   });
   EXPECT_EQ(Run(), 0);
 }
@@ -193,16 +192,15 @@ TEST_F(ShellTest, BackWithAnUnknownPreviousModeSelectsNoTab) {
 // definition: modes 3 then 2.
 TEST_F(ShellTest, SwitchingBackToADefinitionKeepsTheDefinition) {
   Step([] {
-    lookupView = 2;
-    Doc()->screenMode = 3;
-    Doc()->previousScreenMode = 2;
+    Doc()->pages.lookupView = ScreenMode::kDefinition;
+    Doc()->pages.screenMode = ScreenMode::kStudy;
+    Doc()->pages.previousScreenMode = ScreenMode::kDefinition;
     SendMessage(&View()->Tabs(), TCM_SETCURSEL, 0, 0);
     NMHDR header{&View()->Tabs(), static_cast<uintptr_t>(kTabStripId), TCN_SELCHANGE};
     SendMessage(View(), WM_NOTIFY, kTabStripId, reinterpret_cast<LPARAM>(&header));
-    EXPECT_EQ(Doc()->previousScreenMode, 3);
-    EXPECT_EQ(Doc()->screenMode, 2);
+    EXPECT_EQ(Doc()->pages.previousScreenMode, ScreenMode::kStudy);
+    EXPECT_EQ(Doc()->pages.screenMode, ScreenMode::kDefinition);
     EXPECT_TRUE(IsWindowVisible(View()->LookupPageWindow()));
-    lookupView = 1;
   });
   EXPECT_EQ(Run(), 0);
 }
@@ -255,13 +253,13 @@ TEST_F(ShellTest, TabStripPaintsItsTabsAndBaseLine) {
 
 TEST(DocumentMessage, FillsTheContactAndTheCode) {
   ASSERT_TRUE(RegisterProgramResources());
-  const std::u16string history = FormatDocumentMessage(65052, 1);
+  const std::u16string history = FormatDocumentMessage(IDS_HISTORY_NOT_STORED, 1);
   EXPECT_EQ(history,
             u"Unable to write out search history, please contact Wordmere Support at "
             u"support@wordmere.example.\nHistory Store() returned: 1");
-  const std::u16string list = FormatDocumentMessage(65051, 0x2f);
+  const std::u16string list = FormatDocumentMessage(IDS_LIST_NOT_STORED, 0x2f);
   EXPECT_NE(list.find(u"StoreList returned: 2f"), std::u16string::npos);
-  EXPECT_EQ(FormatDocumentMessage(65055).find(u"%"), std::u16string::npos);
+  EXPECT_EQ(FormatDocumentMessage(IDS_NO_HISTORY).find(u"%"), std::u16string::npos);
 }
 
 }  // namespace

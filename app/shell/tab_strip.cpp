@@ -1,13 +1,14 @@
 #include "app/shell/tab_strip.h"
 
-#include "app/engine/document.h"
-#include "app/lookup/page_context.h"
+#include "app/document/document.h"
+#include "app/pages/page_context.h"
 #include "app/resources/strings.h"
 #include "app/shell/shell_messages.h"
 #include "platform/controls/tab_control.h"
 #include "platform/gfx/draw.h"
 #include "platform/gfx/text.h"
 #include "platform/win/paint.h"
+#include "platform/win/paint_scope.h"
 #include "platform/win/queue.h"
 
 const MessageEntry<TabStrip> TabStrip::kMessages[] = {
@@ -25,39 +26,33 @@ LRESULT TabStrip::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 namespace {
 
-constexpr uint32_t kLabels[] = {65009, 65010, 65011};
-
 DocumentEngine* Document() { return PageDocument(); }
 
 }  // namespace
 
-TabStrip::~TabStrip() {
-  DestroyWindow(this);
-  DeleteObject(labelFont_);
-}
+TabStrip::~TabStrip() { DestroyWindow(this); }
 
 bool TabStrip::Create(std::u16string_view className, std::u16string_view text, uint32_t style,
                       const RECT& rect, HWND parent, int id) {
   if (!CWnd::Create(className, text, style, rect, parent, id)) return false;
-  labelFont_ = CreateFont(14, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0x20, u"Tahoma");
+  labelFont_.Reset(CreateFont(14, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0x20, u"Tahoma"));
   return true;
 }
 
 LRESULT TabStrip::OnPaint(WPARAM, LPARAM) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(this, &ps);
+  PaintScope paint(this);
+  HDC dc = paint.Dc();
+  if (!dc) return 0;
   RECT client;
   GetClientRect(this, &client);
 
-  HPEN greenPen = CreatePen(PS_SOLID, 1, kDarkGreen);
+  PenHandle greenPen(CreatePen(PS_SOLID, 1, kDarkGreen));
+  BrushHandle white(CreateSolidBrush(kWhite));
   HPEN whitePen = static_cast<HPEN>(GetStockObject(WHITE_PEN));
   HPEN nullPen = static_cast<HPEN>(GetStockObject(NULL_PEN));
-  HBRUSH white = CreateSolidBrush(kWhite);
-  HPEN oldPen = SelectObject(dc, nullPen);
-  HFONT oldFont = SelectObject(dc, labelFont_);
-  const COLORREF oldBack = GetBkColor(dc);
-  const COLORREF oldText = GetTextColor(dc);
-  const int oldMode = GetBkMode(dc);
+  DCSaver saver(dc);
+  SelectObject(dc, nullPen);
+  SelectObject(dc, labelFont_);
 
   const int count = static_cast<int>(SendMessage(this, TCM_GETITEMCOUNT, 0, 0));
   const int selected = static_cast<int>(SendMessage(this, TCM_GETCURSEL, 0, 0));
@@ -72,7 +67,7 @@ LRESULT TabStrip::OnPaint(WPARAM, LPARAM) {
       continue;
     }
     OffsetRect(&t, -3, 0);
-    const std::u16string label = i < 3 ? LoadText(kLabels[i]) : std::u16string();
+    const std::u16string label = i < 3 ? LoadText(kTabLabels[i]) : std::u16string();
     RECT textRect = t;
     if (i == selected) {
       FillSolidRect(dc, &t, kDarkGreen);
@@ -102,14 +97,6 @@ LRESULT TabStrip::OnPaint(WPARAM, LPARAM) {
     SelectObject(dc, nullPen);
   }
 
-  SelectObject(dc, oldPen);
-  SelectObject(dc, oldFont);
-  SetTextColor(dc, oldText);
-  SetBkColor(dc, oldBack);
-  SetBkMode(dc, oldMode);
-  DeleteObject(greenPen);
-  DeleteObject(white);
-  EndPaint(this, &ps);
   return 0;
 }
 
@@ -125,23 +112,24 @@ void TabStrip::NotifySelectionChange() {
 LRESULT TabStrip::OnNavigate(WPARAM wParam, LPARAM lParam) {
   DocumentEngine* doc = Document();
   if (!doc) return 1;
-  const int32_t previous = doc->previousScreenMode;
+  const ScreenMode previous = doc->pages.previousScreenMode;
   const int selected = static_cast<int>(SendMessage(this, TCM_GETCURSEL, 0, 0));
   int target = -1;
   if (wParam == 0 && lParam == 0) {
-    if (selected == 0 && doc->screenMode == kModeList && previous == kModeDefinition) {
-      lookupView = kModeDefinition;
+    if (selected == 0 && doc->pages.screenMode == ScreenMode::kList &&
+        previous == ScreenMode::kDefinition) {
+      doc->pages.lookupView = ScreenMode::kDefinition;
       target = 0;
     } else {
-      if (selected == 0 && doc->screenMode == kModeDefinition && previous == kModeList) {
-        lookupView = kModeList;
+      if (selected == 0 && doc->pages.screenMode == ScreenMode::kDefinition &&
+          previous == ScreenMode::kList) {
+        doc->pages.lookupView = ScreenMode::kList;
       }
       switch (previous) {
-        case kModeList:
-        case kModeDefinition: target = 0; break;
-        case kModeStudy: target = 1; break;
-        case kModeMyWord: target = 2; break;
-        default: target = -1; break;
+        case ScreenMode::kList:
+        case ScreenMode::kDefinition: target = 0; break;
+        case ScreenMode::kStudy: target = 1; break;
+        case ScreenMode::kMyWord: target = 2; break;
       }
     }
   } else {
@@ -158,8 +146,9 @@ LRESULT TabStrip::OnPenDown(WPARAM wParam, LPARAM lParam) {
   hit.x = GET_X_LPARAM(lParam);
   hit.y = GET_Y_LPARAM(lParam);
   const int under = static_cast<int>(SendMessage(this, TCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
-  if (selected == 0 && under == 0 && lookupView == kModeDefinition) {
-    lookupView = kModeList;
+  DocumentEngine* doc = Document();
+  if (doc && selected == 0 && under == 0 && doc->pages.lookupView == ScreenMode::kDefinition) {
+    doc->pages.lookupView = ScreenMode::kList;
     SendMessage(this, TCM_SETCURSEL, 0, 0);
     NotifySelectionChange();
   }

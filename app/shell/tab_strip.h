@@ -10,6 +10,7 @@
 // TCN_SELCHANGE, as for a tab the user picked.
 
 #include "platform/fw/wnd.h"
+#include "platform/gfx/gdi_handle.h"
 
 class TabStrip : public CWnd {
  public:
@@ -37,5 +38,5 @@ class TabStrip : public CWnd {
   // Tells the main view (the parent) that the strip changed its selection.
   void NotifySelectionChange();
 
-  HFONT labelFont_ = nullptr;
+  FontHandle labelFont_;
 };

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/lookup/page_messages.h"
+#include "app/pages/page_messages.h"
 #include "platform/html/html_messages.h"
 #include "platform/sys/file_system.h"
 

@@ -4,13 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "app/document/document.h"
 #include "app/engine/dictionary.h"
-#include "app/engine/document.h"
 #include "app/engine/utf8.h"
-#include "app/lookup/drawing.h"
-#include "app/lookup/page_context.h"
-#include "app/lookup/page_messages.h"
-#include "app/mywords/word_list.h"
+#include "app/engine/word_list.h"
+#include "app/pages/decimal.h"
+#include "app/pages/drawing.h"
+#include "app/pages/page_context.h"
+#include "app/pages/page_messages.h"
 #include "app/resources/strings.h"
 #include "platform/controls/message_box.h"
 #include "platform/controls/static_control.h"
@@ -21,6 +22,7 @@
 #include "platform/gfx/text.h"
 #include "platform/sys/clipboard.h"
 #include "platform/win/paint.h"
+#include "platform/win/paint_scope.h"
 
 const MessageEntry<StudyCard> StudyCard::kMessages[] = {
     {WM_PAINT, &StudyCard::OnPaint},
@@ -32,26 +34,30 @@ const MessageEntry<StudyCard> StudyCard::kMessages[] = {
     {UM_LAYOUT, &StudyCard::OnLayout},
 };
 
-int32_t studyIndex = 0;
-int32_t studyWord = 0;
+int32_t StudyIndex() {
+  const PageState* pages = CurrentPageState();
+  return pages ? pages->studyIndex : -1;
+}
+
+int32_t StudyWord() {
+  const PageState* pages = CurrentPageState();
+  return pages ? pages->studyWord : -1;
+}
+
+void SetStudyPosition(int32_t index, int32_t word) {
+  if (PageState* pages = CurrentPageState()) {
+    pages->studyIndex = index;
+    pages->studyWord = word;
+  }
+}
 
 namespace {
 
-constexpr uint32_t kShowLabel = 65013;
-constexpr uint32_t kHideLabel = 65050;
-constexpr uint32_t kEmptyListMessage = 65029;
-constexpr uint32_t kCannotOpenClipboard = 65053;
-constexpr uint32_t kCannotEmptyClipboard = 65054;
 constexpr uint32_t kImageIds[6] = {158, 153, 154, 155, 156, 157};
-constexpr uint32_t kImageButtonStyle = 0x1000000B;  // visible, owner-drawn
-constexpr uint32_t kShowHideStyle = 0x50000F00;     // child, visible, text centred
+constexpr uint32_t kImageButtonStyle = WS_VISIBLE | BS_OWNERDRAW;
+constexpr uint32_t kShowHideStyle = WS_CHILD | WS_VISIBLE | BS_CENTER | BS_VCENTER;
 constexpr COLORREF kWordColor = RGB(0, 65, 0);
 constexpr char kCopyrightReference[] = "&#169;";
-
-std::u16string Decimal(int32_t n) {
-  const std::string s = std::to_string(n);
-  return std::u16string(s.begin(), s.end());
-}
 
 std::u16string Counter(int32_t position, int32_t count) {
   return Decimal(position) + u"/" + Decimal(count);
@@ -86,13 +92,7 @@ std::u16string StudyCopyText(std::u16string_view headword, const char* definitio
   return text;
 }
 
-StudyCard::~StudyCard() {
-  DestroyWindow(this);
-  for (HBITMAP& image : images_) {
-    if (image) DeleteObject(image);
-    image = nullptr;
-  }
-}
+StudyCard::~StudyCard() { DestroyWindow(this); }
 
 LRESULT StudyCard::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   LRESULT result;
@@ -106,10 +106,14 @@ WordList* StudyCard::Words() const {
 }
 
 SIZE StudyCard::Measure(std::u16string_view s) {
-  HDC dc = GetDC(this);
-  const SIZE size = dc ? MeasureText(dc, s) : SIZE{0, 0};
-  if (dc) ReleaseDC(this, dc);
-  return size;
+  WindowDC window(this);
+  return window.Dc() ? MeasureText(window.Dc(), s) : SIZE{0, 0};
+}
+
+HFONT StudyCard::WordFont(TextSize size) {
+  FontHandle& font = size == TextSize::kLarge ? largeWordFont_ : smallWordFont_;
+  if (!font) font.Reset(CreateFont(u"Tahoma", ToInt(size), FW_BOLD));
+  return font;
 }
 
 bool StudyCard::Create(std::u16string_view className, std::u16string_view text, uint32_t style,
@@ -119,7 +123,7 @@ bool StudyCard::Create(std::u16string_view className, std::u16string_view text, 
   const int32_t n = words ? words->GetCount(0) : 0;
   definitionHidden_ = 1;
   const SIZE c = Measure(u"10000/10000");
-  counter_.Create(kStaticClass, n > 0 ? Counter(studyIndex + 1, n) : u"", WS_VISIBLE,
+  counter_.Create(kStaticClass, n > 0 ? Counter(StudyIndex() + 1, n) : u"", WS_VISIBLE,
                   RECT{3, 6, c.cx + 3, c.cy + 6}, this, kCounterId);
   shuffle_.CreateButton(u"", kImageButtonStyle, RECT{R.right - 45, 4, R.right - 25, 24}, this,
                         kShuffleButtonId);
@@ -128,7 +132,7 @@ bool StudyCard::Create(std::u16string_view className, std::u16string_view text, 
   next_.CreateButton(u"", kImageButtonStyle,
                      RECT{R.right - 45, R.bottom - 27, R.right - 25, R.bottom - 7}, this,
                      kNextButtonId);
-  const std::u16string show = LoadText(kShowLabel);
+  const std::u16string show = LoadText(IDS_SHOW);
   const SIZE sh = Measure(show);
   const int s = sh.cx + 20;
   const int half = R.right - R.right / 2;
@@ -137,7 +141,7 @@ bool StudyCard::Create(std::u16string_view className, std::u16string_view text, 
                               R.bottom - 10},
                          this, kShowHideButtonId);
   ShowWindow(&showHide_, SW_HIDE);
-  for (int i = 0; i < 6; ++i) images_[i] = LoadBitmap(kImageIds[i]);
+  for (int i = 0; i < 6; ++i) images_[i].Reset(LoadBitmap(kImageIds[i]));
   return true;
 }
 
@@ -149,8 +153,7 @@ int StudyCard::ShowPosition(int32_t index) {
     ShowWindow(&showHide_, SW_HIDE);
     return 0;
   }
-  studyIndex = index;
-  studyWord = words->GetWordAt(0, index);
+  SetStudyPosition(index, words->GetWordAt(0, index));
   SetWindowText(&counter_, Counter(index + 1, n));
   ShowWindow(&showHide_, SW_SHOW);
   return 0;
@@ -158,8 +161,7 @@ int StudyCard::ShowPosition(int32_t index) {
 
 void StudyCard::MoveTo(int32_t index, int32_t count) {
   WordList* words = Words();
-  studyIndex = index;
-  studyWord = words ? words->GetWordAt(0, index) : -1;
+  SetStudyPosition(index, words ? words->GetWordAt(0, index) : -1);
   SetWindowText(&counter_, Counter(index + 1, count));
   InvalidateRect(this, nullptr, true);
 }
@@ -168,9 +170,10 @@ LRESULT StudyCard::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (HIWORD(wParam) != 0) return Window::WindowProc(WM_COMMAND, wParam, lParam);
   WordList* words = Words();
   const int32_t n = words ? words->GetCount(0) : 0;
+  const int32_t at = StudyIndex();
   switch (LOWORD(wParam)) {
     case kShowHideButtonId:
-      SetWindowText(&showHide_, LoadText(definitionHidden_ ? kHideLabel : kShowLabel));
+      SetWindowText(&showHide_, LoadText(definitionHidden_ ? IDS_HIDE : IDS_SHOW));
       definitionHidden_ = definitionHidden_ ? 0 : 1;
       break;
     case kShuffleButtonId:
@@ -181,10 +184,10 @@ LRESULT StudyCard::OnCommand(WPARAM wParam, LPARAM lParam) {
       }
       break;
     case kPreviousButtonId:
-      if (n > 0) MoveTo(studyIndex <= 0 || studyIndex > n - 1 ? n - 1 : studyIndex - 1, n);
+      if (n > 0) MoveTo(at <= 0 || at > n - 1 ? n - 1 : at - 1, n);
       break;
     case kNextButtonId:
-      if (n > 0) MoveTo(studyIndex >= n - 1 || studyIndex < 0 ? 0 : studyIndex + 1, n);
+      if (n > 0) MoveTo(at >= n - 1 || at < 0 ? 0 : at + 1, n);
       break;
     default:
       break;
@@ -199,14 +202,14 @@ void StudyCard::Copy() {
   Dictionary* dict = doc ? doc->dictionaries.GetDictionary(0) : nullptr;
   WordList* words = Words();
   if (!dict) return;
-  const int32_t entry = words ? words->GetWordAt(0, studyIndex) : -1;
+  const int32_t entry = words ? words->GetWordAt(0, StudyIndex()) : -1;
   // Each text comes from a buffer the next call overwrites: copy in turn.
   const std::u16string headword = dict->GetHeadwordText(entry);
   const std::string definition = dict->GetDefinitionText(entry);
   const std::u16string text =
       StudyCopyText(headword, definition.c_str(), dict->GetRightsNotice());
   if (!OpenClipboard(this)) {
-    AppMessageBox(LoadText(kCannotOpenClipboard), MB_OKCANCEL);
+    AppMessageBox(LoadText(IDS_CANNOT_OPEN_CLIPBOARD), MB_OKCANCEL);
     return;
   }
   const bool emptied = EmptyClipboard();
@@ -216,7 +219,7 @@ void StudyCard::Copy() {
     (void)SetClipboardText(text);
   }
   CloseClipboard();
-  if (!emptied) AppMessageBox(LoadText(kCannotEmptyClipboard), MB_OKCANCEL);
+  if (!emptied) AppMessageBox(LoadText(IDS_CANNOT_EMPTY_CLIPBOARD), MB_OKCANCEL);
 }
 
 LRESULT StudyCard::OnLButtonDown(WPARAM, LPARAM) { return 0; }
@@ -243,16 +246,9 @@ LRESULT StudyCard::OnDrawItem(WPARAM wParam, LPARAM lParam) {
   const auto* d = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
   if ((d->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) == 0) return 1;
   HBITMAP image = images_[2 * (id - kShuffleButtonId) + ((d->itemState & ODS_SELECTED) ? 1 : 0)];
-  if (!image) return 1;
   // The copy never reaches past the image.
-  int w = d->rcItem.right, h = d->rcItem.bottom;
-  if (w > image->Width()) w = image->Width();
-  if (h > image->Height()) h = image->Height();
-  HDC source = CreateCompatibleDC(d->hDC);
-  HGDIOBJ old = SelectObject(source, image);
-  BitBlt(d->hDC, d->rcItem.left, d->rcItem.top, w, h, source, 0, 0, SRCCOPY);
-  SelectObject(source, old);
-  DeleteDC(source);
+  DrawBitmapPart(d->hDC, d->rcItem.left, d->rcItem.top, d->rcItem.right, d->rcItem.bottom, image,
+                 0, 0);
   return 1;
 }
 
@@ -263,7 +259,7 @@ LRESULT StudyCard::OnLayout(WPARAM wParam, LPARAM lParam) {
   constexpr UINT kKeep = SWP_NOZORDER | SWP_NOACTIVATE;
   SetWindowPos(&previous_, nullptr, 3, H - 27, kImageButtonSize, kImageButtonSize, kKeep);
   SetWindowPos(&next_, nullptr, W - 49, H - 27, kImageButtonSize, kImageButtonSize, kKeep);
-  const SIZE sh = Measure(LoadText(kShowLabel));
+  const SIZE sh = Measure(LoadText(IDS_SHOW));
   const int s = sh.cx + 20;
   const int left = W - W / 2 - s / 2 - 15;
   const int right = s / 2 - W / 2 + W - 15;
@@ -273,35 +269,31 @@ LRESULT StudyCard::OnLayout(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT StudyCard::OnPaint(WPARAM, LPARAM) {
-  PAINTSTRUCT ps;
-  HDC hdc = BeginPaint(this, &ps);
+  PaintScope paint(this);
+  HDC hdc = paint.Dc();
   if (!hdc) return 0;
   RECT c;
   GetClientRect(this, &c);
   const int Wc = RectWidth(c), Hc = RectHeight(c);
   FillSolidRect(hdc, &c, RGB(255, 255, 255));
   DocumentEngine* doc = PageDocument();
-  HFONT font = CreateFont(u"Tahoma", doc ? doc->textSize : 14, FW_BOLD);
   {
-    DCSaver saver(hdc);
-    SelectObject(hdc, font);
+    SelectObject(hdc, WordFont(doc ? doc->pages.textSize : TextSize::kSmall));
     SetTextColor(hdc, kWordColor);
     SetBkColor(hdc, RGB(255, 255, 255));
     WordList* words = Words();
     Dictionary* dict = doc ? doc->dictionaries.GetDictionary(0) : nullptr;
     if (words && words->GetCount(0) >= 1) {
-      const std::u16string word = dict ? dict->GetHeadwordText(studyWord) : u"";
+      const std::u16string word = dict ? dict->GetHeadwordText(StudyWord()) : u"";
       DrawDayProgress(hdc, RECT{(Wc * 3) / 8, 11, (Wc * 5) / 8, 17},
-                      words->GetTimeAt(0, studyIndex), words->GetGoal(0));
+                      words->GetTimeAt(0, StudyIndex()), words->GetGoal(0));
       const int wy = MeasureText(hdc, word).cy;
       RECT at{2, Hc / 2 - wy, Wc - 2, Hc / 2 + wy};
       DrawText(hdc, word, &at, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
     } else {
       RECT at{2, 45, Wc - 2, Hc - 30};
-      DrawText(hdc, LoadText(kEmptyListMessage), &at, DT_CENTER | DT_WORDBREAK);
+      DrawText(hdc, LoadText(IDS_EMPTY_LIST), &at, DT_CENTER | DT_WORDBREAK);
     }
   }
-  DeleteObject(font);
-  EndPaint(this, &ps);
   return 0;
 }

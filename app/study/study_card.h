@@ -10,16 +10,20 @@
 #include <cstdint>
 #include <string>
 
-#include "app/lookup/page_button.h"
-#include "platform/gfx/bitmap.h"
+#include "app/document/page_state.h"
+#include "app/pages/page_button.h"
+#include "platform/gfx/gdi_handle.h"
 #include "platform/win/window.h"
 
 class WordList;
 
-// The study position, shared with the Study page: position in the MyWord
-// list and the entry index there; -1 and -1 while the list is empty.
-extern int32_t studyIndex;
-extern int32_t studyWord;
+// The study position, shared with the Study page and kept in the document's
+// page state: position in the MyWord list and the entry index there; -1 and
+// -1 while the list is empty. Without a document both read -1 and setting
+// does nothing.
+int32_t StudyIndex();
+int32_t StudyWord();
+void SetStudyPosition(int32_t index, int32_t word);
 
 inline constexpr int kCounterId = 4880;
 inline constexpr int kShuffleButtonId = 4881;
@@ -67,6 +71,8 @@ class StudyCard : public Window {
   void MoveTo(int32_t index, int32_t count);
   void Copy();
   SIZE Measure(std::u16string_view s);
+  // The bold font the headword is drawn in at size.
+  HFONT WordFont(TextSize size);
 
   Window counter_;
   PageButton shuffle_;
@@ -75,5 +81,8 @@ class StudyCard : public Window {
   PageButton showHide_;
   int32_t definitionHidden_ = 1;
   // Normal and pressed images of shuffle, previous and next.
-  HBITMAP images_[6] = {};
+  BitmapHandle images_[6];
+  // The headword's bold fonts, each made the first time its size is drawn.
+  FontHandle smallWordFont_;
+  FontHandle largeWordFont_;
 };

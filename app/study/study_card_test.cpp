@@ -1,7 +1,7 @@
 #include "app/study/study_card.h"
 
-#include "app/mywords/testing/page_test_support.h"
-#include "app/mywords/word_list.h"
+#include "app/engine/word_list.h"
+#include "app/pages/testing/page_test_support.h"
 #include "app/study/study_page.h"
 #include "platform/html/html_control.h"
 
@@ -30,8 +30,8 @@ class StudyCardTest : public PageFixture {
   void SetUp() override {
     PageFixture::SetUp();
     InitHtmlControl(nullptr);
-    studyIndex = 0;
-    studyWord = 0;
+    doc.pages.studyIndex = 0;
+    doc.pages.studyWord = 0;
   }
   void MakePage() {
     ASSERT_TRUE(page.Create(u"STATIC", u"", WS_CHILD, RECT{0, 0, 240, 268}, &view, 4099));
@@ -49,14 +49,14 @@ TEST_F(StudyCardTest, NextAndPreviousWrapAtBothEnds) {
   MakePage();
   EXPECT_EQ(CounterText(), u"1/3");
   Command(kPreviousButtonId);
-  EXPECT_EQ(studyIndex, 2);
-  EXPECT_EQ(studyWord, 2);
+  EXPECT_EQ(doc.pages.studyIndex, 2);
+  EXPECT_EQ(doc.pages.studyWord, 2);
   EXPECT_EQ(CounterText(), u"3/3");
   Command(kNextButtonId);
-  EXPECT_EQ(studyIndex, 0);
+  EXPECT_EQ(doc.pages.studyIndex, 0);
   EXPECT_EQ(CounterText(), u"1/3");
   Command(kNextButtonId);
-  EXPECT_EQ(studyWord, 1);
+  EXPECT_EQ(doc.pages.studyWord, 1);
 }
 
 TEST_F(StudyCardTest, OneWordStaysAtOneOfOne) {
@@ -64,7 +64,7 @@ TEST_F(StudyCardTest, OneWordStaysAtOneOfOne) {
   MakePage();
   for (int id : {kPreviousButtonId, kNextButtonId, kShuffleButtonId}) {
     Command(id);
-    EXPECT_EQ(studyIndex, 0);
+    EXPECT_EQ(doc.pages.studyIndex, 0);
     EXPECT_EQ(CounterText(), u"1/1");
   }
 }
@@ -77,8 +77,8 @@ TEST_F(StudyCardTest, ShuffleStoresANewSeedAndTheRandomOrder) {
   Command(kShuffleButtonId);
   EXPECT_EQ(doc.wordList->GetSortOrder(0), kSortRandom);
   EXPECT_EQ(doc.wordList->GetSeed(), CurrentTime());
-  EXPECT_EQ(studyIndex, 0);
-  EXPECT_EQ(studyWord, doc.wordList->GetWordAt(0, 0));
+  EXPECT_EQ(doc.pages.studyIndex, 0);
+  EXPECT_EQ(doc.pages.studyWord, doc.wordList->GetWordAt(0, 0));
   EXPECT_EQ(CounterText(), u"1/10");
   ASSERT_EQ(doc.wordList->StoreList(u"s.mwl"), 0);
   std::unique_ptr<WordList> again = OpenWordList(u"s.mwl");
@@ -147,8 +147,8 @@ class StudyCardBarTest : public page_test::PageFixture {
   void SetUp() override {
     PageFixture::SetUp();
     InitHtmlControl(nullptr);
-    studyIndex = 0;
-    studyWord = 0;
+    doc.pages.studyIndex = 0;
+    doc.pages.studyWord = 0;
   }
   StudyPage page;
 };

@@ -1,10 +1,11 @@
 #include "app/study/study_page.h"
 
+#include "app/document/document.h"
 #include "app/engine/dictionary.h"
-#include "app/engine/document.h"
-#include "app/lookup/page_context.h"
-#include "app/lookup/page_messages.h"
-#include "app/mywords/word_list.h"
+#include "app/engine/word_list.h"
+#include "app/pages/drawing.h"
+#include "app/pages/page_context.h"
+#include "app/pages/page_messages.h"
 #include "app/resources/strings.h"
 #include "platform/controls/message_box.h"
 #include "platform/device/resource_bitmap.h"
@@ -13,6 +14,7 @@
 #include "platform/gfx/gdi_object.h"
 #include "platform/html/html_messages.h"
 #include "platform/win/paint.h"
+#include "platform/win/paint_scope.h"
 #include "platform/win/queue.h"
 
 const MessageEntry<StudyPage> StudyPage::kMessages[] = {
@@ -28,11 +30,12 @@ const MessageEntry<StudyPage> StudyPage::kMessages[] = {
 
 namespace {
 
-constexpr uint32_t kMoreLabel = 65014;
-constexpr uint32_t kEmptyListMessage = 65029;
-constexpr uint32_t kCardStyle = 0x10800000;  // visible, thin border
-constexpr uint32_t kPaneStyle = 0x50000020;
-constexpr uint32_t kMoreStyle = 0x50000000;
+// A style bit the definition pane carries that means nothing to the HTML
+// control, which keeps it.
+constexpr uint32_t kPaneBit = 0x0020;
+constexpr uint32_t kCardStyle = WS_VISIBLE | WS_BORDER;
+constexpr uint32_t kPaneStyle = WS_CHILD | WS_VISIBLE | kPaneBit;
+constexpr uint32_t kMoreStyle = WS_CHILD | WS_VISIBLE;
 constexpr COLORREF kPageGreen = RGB(0, 65, 0);
 constexpr int kBannerWidth = 18;
 constexpr int kBannerBlock = 245;
@@ -52,10 +55,7 @@ Dictionary* Dict() {
 
 }  // namespace
 
-StudyPage::~StudyPage() {
-  DestroyWindow(this);
-  if (banner_) DeleteObject(banner_);
-}
+StudyPage::~StudyPage() { DestroyWindow(this); }
 
 LRESULT StudyPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   LRESULT result;
@@ -71,18 +71,18 @@ bool StudyPage::Create(std::u16string_view className, std::u16string_view text, 
   pane_.Create(kHtmlControlClass, u"", kPaneStyle,
                RECT{21, (R.bottom - 16) / 2 + 1, R.right - 6, R.bottom - 42}, this,
                kDefinitionPaneId);
-  more_.CreateButton(LoadText(kMoreLabel), kMoreStyle,
+  more_.CreateButton(LoadText(IDS_MORE), kMoreStyle,
                      RECT{((R.right - R.left - 20) * 3) / 8 + 20, R.bottom - 40,
                           R.right + ((R.left - R.right + 20) * 3) / 8, R.bottom - 25},
                      this, kMoreButtonId);
   ShowWindow(&more_, SW_HIDE);
   BringWindowToTop(&more_);
-  banner_ = LoadBitmap(kStudyBannerId);
+  banner_.Reset(LoadBitmap(kStudyBannerId));
   return true;
 }
 
 void StudyPage::ShowDefinition() {
-  if (Dictionary* dict = Dict()) dict->ShowDefinition(&pane_, studyWord, kWithoutHeading);
+  if (Dictionary* dict = Dict()) dict->ShowDefinition(&pane_, StudyWord(), kWithoutHeading);
 }
 
 LRESULT StudyPage::OnWindowPosChanged(WPARAM wParam, LPARAM lParam) {
@@ -90,22 +90,19 @@ LRESULT StudyPage::OnWindowPosChanged(WPARAM wParam, LPARAM lParam) {
   WordList* words = Words();
   const int32_t n = words ? words->GetCount(0) : 0;
   if (n <= 0) {
-    studyIndex = -1;
-    studyWord = -1;
+    SetStudyPosition(-1, -1);
     if (card_.DefinitionHidden() == 0) SendMessage(&card_, WM_COMMAND, kShowHideButtonId, 0);
     card_.ShowPosition(-1);
     return result;
   }
-  if (studyIndex >= n) {
-    studyIndex = n - 1;
-    studyWord = words->GetWordAt(0, n - 1);
-  } else if (studyIndex < 0) {
-    studyIndex = 0;
-    studyWord = words->GetWordAt(0, 0);
+  if (StudyIndex() >= n) {
+    SetStudyPosition(n - 1, words->GetWordAt(0, n - 1));
+  } else if (StudyIndex() < 0) {
+    SetStudyPosition(0, words->GetWordAt(0, 0));
   }
   const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
   if (!pos || (pos->flags & SWP_SHOWWINDOW) == 0) return result;
-  card_.ShowPosition(studyIndex);
+  card_.ShowPosition(StudyIndex());
   if (card_.DefinitionHidden() == 0) ShowDefinition();
   return result;
 }
@@ -125,14 +122,15 @@ void StudyPage::More() {
   WordList* words = Words();
   Dictionary* dict = Dict();
   // Only a word of the list that the dictionary holds can be opened.
-  const bool valid = words && dict && studyIndex >= 0 && studyIndex < words->GetCount(0) &&
-                     studyWord >= 0 && studyWord < dict->GetCount();
+  const int32_t index = StudyIndex();
+  const int32_t word = StudyWord();
+  const bool valid = words && dict && index >= 0 && index < words->GetCount(0) && word >= 0 &&
+                     word < dict->GetCount();
   if (!valid) {
-    AppMessageBox(LoadText(kEmptyListMessage), MB_OKCANCEL);
+    AppMessageBox(LoadText(IDS_EMPTY_LIST), MB_OKCANCEL);
     return;
   }
-  SendMessageToDescendants(MainViewWindow(), UM_NAVIGATE, static_cast<WPARAM>(studyWord), 1,
-                           true);
+  SendMessageToDescendants(MainViewWindow(), UM_NAVIGATE, static_cast<WPARAM>(word), 1, true);
 }
 
 LRESULT StudyPage::OnNavigate(WPARAM, LPARAM) { return 1; }
@@ -140,7 +138,7 @@ LRESULT StudyPage::OnLButtonDown(WPARAM, LPARAM) { return 0; }
 
 LRESULT StudyPage::OnTextSize(WPARAM, LPARAM) {
   DocumentEngine* doc = Doc();
-  SendMessage(&pane_, DTM_ZOOMLEVEL, 0, doc && doc->textSize == 18 ? 3 : 1);
+  SendMessage(&pane_, DTM_ZOOMLEVEL, 0, doc && doc->pages.textSize == TextSize::kLarge ? 3 : 1);
   return 1;
 }
 
@@ -170,10 +168,9 @@ LRESULT StudyPage::OnLayout(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT StudyPage::OnPaint(WPARAM, LPARAM) {
-  PAINTSTRUCT ps;
-  HDC hdc = BeginPaint(this, &ps);
+  PaintScope paint(this);
+  HDC hdc = paint.Dc();
   if (!hdc) return 0;
-  DCSaver saver(hdc);
   RECT c;
   GetClientRect(this, &c);
   const int Hc = RectHeight(c);
@@ -186,21 +183,9 @@ LRESULT StudyPage::OnPaint(WPARAM, LPARAM) {
   Rectangle(hdc, box.left, box.top, box.right, box.bottom);
   const RECT inside{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1};
   FillSolidRect(hdc, &inside, RGB(255, 255, 255));
-  if (banner_) {
-    // A short page shows the banner's foot; only its rows are copied.
-    const int y = Hc >= kBannerRows ? 45 : 0;
-    const int from = Hc >= kBannerRows ? 0 : kBannerRows - Hc;
-    int rows = kBannerBlock;
-    if (rows > banner_->Height() - from) rows = banner_->Height() - from;
-    const int width = banner_->Width() < kBannerWidth ? banner_->Width() : kBannerWidth;
-    if (rows > 0 && width > 0) {
-      HDC source = CreateCompatibleDC(hdc);
-      HGDIOBJ old = SelectObject(source, banner_);
-      BitBlt(hdc, 0, y, width, rows, source, 0, from, SRCCOPY);
-      SelectObject(source, old);
-      DeleteDC(source);
-    }
-  }
-  EndPaint(this, &ps);
+  // A short page shows the banner's foot; only its rows are copied.
+  const int y = Hc >= kBannerRows ? 45 : 0;
+  const int from = Hc >= kBannerRows ? 0 : kBannerRows - Hc;
+  DrawBitmapPart(hdc, 0, y, kBannerWidth, kBannerBlock, banner_, 0, from);
   return 0;
 }

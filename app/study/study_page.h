@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <string>
 
-#include "app/lookup/page_button.h"
+#include "app/pages/page_button.h"
 #include "app/study/definition_pane.h"
 #include "app/study/study_card.h"
-#include "platform/gfx/bitmap.h"
+#include "platform/gfx/gdi_handle.h"
 #include "platform/win/window.h"
 
 inline constexpr int kStudyCardId = 4144;
@@ -57,5 +57,5 @@ class StudyPage : public Window {
   StudyCard card_;
   DefinitionPane pane_;
   PageButton more_;
-  HBITMAP banner_ = nullptr;
+  BitmapHandle banner_;
 };

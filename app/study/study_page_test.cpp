@@ -1,7 +1,7 @@
 #include "app/study/study_page.h"
 
-#include "app/mywords/testing/page_test_support.h"
-#include "app/mywords/word_list.h"
+#include "app/engine/word_list.h"
+#include "app/pages/testing/page_test_support.h"
 #include "platform/html/html_control.h"
 
 namespace {
@@ -13,8 +13,8 @@ class StudyPageTest : public PageFixture {
   void SetUp() override {
     PageFixture::SetUp();
     InitHtmlControl(nullptr);
-    studyIndex = 0;
-    studyWord = 0;
+    doc.pages.studyIndex = 0;
+    doc.pages.studyWord = 0;
     ASSERT_TRUE(page.Create(u"STATIC", u"", WS_CHILD, RECT{0, 0, 240, 268}, &view, 4099));
   }
   void Show() {
@@ -32,8 +32,8 @@ TEST_F(StudyPageTest, TheEmptyListForcesTheHiddenState) {
   ASSERT_EQ(page.DefinitionHidden(), 0);
   doc.wordList->RemoveAt(0, 0);
   Show();
-  EXPECT_EQ(studyIndex, -1);
-  EXPECT_EQ(studyWord, -1);
+  EXPECT_EQ(doc.pages.studyIndex, -1);
+  EXPECT_EQ(doc.pages.studyWord, -1);
   EXPECT_EQ(page.DefinitionHidden(), 1);
   EXPECT_TRUE(page.DefinitionSource().empty());
   EXPECT_FALSE(IsWindowVisible(GetDlgItem(&page.Card(), kShowHideButtonId)));
@@ -44,18 +44,18 @@ TEST_F(StudyPageTest, ThePositionFollowsRemovalsAndAdditions) {
   AddFirst(5);
   Show();
   SendMessage(&page.Card(), WM_COMMAND, kPreviousButtonId, 0);
-  ASSERT_EQ(studyIndex, 4);
+  ASSERT_EQ(doc.pages.studyIndex, 4);
   doc.wordList->RemoveAt(0, 4);
   doc.wordList->RemoveAt(0, 3);
   Show();
-  EXPECT_EQ(studyIndex, 2);
-  EXPECT_EQ(studyWord, 2);
+  EXPECT_EQ(doc.pages.studyIndex, 2);
+  EXPECT_EQ(doc.pages.studyWord, 2);
   for (int i = 0; i < 3; ++i) doc.wordList->RemoveAt(0, 0);
   Show();
   Add({9});
   Show();
-  EXPECT_EQ(studyIndex, 0);
-  EXPECT_EQ(studyWord, 9);
+  EXPECT_EQ(doc.pages.studyIndex, 0);
+  EXPECT_EQ(doc.pages.studyWord, 9);
 }
 
 TEST_F(StudyPageTest, MoreOpensTheWordOnTheLookupPage) {

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kTips = 9160;
+constexpr int kNote = 9160;
 constexpr int kForm = 9001;
 constexpr int kNameEdit = 1016;
 constexpr int kLabel = 1015;
@@ -28,8 +28,8 @@ std::string TapCentre(HWND control) {
          std::to_string((r.top + r.bottom) / 2) + "\n";
 }
 
-// The tips dialog's template, with the texts and pictures of its controls.
-DialogTemplate TipsTemplate() {
+// A note with a heading, a picture and a text beside it, and one button.
+DialogTemplate NoteTemplate() {
   DialogTemplate t;
   t.style = 0x80C800C0;
   t.cx = 140;
@@ -37,9 +37,9 @@ DialogTemplate TipsTemplate() {
   t.caption = u"Dialog";
   t.items = {
       {DialogItemKind::kDefPushButton, 1, u"Done", 94, 140, 39, 12},
-      {DialogItemKind::kCentredText, 1022, u"Tips on Using Wordmere", 7, 7, 126, 8},
+      {DialogItemKind::kCentredText, 1022, u"A heading", 7, 7, 126, 8},
       {DialogItemKind::kPicture, 1021, u"", 7, 23, 35, 12, 0, 162},
-      {DialogItemKind::kLeftText, 1026, u"Start typing your search.", 47, 23, 86, 42},
+      {DialogItemKind::kLeftText, 1026, u"A text beside the picture.", 47, 23, 86, 42},
   };
   return t;
 }
@@ -86,7 +86,7 @@ class DialogTest : public ControlFixture {
  protected:
   void SetUp() override {
     ControlFixture::SetUp();
-    ASSERT_TRUE(RegisterDialogTemplate(kTips, TipsTemplate()));
+    ASSERT_TRUE(RegisterDialogTemplate(kNote, NoteTemplate()));
     ASSERT_TRUE(RegisterDialogTemplate(kForm, FormTemplate()));
   }
   void TearDown() override {
@@ -134,30 +134,30 @@ TEST_F(DialogTest, ATemplateLaysOutInDialogUnitsBelowTheCaption) {
     ++loaded;
     return icon || id != 162 ? nullptr : CreateCompatibleBitmap(nullptr, 52, 20);
   });
-  Dialog tips(kTips);
+  Dialog note(kNote);
   std::vector<std::pair<int, RECT>> placed;
   RECT window{};
   RECT owner{};
   HFONT buttonFont = nullptr;
-  const int result = Run(&tips, [&] {
-    GetWindowRect(&tips, &window);
+  const int result = Run(&note, [&] {
+    GetWindowRect(&note, &window);
     GetWindowRect(&parent, &owner);
-    for (Window* child : tips.Children()) {
+    for (Window* child : note.Children()) {
       RECT r;
       GetWindowRect(child, &r);
       OffsetRect(&r, -window.left - kBorderWidth, -window.top - kBorderWidth);
       placed.emplace_back(child->Id(), r);
     }
-    buttonFont = AsWindow(GetDlgItem(&tips, 1))->Font();
+    buttonFont = AsWindow(GetDlgItem(&note, 1))->Font();
     EXPECT_FALSE(IsWindowEnabled(&parent));
-    EXPECT_EQ(GetFocus(), GetDlgItem(&tips, 1));  // the first control with a tab stop
-    return TapCentre(GetDlgItem(&tips, 1));
+    EXPECT_EQ(GetFocus(), GetDlgItem(&note, 1));  // the first control with a tab stop
+    return TapCentre(GetDlgItem(&note, 1));
   });
   EXPECT_EQ(result, IDOK);
   EXPECT_EQ(loaded, 1);
   EXPECT_NE(buttonFont, nullptr);
 
-  DialogTemplate t = TipsTemplate();
+  DialogTemplate t = NoteTemplate();
   HFONT font = CreateDialogFont(t);
   const DialogBaseUnits units = GetDialogBaseUnits(font);
   DeleteObject(font);
@@ -176,7 +176,7 @@ TEST_F(DialogTest, ATemplateLaysOutInDialogUnitsBelowTheCaption) {
     EXPECT_EQ(placed[i].second, want) << item.id;
   }
   // Nothing of the dialog is left, and the owner takes input again.
-  EXPECT_FALSE(tips.Exists());
+  EXPECT_FALSE(note.Exists());
   EXPECT_TRUE(IsWindowEnabled(&parent));
   EXPECT_EQ(WindowFromPoint(120, 160), static_cast<HWND>(&parent));
 }
@@ -216,7 +216,7 @@ TEST_F(DialogTest, CancelKeepsTheMembersAndAnEndedInputReturnsZero) {
 TEST_F(DialogTest, ADialogThatCannotRunSaysSo) {
   Dialog missing(4242);
   EXPECT_EQ(Run(&missing, [] { return std::string(); }), -1);
-  Dialog noHost(kTips);
+  Dialog noHost(kNote);
   EXPECT_EQ(noHost.DoModal(&parent), -1);
   EXPECT_FALSE(noHost.EndDialog(IDOK));
   EXPECT_FALSE(noHost.UpdateData(true));

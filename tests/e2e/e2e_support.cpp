@@ -6,11 +6,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
+#include "app/engine/file_word_list.h"
 #include "platform/sys/file_system.h"
 
 extern char** environ;
@@ -237,29 +241,34 @@ std::string Device::MakeCard(const std::string& name) {
   return card;
 }
 
-RunResult Device::Run(const std::string& script, const std::vector<std::string>& args) const {
-  static int runs = 0;
-  const std::string stem = scratch_ + "/run" + std::to_string(++runs);
+RunResult RunProgram(const std::vector<std::string>& args, const std::string& script,
+                     const std::string& stem, const std::string& folder,
+                     const std::vector<std::string>* environment) {
   const std::string scriptPath = stem + ".script";
   const std::string outPath = stem + ".out";
   const std::string errPath = stem + ".err";
   RunResult result;
   if (!WriteHostFile(scriptPath, script)) return result;
 
-  std::vector<std::string> argv = {WORDMERE_PROGRAM, "--device", path_};
+  std::vector<std::string> argv = {WORDMERE_PROGRAM};
   argv.insert(argv.end(), args.begin(), args.end());
-  argv.insert(argv.end(), {"--headless", "--script", scriptPath});
+  argv.insert(argv.end(), {"--script", scriptPath});
   std::vector<char*> raw;
   for (std::string& a : argv) raw.push_back(a.data());
   raw.push_back(nullptr);
+  std::vector<std::string> env = environment ? *environment : std::vector<std::string>{};
+  std::vector<char*> rawEnv;
+  for (std::string& e : env) rawEnv.push_back(e.data());
+  rawEnv.push_back(nullptr);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addchdir_np(&actions, scratch_.c_str());
+  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, raw[0], &actions, nullptr, raw.data(), environ);
+  const int spawned = posix_spawn(&pid, raw[0], &actions, nullptr, raw.data(),
+                                  environment ? rawEnv.data() : environ);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return result;
   int status = 0;
@@ -274,4 +283,55 @@ RunResult Device::Run(const std::string& script, const std::vector<std::string>&
     if (!line.empty() && line[0] == '{' && ParseJson(line, &state)) result.states.push_back(state);
   }
   return result;
+}
+
+RunResult ExpectSuccess(RunResult run) {
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  return run;
+}
+
+RunResult Device::Run(const std::string& script, const std::vector<std::string>& args) const {
+  static int runs = 0;
+  std::vector<std::string> argv = {"--device", path_};
+  argv.insert(argv.end(), args.begin(), args.end());
+  argv.push_back("--headless");
+  return RunProgram(argv, script, scratch_ + "/run" + std::to_string(++runs), scratch_, nullptr);
+}
+
+RunResult RunOk(const Device& device, const std::string& script) {
+  return ExpectSuccess(device.Run(script));
+}
+
+std::string WordListFileBytes(const WordListFile& list) {
+  static_assert(sizeof(WordListHeader) == kWordListHeaderBytes);
+  constexpr size_t kHeaderAt = 4;  // after the signature
+  std::string bytes(kHeaderAt + kWordListHeaderBytes, '\0');
+  auto put = [&bytes](size_t at, uint32_t v) {
+    if (bytes.size() < at + 4) bytes.resize(at + 4, '\0');
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  auto field = [](size_t offset) { return kHeaderAt + offset; };
+  put(0, kWordListSignature);
+  put(field(offsetof(WordListHeader, version)), 1);
+  put(field(offsetof(WordListHeader, created)), static_cast<uint32_t>(list.created));
+  put(field(offsetof(WordListHeader, spare2)), 200);
+  put(field(offsetof(WordListHeader, sortOrder)), static_cast<uint32_t>(list.sortOrder));
+  put(field(offsetof(WordListHeader, seed)), static_cast<uint32_t>(list.created));
+  put(field(offsetof(WordListHeader, goal)), static_cast<uint32_t>(list.goal));
+  const size_t name = field(offsetof(WordListHeader, name));
+  for (size_t i = 0; i < list.name.size() && i + 1 < kWordListNameUnits; ++i) {
+    bytes[name + 2 * i] = static_cast<char>(list.name[i] & 0xFF);
+    bytes[name + 2 * i + 1] = static_cast<char>(list.name[i] >> 8);
+  }
+  for (const auto& [entry, time] : list.entries) {
+    const size_t at = bytes.size();
+    bytes.resize(at + kWordListEntryBytes, '\0');
+    put(at + offsetof(WordListEntry, entry), static_cast<uint32_t>(entry));
+    put(at + offsetof(WordListEntry, timeAdded), static_cast<uint32_t>(time));
+  }
+  return bytes;
+}
+
+bool WriteDefaultWordList(const Device& device, const WordListFile& list) {
+  return WriteHostFile(device.InstallFolder() + "/fn_default.mwl", WordListFileBytes(list));
 }

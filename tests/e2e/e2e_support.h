@@ -3,9 +3,11 @@
 // folder, a run of the program on it with a script, the JSON `state` lines
 // it printed, and the screenshots it wrote.
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gfx/color.h"
@@ -53,6 +55,19 @@ struct RunResult {
   const Json& Last() const;
 };
 
+// Runs the program with args and then "--script" and the script (written to
+// stem + ".script"), in folder, with its standard output and error in
+// stem + ".out" and ".err"; environment replaces this process's environment
+// when given. The result holds the exit code (128 + the signal for a killed
+// program, -1 when it could not be started), both outputs and the state
+// lines.
+RunResult RunProgram(const std::vector<std::string>& args, const std::string& script,
+                     const std::string& stem, const std::string& folder,
+                     const std::vector<std::string>* environment);
+
+// run, after a test failure that shows its standard error unless it exited 0.
+RunResult ExpectSuccess(RunResult run);
+
 // A copy of the build's device folder in a temporary folder, with cards
 // beside it, for one test.
 class Device {
@@ -75,6 +90,23 @@ class Device {
   std::string path_;
   std::string scratch_;
 };
+
+// device.Run(script), expected to exit 0 (ExpectSuccess).
+RunResult RunOk(const Device& device, const std::string& script);
+
+// A MyWord list file as the program stores it (app/engine/file_word_list.h):
+// version 1, spare2 200, the seed equal to created.
+struct WordListFile {
+  int32_t created = 0;
+  int32_t sortOrder = 4;
+  int32_t goal = 30;
+  std::u16string name;
+  std::vector<std::pair<int32_t, int32_t>> entries;  // entry index, time added; unmarked
+};
+// The file's bytes, laid out from the list format's own constants and header.
+std::string WordListFileBytes(const WordListFile& list);
+// Writes list as the device's default MyWord list file in the data folder.
+bool WriteDefaultWordList(const Device& device, const WordListFile& list);
 
 // Reads a whole host file; empty when it cannot.
 std::string ReadHostFile(const std::string& path);

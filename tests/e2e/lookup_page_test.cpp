@@ -37,12 +37,6 @@ constexpr COLORREF kGreen = RGB(0, 65, 0);
 constexpr COLORREF kLightGreen = RGB(155, 255, 155);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 
-RunResult RunOk(const Device& device, const std::string& script) {
-  RunResult run = device.Run(script);
-  EXPECT_EQ(run.exitCode, 0) << run.err;
-  return run;
-}
-
 TEST(LookupPage, TypingMovesTheListTop) {
   Device device;
   const RunResult run = RunOk(device, Type("b") + "state\ntype ond\nstate\n" +

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,29 +51,13 @@ std::string AddFromLookup(const std::string& text) {
 // A MyWord list file with the given (entry, time added) entries, order 4.
 void WriteList(const Device& device, const std::vector<std::pair<int32_t, int32_t>>& entries,
                int32_t order = 4, int32_t goalDays = 30) {
-  std::vector<uint8_t> bytes(132, 0);
-  auto put = [&bytes](size_t at, int32_t v) {
-    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>((uint32_t(v) >> (8 * i)) & 0xFF);
-  };
-  put(0, 0x036CBABE);
-  put(4, 1);
-  put(12, kNow - 100 * kDay);
-  put(16, 200);
-  put(20, order);
-  put(24, kNow - 100 * kDay);
-  put(28, goalDays);
-  const std::u16string name = u"Default List";
-  for (size_t i = 0; i < name.size(); ++i) {
-    bytes[32 + 2 * i] = static_cast<uint8_t>(name[i]);
-  }
-  for (const auto& [entry, time] : entries) {
-    const size_t at = bytes.size();
-    bytes.resize(at + 12, 0);
-    put(at, entry);
-    put(at + 4, time);
-  }
-  std::ofstream out(device.InstallFolder() + "/fn_default.mwl", std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  WordListFile list;
+  list.created = kNow - 100 * kDay;
+  list.sortOrder = order;
+  list.goal = goalDays;
+  list.name = u"Default List";
+  list.entries = entries;
+  ASSERT_TRUE(WriteDefaultWordList(device, list));
 }
 
 std::vector<int> Entries(const Json& state) {
@@ -82,12 +65,6 @@ std::vector<int> Entries(const Json& state) {
   const Json& list = state["wordList"]["entries"];
   for (size_t i = 0; i < list.size(); ++i) out.push_back(list[i]["entry"].Int());
   return out;
-}
-
-RunResult RunOk(const Device& device, const std::string& script) {
-  RunResult run = device.Run(script);
-  EXPECT_EQ(run.exitCode, 0) << run.err;
-  return run;
 }
 
 TEST(PagesMyWord, WordsAddedOnTheLookupPageShowAndSortByTheHeader) {

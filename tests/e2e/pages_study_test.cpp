@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,25 +29,10 @@ const std::string kRemove = "tap 50 284\n";
 const std::string kCopy = "key ctrl+c\n";
 
 void WriteList(const Device& device, const std::vector<int32_t>& entries) {
-  std::vector<uint8_t> bytes(132, 0);
-  auto put = [&bytes](size_t at, int32_t v) {
-    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>((uint32_t(v) >> (8 * i)) & 0xFF);
-  };
-  put(0, 0x036CBABE);
-  put(4, 1);
-  put(12, kNow - 10 * kDay);
-  put(16, 200);
-  put(20, 4);
-  put(24, kNow - 10 * kDay);
-  put(28, 30);
-  for (const int32_t entry : entries) {
-    const size_t at = bytes.size();
-    bytes.resize(at + 12, 0);
-    put(at, entry);
-    put(at + 4, kNow - kDay);
-  }
-  std::ofstream out(device.InstallFolder() + "/fn_default.mwl", std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  WordListFile list;
+  list.created = kNow - 10 * kDay;
+  for (const int32_t entry : entries) list.entries.push_back({entry, kNow - kDay});
+  ASSERT_TRUE(WriteDefaultWordList(device, list));
 }
 
 std::vector<int> Entries(const Json& state) {
@@ -56,12 +40,6 @@ std::vector<int> Entries(const Json& state) {
   const Json& list = state["wordList"]["entries"];
   for (size_t i = 0; i < list.size(); ++i) out.push_back(list[i]["entry"].Int());
   return out;
-}
-
-RunResult RunOk(const Device& device, const std::string& script) {
-  RunResult run = device.Run(script);
-  EXPECT_EQ(run.exitCode, 0) << run.err;
-  return run;
 }
 
 TEST(PagesStudy, NextAndPreviousWrapAtBothEnds) {

@@ -1,11 +1,6 @@
 // The user's own device folder: the program run with no --device, its
 // XDG_DATA_HOME pointed at a temporary folder, as a new user and then again.
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
 #include <sstream>
@@ -38,52 +33,15 @@ class FirstRun : public ::testing::Test {
   // Runs the program on the headless host with the script, no --device and
   // XDG_DATA_HOME set to Data().
   RunResult Run(const std::string& script) {
-    const std::string stem = home_.Path() + "/run" + std::to_string(++runs_);
-    RunResult result;
-    if (!WriteHostFile(stem + ".script", script)) return result;
-    std::vector<std::string> argv = {WORDMERE_PROGRAM, "--script", stem + ".script"};
     std::vector<std::string> env = {"XDG_DATA_HOME=" + Data()};
     for (char** e = environ; *e; ++e) {
       if (std::string(*e).rfind("XDG_DATA_HOME=", 0) != 0) env.push_back(*e);
     }
-    std::vector<char*> rawArgv, rawEnv;
-    for (std::string& a : argv) rawArgv.push_back(a.data());
-    for (std::string& e : env) rawEnv.push_back(e.data());
-    rawArgv.push_back(nullptr);
-    rawEnv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, (stem + ".out").c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, (stem + ".err").c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addchdir_np(&actions, home_.Path().c_str());
-    pid_t pid = 0;
-    const int spawned =
-        posix_spawn(&pid, rawArgv[0], &actions, nullptr, rawArgv.data(), rawEnv.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return result;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.out = ReadHostFile(stem + ".out");
-    result.err = ReadHostFile(stem + ".err");
-    std::istringstream lines(result.out);
-    std::string line;
-    while (std::getline(lines, line)) {
-      Json state;
-      if (!line.empty() && line[0] == '{' && ParseJson(line, &state)) {
-        result.states.push_back(state);
-      }
-    }
-    return result;
+    const std::string stem = home_.Path() + "/run" + std::to_string(++runs_);
+    return RunProgram({}, script, stem, home_.Path(), &env);
   }
 
-  RunResult RunOk(const std::string& script) {
-    RunResult run = Run(script);
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    return run;
-  }
+  RunResult RunOk(const std::string& script) { return ExpectSuccess(Run(script)); }
 
   TempFolder home_{"first_run"};
   int runs_ = 0;

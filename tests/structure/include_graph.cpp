@@ -90,10 +90,38 @@ std::string DirectRule(const std::string& file, const std::string& target) {
   if (from == "hosts" && to == "app") return "a host includes nothing from app/";
   if (from == "tools") {
     const std::string sub = Sub(target);
-    if (to == "app" && sub != "app/engine" && sub != "app/mywords") {
-      return "tools/ include from app/ only app/engine and app/mywords";
-    }
+    if (to == "app" && sub != "app/engine") return "tools/ include from app/ only app/engine";
     if (to == "hosts") return "tools/ include nothing from hosts/";
+  }
+  return "";
+}
+
+// The app's layers, lowest first; a folder's files include from its own
+// layer's folder and from the layers below it only. Siblings on one layer
+// (the three pages) include nothing of one another. Files at the top of app/
+// (main.cpp, the user's device) and folders not listed stand over them all.
+const std::map<std::string, int>& AppLayers() {
+  static const std::map<std::string, int> kLayers = {
+      {"app/engine", 0},   {"app/resources", 0}, {"app/document", 1}, {"app/pages", 2},
+      {"app/lookup", 3},   {"app/mywords", 3},   {"app/study", 3},    {"app/shell", 4},
+      {"app/shots", 4},
+  };
+  return kLayers;
+}
+
+// Rule 7 for one include within app/; the broken rule in words, or empty.
+std::string LayerRule(const std::string& file, const std::string& target) {
+  if (Top(file) != "app" || Top(target) != "app") return "";
+  const std::string from = Sub(file);
+  const std::string to = Sub(target);
+  if (from == to) return "";
+  const std::map<std::string, int>& layers = AppLayers();
+  const auto f = layers.find(from);
+  if (f == layers.end()) return "";
+  const auto t = layers.find(to);
+  if (t == layers.end() || t->second >= f->second) {
+    return "within app/: shell -> lookup, mywords, study -> pages -> document -> engine (" + from +
+           " includes nothing of " + to + ")";
   }
   return "";
 }
@@ -104,8 +132,10 @@ bool OutsideTheModel(const std::string& target) {
   if (sub == "platform/win") return target != "platform/win/message.h";
   if (sub == "platform/html") return target != "platform/html/html_messages.h";
   static const std::set<std::string> kForbidden = {
-      "platform/gfx", "platform/controls", "platform/device", "platform/fw", "platform/host",
-      "app/shell",    "app/lookup",        "app/study",       "app/resources", "app/main.cpp"};
+      "platform/gfx", "platform/controls", "platform/device", "platform/fw",
+      "platform/host", "app/pages",        "app/shell",       "app/lookup",
+      "app/mywords",  "app/study",         "app/shots",       "app/resources",
+      "app/main.cpp"};
   return kForbidden.count(sub) != 0;
 }
 
@@ -183,7 +213,8 @@ std::vector<Violation> CheckIncludeGraph(const std::string& rootText,
   std::vector<Violation> found;
   for (const auto& [file, edges] : graph) {
     for (const Edge& e : edges) {
-      const std::string rule = DirectRule(file, e.target);
+      std::string rule = DirectRule(file, e.target);
+      if (rule.empty()) rule = LayerRule(file, e.target);
       if (!rule.empty()) found.push_back({file, e.line, e.written, rule});
     }
   }

@@ -34,7 +34,7 @@ TEST(IncludeGraph, ParsesIncludeLines) {
 }
 
 // One file including one header in an otherwise empty tree; the model
-// sources are app/engine/model.cpp and app/mywords/list.cpp.
+// sources are app/engine/model.cpp and app/engine/list.cpp.
 TEST(IncludeGraph, EachDirection) {
   struct Case {
     const char* shows;
@@ -55,6 +55,8 @@ TEST(IncludeGraph, EachDirection) {
       {"host on the platform", "hosts/web/web_host.cpp", "platform/win/host.h", ""},
       {"tool on the engine", "tools/qvx/cmd_info.cpp", "app/engine/file_dictionary.h", ""},
       {"tool on a page", "tools/qvx/cmd_info.cpp", "app/shell/glossa_view.h", "tools/"},
+      {"tool on a page's folder", "tools/qvx/cmd_mywords.cpp", "app/mywords/my_word_page.h",
+       "tools/"},
       {"production on test support", "platform/sys/clock.cpp", "platform/testing/temp_folder.h",
        "test support"},
       {"production on an engine testing folder", "app/engine/locator.cpp",
@@ -64,13 +66,31 @@ TEST(IncludeGraph, EachDirection) {
       {"production on GoogleTest", "platform/sys/temp_folder.h", "gtest/gtest.h", "test support"},
       {"testing folder on GoogleTest", "platform/testing/temp_folder.h", "gtest/gtest.h", ""},
       {"model on drawing", "app/engine/model.cpp", "platform/gfx/dc.h", "window, drawing"},
-      {"model on a window", "app/mywords/list.cpp", "platform/win/window.h", "window, drawing"},
+      {"model on a window", "app/engine/list.cpp", "platform/win/window.h", "window, drawing"},
       {"model on a control", "app/engine/model.cpp", "platform/controls/button.h", "window"},
       {"model on the framework", "app/engine/model.cpp", "platform/fw/document.h", "window"},
       {"model on the message layer", "app/engine/model.cpp", "platform/win/message.h", ""},
       {"model on the HTML messages", "app/engine/model.cpp", "platform/html/html_messages.h", ""},
       {"model on system services", "app/engine/model.cpp", "platform/sys/file_system.h", ""},
       {"beside the model, a page may", "app/mywords/mywords_page.cpp", "platform/win/window.h", ""},
+      {"shell on a page", "app/shell/glossa_view.h", "app/mywords/my_word_page.h", ""},
+      {"a page on the kit", "app/study/study_card.h", "app/pages/page_button.h", ""},
+      {"a page on its sibling", "app/study/study_page.cpp", "app/mywords/my_word_page.h",
+       "within app/"},
+      {"a page on the shell", "app/lookup/lookup_page.cpp", "app/shell/glossa_view.h",
+       "within app/"},
+      {"the kit on a page", "app/pages/page_context.cpp", "app/lookup/lookup_page.h",
+       "within app/"},
+      {"the kit on the document", "app/pages/page_context.cpp", "app/document/document.h", ""},
+      {"the kit on resources", "app/pages/page_button.cpp", "app/resources/strings.h", ""},
+      {"the document on the engine", "app/document/document.h", "app/engine/word_list.h", ""},
+      {"the document on the kit", "app/document/document.cpp", "app/pages/drawing.h",
+       "within app/"},
+      {"the engine on the document", "app/engine/locator.cpp", "app/document/document.h",
+       "within app/"},
+      {"resources on the engine", "app/resources/strings.cpp", "app/engine/utf8.h",
+       "within app/"},
+      {"main over every layer", "app/main.cpp", "app/shell/glossa_app.h", ""},
       {"a relative include beside the file", "platform/win/window.cpp", "../../app/x.h",
        "platform/"},
   };
@@ -82,7 +102,7 @@ TEST(IncludeGraph, EachDirection) {
     const fs::path included = (fs::path(c.file).parent_path() / c.include).lexically_normal();
     Put(root / (std::string(c.include).rfind("..", 0) == 0 ? included : fs::path(c.include)), "");
     const std::vector<structure::Violation> got =
-        structure::CheckIncludeGraph(root.string(), {"app/engine/model.cpp", "app/mywords/list.cpp"});
+        structure::CheckIncludeGraph(root.string(), {"app/engine/model.cpp", "app/engine/list.cpp"});
     if (std::string(c.rule).empty()) {
       EXPECT_TRUE(got.empty()) << c.shows << ": " << (got.empty() ? "" : got[0].rule);
       continue;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/engine/file_dictionary.h"
-#include "app/mywords/file_word_list.h"
+#include "app/engine/file_word_list.h"
 #include "platform/sys/file_system.h"
 #include "platform/sys/little_endian.h"
 #include "tools/qvx/command.h"

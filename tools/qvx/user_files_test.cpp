@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/engine/file_word_list.h"
 #include "app/engine/history_store.h"
-#include "app/mywords/file_word_list.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/file_system.h"
 

@@ -32,15 +32,12 @@ COLORREF Mix(COLORREF a, COLORREF b, double share) {
 }
 
 ArtCanvas::ArtCanvas(int width, int height, COLORREF ground)
-    : bitmap_(CreateCompatibleBitmap(nullptr, width, height)), dc_(CreateCompatibleDC(nullptr)) {
+    : bitmap_(CreateCompatibleBitmap(nullptr, width, height)), dc_(nullptr) {
   SelectObject(dc_, bitmap_);
   bitmap_->Pixels().Fill(ground);
 }
 
-ArtCanvas::~ArtCanvas() {
-  DeleteDC(dc_);
-  DeleteObject(bitmap_);
-}
+ArtCanvas::~ArtCanvas() = default;
 
 void ArtCanvas::Fill(const RECT& r, COLORREF c) { bitmap_->Pixels().FillRect(r, c); }
 
@@ -113,22 +110,19 @@ void ArtCanvas::Polygon(const double* xy, int points, COLORREF c) {
 
 void ArtCanvas::Text(int x, int y, std::u16string_view text, int height, int weight,
                      COLORREF c) {
-  HFONT font = CreateFont(u"Tahoma", height, weight);
-  HFONT old = SelectObject(dc_, font);
+  FontHandle font(CreateFont(u"Tahoma", height, weight));
+  DCSaver saver(dc_);
+  SelectObject(dc_, font);
   SetBkMode(dc_, TRANSPARENT);
   SetTextColor(dc_, c);
   TextOut(dc_, x, y, text.data(), static_cast<int>(text.size()));
-  SelectObject(dc_, old);
-  DeleteObject(font);
 }
 
 int ArtCanvas::TextWidth(std::u16string_view text, int height, int weight) {
-  HFONT font = CreateFont(u"Tahoma", height, weight);
-  HFONT old = SelectObject(dc_, font);
-  const int width = GetTextExtent(dc_, text).cx;
-  SelectObject(dc_, old);
-  DeleteObject(font);
-  return width;
+  FontHandle font(CreateFont(u"Tahoma", height, weight));
+  DCSaver saver(dc_);
+  SelectObject(dc_, font);
+  return GetTextExtent(dc_, text).cx;
 }
 
 Surface TurnLeft(const Surface& s) {

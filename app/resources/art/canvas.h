@@ -8,6 +8,7 @@
 
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/dc.h"
+#include "platform/gfx/gdi_handle.h"
 
 class ArtCanvas {
  public:
@@ -43,8 +44,8 @@ class ArtCanvas {
   template <class Inside>
   void Cover(double left, double top, double right, double bottom, COLORREF c, Inside inside);
 
-  HBITMAP bitmap_;
-  HDC dc_;
+  BitmapHandle bitmap_;
+  MemoryDC dc_;
 };
 
 // Mixes a and b: share 0 gives a, 1 gives b.

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string_view>
 
-#include "app/mywords/word_list.h"
+#include "app/engine/word_list.h"
 
 constexpr uint32_t kWordListSignature = 0x036CBABE;
 constexpr int kWordListHeaderBytes = 128;  // file bytes 4..131

@@ -21,12 +21,12 @@
 // Bytes 4..131 are the header, kept exactly as read. There is no count: the
 // count is the number of whole entries after the header, at most 1000.
 
-#include "app/mywords/file_word_list.h"
+#include "app/engine/file_word_list.h"
 
 #include <cstring>
 #include <new>
 
-#include "app/mywords/list_random.h"
+#include "app/engine/list_random.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/file_system.h"
 #include "platform/sys/little_endian.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/mywords/file_word_list.h"
-#include "app/mywords/list_random.h"
+#include "app/engine/file_word_list.h"
+#include "app/engine/list_random.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/file_system.h"
 

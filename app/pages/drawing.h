@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/gfx/bitmap.h"
 #include "platform/gfx/dc.h"
 #include "platform/gfx/geometry.h"
 
@@ -26,6 +27,12 @@ std::u16string FitTextEllipsis(HDC hdc, std::u16string_view s, RECT r);
 // Draws FitTextEllipsis(s, r) in r with the DrawText format and returns what
 // DrawText returns.
 int DrawTextEllipsis(HDC hdc, std::u16string_view s, RECT r, uint32_t format);
+
+// Copies the part of bitmap that starts at (sourceX, sourceY), width x height
+// cut to the bitmap's own size, to (x, y). Nothing for a null bitmap, a start
+// outside the bitmap or an empty part.
+void DrawBitmapPart(HDC hdc, int x, int y, int width, int height, HBITMAP bitmap, int sourceX,
+                    int sourceY);
 
 // A goal bar in r: a black frame and, inside it, a dark green bar as long as
 // the share of totalDays that has passed since start (seconds since 1970,

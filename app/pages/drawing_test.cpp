@@ -1,8 +1,9 @@
-#include "app/lookup/drawing.h"
+#include "app/pages/drawing.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/gfx/font.h"
+#include "platform/gfx/gdi_handle.h"
 #include "platform/gfx/text.h"
 #include "platform/sys/clock.h"
 #include "platform/testing/test_canvas.h"
@@ -15,21 +16,15 @@ constexpr COLORREF kGreen = RGB(0, 65, 0);
 
 class Drawing : public ::testing::Test {
  protected:
-  Drawing() : canvas_(200, 40) {
-    font_ = CreateFont(u"Tahoma", 14);
-    old_ = SelectObject(canvas_.dc(), font_);
+  Drawing() : canvas_(200, 40), font_(CreateFont(u"Tahoma", 14)) {
+    SelectObject(canvas_.dc(), font_);
   }
-  ~Drawing() override {
-    SelectObject(canvas_.dc(), old_);
-    DeleteObject(font_);
-    ClearClock();
-  }
+  ~Drawing() override { ClearClock(); }
   int Width(std::u16string_view s) { return MeasureText(canvas_.dc(), s).cx; }
   RECT Wide(int width) { return RECT{0, 0, width, 20}; }
 
   TestCanvas canvas_;
-  HFONT font_;
-  HFONT old_;
+  FontHandle font_;
 };
 
 TEST_F(Drawing, FitKeepsATextAsWideAsItsPlaceAndShortensAWiderOne) {
@@ -66,7 +61,7 @@ TEST_F(Drawing, DrawTextEllipsisDrawsTheFittedTextAndKeepsTheContext) {
   const RECT place{0, 0, 30, 20};
   EXPECT_GT(DrawTextEllipsis(canvas_.dc(), u"diversification", place, DT_SINGLELINE), 0);
   EXPECT_LE(canvas_.InkBounds(kWhite).right, 30);
-  EXPECT_EQ(GetCurrentObject(canvas_.dc(), OBJ_FONT), font_);
+  EXPECT_EQ(GetCurrentObject(canvas_.dc(), OBJ_FONT), font_.Get());
   EXPECT_EQ(GetBkColor(canvas_.dc()), background);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The engine's half of the program's one document: the dictionary, the
 // headword search bound to it, the MyWord list, the search history and the
-// little state several pages share. Start brings them up in a fixed order;
+// state the pages share. Start brings them up in a fixed order;
 // Shutdown writes the list and the history back and releases everything.
 //
 // The framework's document class (the shell's GlossaDoc) derives from this
@@ -12,14 +12,11 @@
 #include <memory>
 #include <string>
 
+#include "app/document/page_state.h"
 #include "app/engine/dictionary_set.h"
 #include "app/engine/headword_search.h"
 #include "app/engine/history_store.h"
-#include "app/mywords/word_list.h"
-
-// The current goal in days: the list's, copied at start-up, changed by the
-// MyWord page.
-extern int32_t goal;
+#include "app/engine/word_list.h"
 
 // Extension given to a word-list or history file the program refuses, kept
 // beside it before a new one is written over its path.
@@ -49,7 +46,7 @@ class DocumentEngine {
   // dictionary, attaches the search, opens the MyWord list (in main memory,
   // else on a card holding the program's folder, else a new "Default List")
   // and loads the history (on the card when there is one), then copies the
-  // list's goal into `goal`. A list or history file that exists but is
+  // list's goal into pages.goal. A list or history file that exists but is
   // refused (another version, damaged) is first copied to its path + ".bad",
   // so that storing the new one never destroys it (a history that cannot be
   // copied is then not stored). With another dictionary set (locator.h) it
@@ -63,11 +60,8 @@ class DocumentEngine {
   // dictionaries. Runs once; later calls return {0, 0}.
   ShutdownResult Shutdown();
 
-  // Shared state, defined by the program's design: see the pages.
-  int32_t previousScreenMode = 1;
-  int32_t screenMode = 1;  // 1 list, 2 definition, 3 Study, 4 MyWord
-  int32_t textSize = 14;   // 14 or 18
-  std::u16string jumpText;
+  // The state the pages share (page_state.h).
+  PageState pages;
   DictionarySet dictionaries;
   HeadwordSearch headwordSearch;
   std::unique_ptr<WordList> wordList;

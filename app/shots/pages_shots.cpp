@@ -10,11 +10,11 @@
 #include <functional>
 #include <string>
 
-#include "app/engine/document.h"
-#include "app/lookup/page_context.h"
-#include "app/lookup/page_messages.h"
-#include "app/mywords/file_word_list.h"
+#include "app/document/document.h"
+#include "app/engine/file_word_list.h"
 #include "app/mywords/my_word_page.h"
+#include "app/pages/page_context.h"
+#include "app/pages/page_messages.h"
 #include "app/resources/strings.h"
 #include "app/study/study_page.h"
 #include "platform/controls/static_control.h"
@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
   }
   (void)doc.dictionaries.GetDictionary(0)->Open();
   doc.wordList = CreateWordList(0, 1, u"l.mwl", 200, u"Default List");
-  goal = doc.wordList->GetGoal(0);
+  doc.pages.goal = doc.wordList->GetGoal(0);
   const int32_t count = doc.dictionaries.GetDictionary(0)->GetCount();
   // Words added over the last 45 days: the older bars are full.
   for (int i = 0; i < 14; ++i) {

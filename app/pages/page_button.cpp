@@ -1,4 +1,4 @@
-#include "app/lookup/page_button.h"
+#include "app/pages/page_button.h"
 
 #include "platform/win/window_defs.h"
 

@@ -1,10 +1,8 @@
-#include "app/lookup/page_context.h"
+#include "app/pages/page_context.h"
 
-#include "app/engine/document.h"
+#include "app/document/document.h"
 #include "platform/fw/frame_wnd.h"
 #include "platform/fw/win_app.h"
-
-int32_t lookupView = 1;
 
 namespace {
 
@@ -27,8 +25,8 @@ HWND MainViewWindow() {
   return frame ? frame->GetActiveView() : nullptr;
 }
 
-HFONT TextFont(int32_t textSize) {
-  const bool large = textSize == 18;
+HFONT TextFont(TextSize size) {
+  const bool large = size == TextSize::kLarge;
   if (large && large_) return large_;
   if (!large && small_) return small_;
   // Without a view's fonts: made once, kept for the process.
@@ -42,6 +40,11 @@ DocumentEngine* PageDocument() {
   CFrameWnd* frame = GetMainFrame();
   if (!frame) return nullptr;
   return dynamic_cast<DocumentEngine*>(frame->GetActiveDocument());
+}
+
+PageState* CurrentPageState() {
+  DocumentEngine* doc = PageDocument();
+  return doc ? &doc->pages : nullptr;
 }
 
 void SetPageDocument(DocumentEngine* doc) { document_ = doc; }

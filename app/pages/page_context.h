@@ -6,15 +6,11 @@
 
 #include <cstdint>
 
+#include "app/document/page_state.h"
 #include "platform/gfx/font.h"
 #include "platform/win/message.h"
 
 class DocumentEngine;
-
-// 1 while the Lookup page shows its headword list, 2 while it shows a
-// definition. Written by the Lookup page and the tab strip, read by the main
-// view.
-extern int32_t lookupView;
 
 // Registers the main view's window and its Tahoma fonts of height 14 and 18.
 // The view keeps ownership of the fonts; it clears the context (all null)
@@ -25,14 +21,16 @@ void SetPageContext(HWND view, HFONT smallFont, HFONT largeFont);
 // view; null when there is neither.
 HWND MainViewWindow();
 
-// The font the text of size textSize is drawn in: the large font for 18,
-// the small one otherwise. When the view has registered none, a Tahoma font
-// of that height that this module keeps for the life of the process.
-HFONT TextFont(int32_t textSize);
+// The font text of the given size is drawn in: the view's large or small
+// font. When the view has registered none, a Tahoma font of that height that
+// this module keeps for the life of the process.
+HFONT TextFont(TextSize size);
 
 // The document: one set by SetPageDocument, else the main frame's active
 // document when it is the program's; null when there is none.
 DocumentEngine* PageDocument();
+// The page state of PageDocument(); null when there is no document.
+PageState* CurrentPageState();
 // Makes doc the document the pages use (null: the frame's again). For tests
 // and programs without a frame.
 void SetPageDocument(DocumentEngine* doc);

@@ -1,4 +1,4 @@
-#include "app/engine/document.h"
+#include "app/document/document.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app/engine/file_word_list.h"
 #include "app/engine/storage_values.h"
 #include "app/engine/testing/reader_test_support.h"
-#include "app/mywords/file_word_list.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/device_file_system.h"
 #include "platform/testing/temp_folder.h"
@@ -82,14 +82,14 @@ class Document : public ::testing::Test {
 TEST_F(Document, StartsWithTheSharedStateOfANewDocument) {
   DocumentEngine doc;
   ASSERT_EQ(doc.Start(), StartResult::kOk);
-  EXPECT_EQ(doc.screenMode, 1);
-  EXPECT_EQ(doc.previousScreenMode, 1);
-  EXPECT_EQ(doc.textSize, 14);
+  EXPECT_EQ(doc.pages.screenMode, ScreenMode::kList);
+  EXPECT_EQ(doc.pages.previousScreenMode, ScreenMode::kList);
+  EXPECT_EQ(doc.pages.textSize, TextSize::kSmall);
   EXPECT_EQ(doc.dictionaries.GetDictionary(0)->GetCount(), 3);
   bool exact = false;
   EXPECT_EQ(doc.headwordSearch.Find(u"bond", &exact), 1);
   EXPECT_TRUE(exact);
-  EXPECT_EQ(goal, 30);
+  EXPECT_EQ(doc.pages.goal, 30);
 }
 
 TEST_F(Document, MissingDictionaryIsReported) {

@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/engine/document.h"
+#include "app/document/document.h"
+#include "app/engine/file_word_list.h"
 #include "app/engine/testing/reader_test_support.h"
-#include "app/lookup/page_context.h"
-#include "app/lookup/page_messages.h"
-#include "app/mywords/file_word_list.h"
+#include "app/pages/page_context.h"
+#include "app/pages/page_messages.h"
 #include "app/resources/strings.h"
 #include "platform/controls/static_control.h"
 #include "platform/gfx/surface.h"
@@ -74,7 +74,7 @@ class PageFixture : public ::testing::Test {
     ASSERT_EQ(doc.dictionaries.GetDictionary(0)->Open(), 0);
     doc.wordList = CreateWordList(0, 1, u"l.mwl", 200, u"Default List");
     ASSERT_NE(doc.wordList, nullptr);
-    goal = doc.wordList->GetGoal(0);
+    doc.pages.goal = doc.wordList->GetGoal(0);
     SetPageDocument(&doc);
     ASSERT_TRUE(view.Create(kStaticClass, u"", WS_VISIBLE, RECT{0, 0, 240, 294}, nullptr, 0));
     ASSERT_TRUE(recorder.Create(kStaticClass, u"", 0, RECT{0, 0, 1, 1}, &view, 1));

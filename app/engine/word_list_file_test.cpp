@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/mywords/file_word_list.h"
+#include "app/engine/file_word_list.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/file_system.h"
 

@@ -1,8 +1,9 @@
 #pragma once
 // The messages by which the pages, the main view and the frame ask one
 // another to act, and the command numbers the pages take. Entry indexes that
-// travel by address point at an integer in the sender's static storage, one
-// per sender, so that a posted message still finds it.
+// travel by address point at an integer member of the sender, one per sender;
+// the receiver is the sender's parent, which owns it, so that a posted
+// message still finds it.
 
 #include "platform/win/message.h"
 
@@ -10,12 +11,12 @@
 // Lookup page and record it in the history.
 constexpr UINT UM_SHOWENTRY = WM_USER + 1;
 // wParam 0, or 1 after a Jump without an exact match; lParam 0. The Lookup
-// page shows its list or its definition, as screenMode says.
+// page shows its list or its definition, as the screen mode says.
 constexpr UINT UM_SYNCLOOKUP = WM_USER + 2;
 // wParam: entry index, or 0; lParam: 0 Back, 1 show the entry in wParam.
 // Always sent to every descendant of the main view.
 constexpr UINT UM_NAVIGATE = WM_USER + 3;
-// wParam 0; lParam: the new textSize, 14 or 18.
+// wParam 0; lParam: the new text size, 14 or 18 (TextSize).
 constexpr UINT UM_TEXTSIZE = WM_USER + 4;
 // wParam 0, lParam 0: the MyWord list changed; to the view's direct children.
 constexpr UINT UM_WORDLISTCHANGED = WM_USER + 5;

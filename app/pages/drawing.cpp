@@ -1,6 +1,9 @@
-#include "app/lookup/drawing.h"
+#include "app/pages/drawing.h"
+
+#include <algorithm>
 
 #include "platform/gfx/draw.h"
+#include "platform/gfx/gdi_handle.h"
 #include "platform/gfx/gdi_object.h"
 #include "platform/gfx/text.h"
 #include "platform/sys/clock.h"
@@ -14,6 +17,19 @@ constexpr COLORREF kEmptyColor = RGB(255, 255, 255);
 bool IsTrailSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 }  // namespace
+
+void DrawBitmapPart(HDC hdc, int x, int y, int width, int height, HBITMAP bitmap, int sourceX,
+                    int sourceY) {
+  if (!bitmap || sourceX < 0 || sourceY < 0) return;
+  width = std::min(width, bitmap->Width() - sourceX);
+  height = std::min(height, bitmap->Height() - sourceY);
+  if (width <= 0 || height <= 0) return;
+  // Deleting the context lets the bitmap go again.
+  MemoryDC source(hdc);
+  if (!source) return;
+  SelectObject(source, bitmap);
+  BitBlt(hdc, x, y, width, height, source, sourceX, sourceY, SRCCOPY);
+}
 
 SIZE MeasureText(HDC hdc, std::u16string_view s) {
   SIZE size{0, 0};

@@ -1,14 +1,12 @@
-#include "app/engine/document.h"
+#include "app/document/document.h"
 
 #include <algorithm>
 #include <vector>
 
+#include "app/engine/file_word_list.h"
 #include "app/engine/locator.h"
 #include "app/engine/storage_values.h"
-#include "app/mywords/file_word_list.h"
 #include "platform/sys/file_system.h"
-
-int32_t goal = 0;
 
 namespace {
 
@@ -97,7 +95,7 @@ StartResult DocumentEngine::Start() {
 
   if (!wordList) return StartResult::kNoWordList;
   if (!history) return StartResult::kNoHistory;
-  goal = wordList->GetGoal(0);
+  pages.goal = wordList->GetGoal(0);
   return StartResult::kOk;
 }
 
