@@ -52,6 +52,14 @@ UINT UntilNextMinute() {
   return static_cast<UINT>((60 - second) * 1000);
 }
 
+// A clock set anew shows at once, and its minutes turn from the new time.
+void ClockChanged() {
+  if (HWND bar = NavigationBarWindow()) {
+    InvalidateRect(bar, nullptr, false);
+    SetTimer(bar, kMinuteTimer, UntilNextMinute());
+  }
+}
+
 void Paint(Window* w, HDC dc) {
   BarState* s = State(w);
   RECT client;
@@ -76,6 +84,10 @@ LRESULT NavigationBarProc(Window* w, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CREATE:
       SetTimer(w, kMinuteTimer, UntilNextMinute());
+      SetClockListener(ClockChanged);
+      return DefWindowProc(w, msg, wParam, lParam);
+    case WM_DESTROY:
+      SetClockListener(nullptr);
       return DefWindowProc(w, msg, wParam, lParam);
     case WM_TIMER:
       // One wake a minute: the time is drawn again and the next turn awaited.

@@ -8,6 +8,11 @@ namespace {
 
 std::atomic<bool> clockSet{false};
 std::atomic<int32_t> clockValue{0};
+std::atomic<ClockListener> listener{nullptr};
+
+void Changed() {
+  if (ClockListener call = listener.load()) call();
+}
 
 }  // namespace
 
@@ -22,6 +27,7 @@ int32_t CurrentTime() {
 void SetClock(int32_t seconds) {
   clockValue.store(seconds);
   clockSet.store(true);
+  Changed();
 }
 
 void AdvanceClock(int32_t seconds) {
@@ -30,8 +36,14 @@ void AdvanceClock(int32_t seconds) {
   if (next > std::numeric_limits<int32_t>::max()) next = std::numeric_limits<int32_t>::max();
   if (next < std::numeric_limits<int32_t>::min()) next = std::numeric_limits<int32_t>::min();
   clockValue.store(static_cast<int32_t>(next));
+  Changed();
 }
 
-void ClearClock() { clockSet.store(false); }
+void ClearClock() {
+  clockSet.store(false);
+  Changed();
+}
+
+void SetClockListener(ClockListener call) { listener.store(call); }
 
 bool ClockIsSet() { return clockSet.load(); }

@@ -16,3 +16,9 @@ void AdvanceClock(int32_t seconds);
 void ClearClock();
 // True while a value set by SetClock is in force.
 bool ClockIsSet();
+
+// Called on the setting thread after every SetClock, AdvanceClock and
+// ClearClock, so that what shows the time can draw it again. One listener;
+// null removes it.
+using ClockListener = void (*)();
+void SetClockListener(ClockListener listener);
