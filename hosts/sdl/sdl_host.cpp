@@ -221,9 +221,6 @@ std::unique_ptr<SdlHost> SdlHost::Create(const SdlOptions& options, std::string*
   }
   if (!sdl) sdl = OpenSdlLibrary(error);
   if (!sdl) return nullptr;
-  // The window's picture is the desktop's own image, drawn by the host: no
-  // 3-D renderer is set up behind it.
-  sdl->SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // A reader left open must not keep the desktop's screen saver away.
   sdl->SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SetAsideSignalHandlers();
@@ -237,6 +234,13 @@ std::unique_ptr<SdlHost> SdlHost::Create(const SdlOptions& options, std::string*
     sdl->SDL_QuitSubSystem(SDL_INIT_VIDEO);
     RestoreSignalHandlers();
     return nullptr;
+  }
+  // On X the window's picture is the server's own (shared-memory) image,
+  // drawn by the host: no 3-D renderer is set up behind it. A desktop whose
+  // driver has no such image (Wayland) gets the library's texture instead.
+  const char* driver = sdl->SDL_GetCurrentVideoDriver();
+  if (driver && std::strcmp(driver, "x11") == 0) {
+    sdl->SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
   std::unique_ptr<SdlHost> host(new SdlHost());
   host->scale_ = options.scale;

@@ -3,8 +3,8 @@
 // keyboard = keys and typed text.
 //
 // The window shows the 240 x 320 screen magnified by a whole factor, pixel
-// for pixel (nearest neighbour), drawn into the window's own picture (the
-// desktop's shared-memory image on X11; no 3-D stack is set up). It opens at
+// for pixel (nearest neighbour), drawn into the window's own picture (on
+// X the server's shared-memory image: no 3-D stack is set up). It opens at
 // the factor asked for, or at the largest one with which it fits the
 // display's usable area (its frame included where the desktop tells it)
 // when that is smaller. A window resized by the user snaps to the whole
