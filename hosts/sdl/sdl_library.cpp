@@ -15,9 +15,8 @@ Opened Open() {
   void* handle = dlopen(kSdlLibraryFile, RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     const char* why = dlerror();
-    opened.error = std::string("the desktop library ") + kSdlLibraryFile +
-                   " cannot be opened (install the package libsdl2-2.0-0): " +
-                   (why ? why : "not found");
+    opened.error = std::string("cannot open the desktop library (package libsdl2-2.0-0): ") +
+                   (why ? why : kSdlLibraryFile);
     return opened;
   }
   // Every entry is looked up; the first one missing names the library as
