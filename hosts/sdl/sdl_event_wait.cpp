@@ -3,6 +3,7 @@
 #include <SDL_syswm.h>  // brings Xlib's declarations; nothing of the platform's here
 #include <dlfcn.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 
 void SdlEventWait::Attach(const SdlLibrary* sdl, SDL_Window* window) {
@@ -33,7 +34,7 @@ bool SdlEventWait::Next(SDL_Event* event) {
     // The termination signals are held from the look at the queues to the
     // wait, so one that comes in between still ends the wait; the pump
     // turns what the library's handler marked into a quit event.
-    sigprocmask(SIG_BLOCK, &termination, &previous);
+    pthread_sigmask(SIG_BLOCK, &termination, &previous);
     sdl_->SDL_PumpEvents();
     const int got = sdl_->SDL_PeepEvents(event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
     // Events Xlib read ahead while the pump finished are in its queue, not
@@ -42,7 +43,7 @@ bool SdlEventWait::Next(SDL_Event* event) {
       pollfd connection{fd_, POLLIN, 0};
       ppoll(&connection, 1, nullptr, &previous);
     }
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     if (got != 0) return got > 0;
   }
 }
