@@ -31,8 +31,8 @@
 //
 // Nothing is drawn unless the screen differs from the one last shown or the
 // desktop asks for the window's contents again; then only the rectangle
-// that changed is magnified and sent. NextEvent blocks on the desktop's
-// event queue: an idle window costs no processor time.
+// that changed is magnified and sent. NextEvent blocks until the desktop
+// has an event (sdl_event_wait.h): an idle window costs no processor time.
 //
 // While a host exists the program's clipboard is bridged to the desktop's
 // (ClipboardBridge): text the program copies can be pasted elsewhere, and
