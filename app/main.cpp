@@ -433,6 +433,9 @@ int main(int argc, char** argv) {
   if (choice == HostChoice::kWindow || (choice == HostChoice::kAny && DisplayNamed())) {
     std::string error;
     windowHost = SdlHost::Create(window, &error);
+    if (windowHost && !windowHost->ScaleNotice().empty()) {
+      std::fprintf(stderr, "wordmere: %s\n", windowHost->ScaleNotice().c_str());
+    }
     if (!windowHost && choice == HostChoice::kWindow) {
       std::fprintf(stderr, "wordmere: no window: %s\n", error.c_str());
       return 1;

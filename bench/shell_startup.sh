@@ -3,10 +3,13 @@
 # measures its peak memory, on the bundled dictionary through the headless
 # host. The first painted screen is there when the script's first line
 # runs (the host asks for input only after painting), so the time to the
-# first `state` line on standard output bounds it from above. Peak memory
-# is /usr/bin/time's maximum resident set over a run that looks a word up,
-# shows its definition, opens About and quits. Targets: at most 50 ms to
-# the first screen (median) and at most 20 MiB.
+# first `state` line on standard output bounds it from above. Runs of a
+# process that does nothing (/bin/true) are interleaved with the reader's,
+# as the yardstick. Peak memory is /usr/bin/time's maximum resident set over
+# a run that looks a word up, shows its definition, opens About and quits.
+# The shared libraries the loader maps at start are counted too (the
+# window's are opened only when a window is asked for). Targets: at most
+# 3 times /bin/true to the first screen (median) and at most 8 MiB.
 #   BUILD=build bench/shell_startup.sh [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,8 +33,11 @@ SCRIPT
 python3 - "$BUILD/bin/wordmere" "$work" "$RUNS" <<'PY'
 import statistics, subprocess, sys, time
 program, work, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
-first, whole = [], []
+first, whole, nothing = [], [], []
 for _ in range(runs):
+    start = time.perf_counter()
+    subprocess.run(["/bin/true"])
+    nothing.append((time.perf_counter() - start) * 1000)
     start = time.perf_counter()
     p = subprocess.Popen([program, "--device", work + "/device", "--headless",
                           "--script", work + "/start.script"],
@@ -42,12 +48,18 @@ for _ in range(runs):
     whole.append((time.perf_counter() - start) * 1000)
     if p.returncode != 0:
         sys.exit(f"wordmere ended with {p.returncode}")
+yardstick = statistics.median(nothing)
 print(f"start to first painted screen: median {statistics.median(first):.1f} ms "
-      f"(min {min(first):.1f}, max {max(first):.1f}) over {runs} runs; target 50 ms")
+      f"(min {min(first):.1f}, max {max(first):.1f}) over {runs} runs")
 print(f"start to exit (quit at once):  median {statistics.median(whole):.1f} ms")
+print(f"/bin/true, in between:         median {yardstick:.2f} ms; the first screen took "
+      f"{statistics.median(first) / yardstick:.1f} times as long; target 3")
 PY
+
+libraries=$(LD_TRACE_LOADED_OBJECTS=1 "$BUILD/bin/wordmere" | grep -c '=>' || true)
+echo "shared libraries mapped at start: $libraries"
 
 /usr/bin/time -f '%M' -o "$work/rss" "$BUILD/bin/wordmere" --device "$work/device" --headless \
   --script "$work/use.script" > /dev/null
 kib=$(cat "$work/rss")
-echo "peak memory (look up, definition, About): $((kib / 1024)).$(( (kib % 1024) * 10 / 1024 )) MiB ($kib KiB); target 20 MiB"
+echo "peak memory (look up, definition, About): $((kib / 1024)).$(( (kib % 1024) * 10 / 1024 )) MiB ($kib KiB); target 8 MiB"

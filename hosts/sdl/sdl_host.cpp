@@ -1,13 +1,15 @@
 #include "hosts/sdl/sdl_host.h"
 
-#include <SDL.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
+#include "hosts/sdl/sdl_event_wait.h"
+#include "hosts/sdl/sdl_library.h"
 #include "platform/device/input_panel.h"
 #include "platform/host/headless_host.h"
 #include "platform/sys/clipboard.h"
@@ -16,6 +18,13 @@
 #include "platform/win/paint.h"
 #include "platform/win/queue.h"
 
+namespace {
+
+// The desktop library, once a host or SdlDisplayAvailable has opened it.
+const SdlLibrary* sdl = nullptr;
+
+}  // namespace
+
 // The program's clipboard as the desktop's: every text the program sets is
 // offered to other programs, and a text another program offers is what the
 // program finds when it opens the clipboard.
@@ -23,23 +32,23 @@ class SdlClipboard : public ClipboardBridge {
  public:
   void Publish(const std::optional<std::u16string>& text) override {
     if (!text || text->empty()) {
-      SDL_SetClipboardText("");
+      sdl->SDL_SetClipboardText("");
       return;
     }
     // Three bytes hold any unit; a surrogate pair takes four for two.
     std::string utf8(text->size() * 3 + 1, '\0');
     const size_t n = Utf16ToUtf8Bounded(*text, utf8.data(), utf8.size());
     utf8.resize(n);
-    SDL_SetClipboardText(utf8.c_str());
+    sdl->SDL_SetClipboardText(utf8.c_str());
   }
 
   std::optional<std::u16string> Fetch() override {
-    if (!SDL_HasClipboardText()) return std::nullopt;
-    char* raw = SDL_GetClipboardText();
+    if (!sdl->SDL_HasClipboardText()) return std::nullopt;
+    char* raw = sdl->SDL_GetClipboardText();
     if (!raw) return std::nullopt;
     std::u16string text;
     const bool ok = DecodeUtf8(raw, &text);
-    SDL_free(raw);
+    sdl->SDL_free(raw);
     // Text the program cannot read leaves its own clipboard as it was.
     if (!ok || text.empty()) return std::nullopt;
     return text;
@@ -85,11 +94,37 @@ bool TypesText(uint32_t key) {
   return (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9') || key == VK_SPACE;
 }
 
-// The texture the screen is copied into: one 32-bit word a pixel, bytes r,
-// g, b and one unused, as the screen surface holds them.
-SDL_Texture* MakeTexture(SDL_Renderer* renderer) {
-  return SDL_CreateTexture(renderer, SDL_PIXELFORMAT_XBGR8888, SDL_TEXTUREACCESS_STREAMING,
-                           kScreenWidth, kScreenHeight);
+// The screen's pixel format: one 32-bit word a pixel, bytes r, g, b and one
+// unused.
+constexpr Uint32 kScreenFormat = SDL_PIXELFORMAT_XBGR8888;
+
+// A pixel of the window's picture, whatever its format: N bytes.
+template <size_t N>
+struct PixelBytes {
+  uint8_t b[N];
+};
+
+// Magnifies w x h pixels at from (rows of w pixels, one after the other)
+// by scale into to, whose rows are pitch bytes apart, each source pixel a
+// scale x scale block; no more than roomWidth x roomHeight pixels of to
+// are written (the rest lies beyond the window).
+template <typename Pixel>
+void Magnify(const uint8_t* from, int w, int h, int scale, uint8_t* to, int pitch,
+             int roomWidth, int roomHeight) {
+  const Pixel* in = reinterpret_cast<const Pixel*>(from);
+  const int count = std::min(w * scale, roomWidth);
+  for (int y = 0; y < h && y * scale < roomHeight; ++y, in += w) {
+    uint8_t* first = to + static_cast<size_t>(y) * scale * pitch;
+    Pixel* out = reinterpret_cast<Pixel*>(first);
+    int n = 0;
+    for (int x = 0; x < w && n < count; ++x) {
+      const Pixel p = in[x];
+      for (int k = 0; k < scale && n < count; ++k) out[n++] = p;
+    }
+    for (int k = 1; k < scale && y * scale + k < roomHeight; ++k) {
+      std::memcpy(first + static_cast<size_t>(k) * pitch, first, count * sizeof(Pixel));
+    }
+  }
 }
 
 // SIGINT and SIGTERM become a quit request through the desktop library's
@@ -131,8 +166,30 @@ void RestoreSignalHandlers() {
 bool OnInvisibleDriver() {
   const char* asked = std::getenv("SDL_VIDEODRIVER");
   if (asked && *asked) return false;
-  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* driver = sdl->SDL_GetCurrentVideoDriver();
   return !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+}
+
+// True when no message bus of the desktop session can be reached: none is
+// named and none listens at the usual place. The bus client inside the
+// desktop library would then start a bus of its own for the display
+// (dbus-launch), which costs a process start and outlives the program.
+bool NoSessionBus() {
+  const char* named = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (named && *named) return false;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  struct stat socket {};
+  return !runtime || !*runtime || stat((std::string(runtime) + "/bus").c_str(), &socket) != 0;
+}
+
+// Starts the library's video subsystem; with no session bus, the library
+// is told so while it starts (the bus is looked for only then).
+int StartVideo() {
+  if (!NoSessionBus()) return sdl->SDL_InitSubSystem(SDL_INIT_VIDEO);
+  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+  const int result = sdl->SDL_InitSubSystem(SDL_INIT_VIDEO);
+  unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  return result;
 }
 
 }  // namespace
@@ -141,16 +198,17 @@ bool SdlDisplayAvailable() {
   const char* x = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   if ((!x || !*x) && (!wayland || !*wayland)) return false;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  if (!sdl) sdl = OpenSdlLibrary(nullptr);
+  if (!sdl || StartVideo() != 0) return false;
   if (OnInvisibleDriver()) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    sdl->SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
-  SDL_Window* probe = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1, 1,
-                                       SDL_WINDOW_HIDDEN);
+  SDL_Window* probe = sdl->SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                            1, 1, SDL_WINDOW_HIDDEN);
   const bool ok = probe != nullptr;
-  if (probe) SDL_DestroyWindow(probe);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (probe) sdl->SDL_DestroyWindow(probe);
+  sdl->SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return ok;
 }
 
@@ -161,42 +219,63 @@ std::unique_ptr<SdlHost> SdlHost::Create(const SdlOptions& options, std::string*
     *error = "the scale must be a whole number from 1 to " + std::to_string(kSdlMaxScale);
     return nullptr;
   }
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  if (!sdl) sdl = OpenSdlLibrary(error);
+  if (!sdl) return nullptr;
   // A reader left open must not keep the desktop's screen saver away.
-  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  sdl->SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SetAsideSignalHandlers();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    *error = std::string("cannot reach a display: ") + SDL_GetError();
+  if (StartVideo() != 0) {
+    *error = std::string("cannot reach a display: ") + sdl->SDL_GetError();
     RestoreSignalHandlers();
     return nullptr;
   }
   if (OnInvisibleDriver()) {
     *error = "no desktop display answers";
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    sdl->SDL_QuitSubSystem(SDL_INIT_VIDEO);
     RestoreSignalHandlers();
     return nullptr;
   }
+  // On X the window's picture is the server's own (shared-memory) image,
+  // drawn by the host: no 3-D renderer is set up behind it. A desktop whose
+  // driver has no such image (Wayland) gets the library's texture instead.
+  const char* driver = sdl->SDL_GetCurrentVideoDriver();
+  if (driver && std::strcmp(driver, "x11") == 0) {
+    sdl->SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   std::unique_ptr<SdlHost> host(new SdlHost());
   host->scale_ = options.scale;
-  host->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                   SDL_WINDOWPOS_CENTERED, kScreenWidth * options.scale,
-                                   kScreenHeight * options.scale,
-                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
-  if (host->window_) {
-    SDL_SetWindowMinimumSize(host->window_, kScreenWidth, kScreenHeight);
-    host->renderer_ = SDL_CreateRenderer(host->window_, -1, 0);
-    if (!host->renderer_) {
-      host->renderer_ = SDL_CreateRenderer(host->window_, -1, SDL_RENDERER_SOFTWARE);
-    }
-  }
-  if (host->renderer_) host->texture_ = MakeTexture(host->renderer_);
-  if (!host->texture_) {
-    *error = std::string("cannot open a window: ") + SDL_GetError();
+  host->FitScale(0, 0);
+  const int scale = host->scale_;
+  host->window_ = sdl->SDL_CreateWindow(
+      options.title.c_str(), SDL_WINDOWPOS_CENTERED_DISPLAY(0), SDL_WINDOWPOS_CENTERED_DISPLAY(0),
+      kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+  if (!host->window_) {
+    *error = std::string("cannot open a window: ") + sdl->SDL_GetError();
     return nullptr;  // the destructor releases what was made
   }
-  // Shown only now: making a renderer may replace the window by another.
-  SDL_ShowWindow(host->window_);
-  SDL_StartTextInput();
+  sdl->SDL_SetWindowMinimumSize(host->window_, kScreenWidth, kScreenHeight);
+  sdl->SDL_ShowWindow(host->window_);
+  // The window manager's frame is known once the window is shown; a window
+  // that fits only without it is made smaller again.
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (sdl->SDL_GetWindowBordersSize(host->window_, &top, &left, &bottom, &right) == 0 &&
+      (top || left || bottom || right)) {
+    host->FitScale(left + right, top + bottom);
+    if (host->scale_ != scale) {
+      sdl->SDL_SetWindowSize(host->window_, kScreenWidth * host->scale_,
+                             kScreenHeight * host->scale_);
+      sdl->SDL_SetWindowPosition(host->window_, SDL_WINDOWPOS_CENTERED_DISPLAY(0),
+                                 SDL_WINDOWPOS_CENTERED_DISPLAY(0));
+    }
+  }
+  if (host->scale_ < options.scale) {
+    host->scaleNotice_ = "scale " + std::to_string(options.scale) +
+                         " does not fit the display's usable area (" + host->usable_ +
+                         "): the window opens at scale " + std::to_string(host->scale_);
+  }
+  host->wait_ = std::make_unique<SdlEventWait>();
+  host->wait_->Attach(sdl, host->window_);
+  sdl->SDL_StartTextInput();
   host->clipboard_ = std::make_unique<SdlClipboard>();
   SetClipboardBridge(host->clipboard_.get());
   return host;
@@ -204,44 +283,107 @@ std::unique_ptr<SdlHost> SdlHost::Create(const SdlOptions& options, std::string*
 
 SdlHost::~SdlHost() {
   if (clipboard_) SetClipboardBridge(nullptr);
-  if (texture_) SDL_DestroyTexture(texture_);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
-  if (window_) SDL_DestroyWindow(window_);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (window_) sdl->SDL_DestroyWindow(window_);
+  sdl->SDL_QuitSubSystem(SDL_INIT_VIDEO);
   RestoreSignalHandlers();
+}
+
+void SdlHost::FitScale(int frameWidth, int frameHeight) {
+  const int display = window_ ? sdl->SDL_GetWindowDisplayIndex(window_) : 0;
+  SDL_Rect usable{};
+  if (display < 0 || sdl->SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 ||
+      usable.h <= 0) {
+    return;  // nothing known of the display: the window opens as asked
+  }
+  usable_ = std::to_string(usable.w) + " x " + std::to_string(usable.h);
+  while (scale_ > 1 && (kScreenWidth * scale_ + frameWidth > usable.w ||
+                        kScreenHeight * scale_ + frameHeight > usable.h)) {
+    --scale_;
+  }
 }
 
 void SdlHost::Present(const Surface& screen) {
   if (screen.Width() != kScreenWidth || screen.Height() != kScreenHeight) return;
-  const size_t count = static_cast<size_t>(kScreenWidth) * kScreenHeight;
   static_assert(sizeof(COLORREF) == sizeof(uint32_t), "a pixel is one 32-bit word");
-  if (haveScreen_ && std::memcmp(shown_.data(), screen.Data(), count * sizeof(uint32_t)) == 0) {
+  const uint32_t* now = screen.Data();
+  const size_t rowBytes = kScreenWidth * sizeof(uint32_t);
+  if (!haveScreen_) {
+    shown_.assign(now, now + static_cast<size_t>(kScreenWidth) * kScreenHeight);
+    haveScreen_ = true;
+    DrawAll();
     return;
   }
-  shown_.assign(screen.Data(), screen.Data() + count);
-  haveScreen_ = true;
-  Draw();
+  // The rows, then the columns within them, that changed.
+  const auto row = [](const uint32_t* pixels, int y) { return pixels + y * kScreenWidth; };
+  const auto same = [&](int y) {
+    return std::memcmp(row(now, y), row(shown_.data(), y), rowBytes) == 0;
+  };
+  int top = 0;
+  while (top < kScreenHeight && same(top)) ++top;
+  if (top == kScreenHeight) return;
+  int bottom = kScreenHeight;
+  while (same(bottom - 1)) --bottom;
+  int left = kScreenWidth, right = 0;
+  for (int y = top; y < bottom; ++y) {
+    const uint32_t* a = row(now, y);
+    const uint32_t* b = row(shown_.data(), y);
+    for (int x = 0; x < left; ++x) {
+      if (a[x] != b[x]) left = x;
+    }
+    for (int x = kScreenWidth - 1; x >= right; --x) {
+      if (a[x] != b[x]) right = x + 1;
+    }
+  }
+  std::memcpy(shown_.data() + top * kScreenWidth, row(now, top), rowBytes * (bottom - top));
+  Draw(left, top, right, bottom, false);
 }
 
 void SdlHost::Origin(int* x, int* y) const {
   int w = 0, h = 0;
-  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  sdl->SDL_GetWindowSize(window_, &w, &h);
   *x = std::max(0, (w - kScreenWidth * scale_) / 2);
   *y = std::max(0, (h - kScreenHeight * scale_) / 2);
 }
 
-void SdlHost::Draw() {
-  if (!texture_) return;
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  if (haveScreen_) {
-    SDL_UpdateTexture(texture_, nullptr, shown_.data(), kScreenWidth * 4);
-    int x = 0, y = 0;
-    Origin(&x, &y);
-    const SDL_Rect to{x, y, kScreenWidth * scale_, kScreenHeight * scale_};
-    SDL_RenderCopy(renderer_, texture_, nullptr, &to);
+void SdlHost::Draw(int left, int top, int right, int bottom, bool whole) {
+  SDL_Surface* picture = window_ ? sdl->SDL_GetWindowSurface(window_) : nullptr;
+  if (!picture) return;
+  if (whole) sdl->SDL_FillRect(picture, nullptr, 0);  // black in any RGB format
+  // The rectangle's place in the window, cut to the window's size.
+  int ox = 0, oy = 0;
+  Origin(&ox, &oy);
+  const SDL_Rect to{ox + left * scale_, oy + top * scale_,
+                    std::min((right - left) * scale_, picture->w - (ox + left * scale_)),
+                    std::min((bottom - top) * scale_, picture->h - (oy + top * scale_))};
+  if (haveScreen_ && to.w > 0 && to.h > 0) {
+    const int w = right - left, h = bottom - top;
+    const int bytes = picture->format->BytesPerPixel;
+    converted_.resize(static_cast<size_t>(w) * h * bytes);
+    const bool converted =
+        sdl->SDL_ConvertPixels(w, h, kScreenFormat, shown_.data() + top * kScreenWidth + left,
+                               kScreenWidth * 4, picture->format->format, converted_.data(),
+                               w * bytes) == 0;
+    uint8_t* at = static_cast<uint8_t*>(picture->pixels) +
+                  static_cast<size_t>(to.y) * picture->pitch + static_cast<size_t>(to.x) * bytes;
+    if (converted) {
+      const auto magnify = [&](auto pixel) {
+        Magnify<decltype(pixel)>(converted_.data(), w, h, scale_, at, picture->pitch, to.w, to.h);
+      };
+      switch (bytes) {
+        case 4: magnify(PixelBytes<4>{}); break;
+        case 3: magnify(PixelBytes<3>{}); break;
+        case 2: magnify(PixelBytes<2>{}); break;
+        default: magnify(PixelBytes<1>{}); break;
+      }
+    }
   }
-  SDL_RenderPresent(renderer_);
+  if (whole) {
+    sdl->SDL_UpdateWindowSurface(window_);
+  } else if (to.w > 0 && to.h > 0) {
+    sdl->SDL_UpdateWindowSurfaceRects(window_, &to, 1);
+  } else {
+    return;  // nothing of it lies in the window
+  }
   ++presentations_;
 }
 
@@ -256,7 +398,7 @@ void SdlHost::SnapToScale(int width, int height) {
     // A window manager that keeps refusing the size is given up on, so the
     // two of us do not trade resize events for ever.
     ++snapTries_;
-    SDL_SetWindowSize(window_, w, h);
+    sdl->SDL_SetWindowSize(window_, w, h);
   }
   scale_ = scale;
 }
@@ -310,11 +452,11 @@ bool SdlHost::Translate(const void* raw) {
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_EXPOSED:
-          Draw();
+          DrawAll();
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           SnapToScale(e.window.data1, e.window.data2);
-          Draw();
+          DrawAll();
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
           // Keys and the pen let go while another window has the keyboard
@@ -326,16 +468,6 @@ bool SdlHost::Translate(const void* raw) {
         default:
           break;
       }
-      return true;
-    case SDL_RENDER_DEVICE_RESET:
-      // The renderer lost its textures: a new one is made and filled from
-      // the screen last shown.
-      if (texture_) SDL_DestroyTexture(texture_);
-      texture_ = MakeTexture(renderer_);
-      Draw();
-      return true;
-    case SDL_RENDER_TARGETS_RESET:
-      Draw();
       return true;
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.button == SDL_BUTTON_LEFT && !penDown_) {
@@ -388,7 +520,7 @@ bool SdlHost::NextEvent(HostEvent* event) {
   while (pending_.empty()) {
     if (ended_) return false;
     SDL_Event e;
-    if (!SDL_WaitEvent(&e) || !Translate(&e)) {
+    if (!wait_->Next(&e) || !Translate(&e)) {
       ended_ = true;
       return false;
     }

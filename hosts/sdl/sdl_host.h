@@ -3,9 +3,13 @@
 // keyboard = keys and typed text.
 //
 // The window shows the 240 x 320 screen magnified by a whole factor, pixel
-// for pixel (nearest neighbour). A window resized by the user snaps to the
-// whole factor nearest its new size; the screen stays centred in whatever
-// size the window manager insists on.
+// for pixel (nearest neighbour), drawn into the window's own picture (on
+// X the server's shared-memory image: no 3-D stack is set up). It opens at
+// the factor asked for, or at the largest one with which it fits the
+// display's usable area (its frame included where the desktop tells it)
+// when that is smaller. A window resized by the user snaps to the whole
+// factor nearest its new size; the screen stays centred in whatever size
+// the window manager insists on.
 //
 // Input becomes host events in screen coordinates:
 //  - the left mouse button is the pen: down, drag (moves only while the
@@ -26,15 +30,18 @@
 // message box may still ask); a second close ends all input.
 //
 // Nothing is drawn unless the screen differs from the one last shown or the
-// desktop asks for the window's contents again, and NextEvent blocks on the
-// desktop's event queue: an idle window costs no processor time.
+// desktop asks for the window's contents again; then only the rectangle
+// that changed is magnified and sent. NextEvent blocks until the desktop
+// has an event (sdl_event_wait.h): an idle window costs no processor time.
 //
 // While a host exists the program's clipboard is bridged to the desktop's
 // (ClipboardBridge): text the program copies can be pasted elsewhere, and
 // text copied elsewhere is what the program reads when it opens the
 // clipboard.
 //
-// One host at a time: it owns the desktop library's video subsystem.
+// One host at a time: it owns the desktop library's video subsystem. The
+// desktop library is opened at run time (sdl_library.h) by the first host
+// or SdlDisplayAvailable, never before.
 
 #include <cstdint>
 #include <deque>
@@ -57,12 +64,13 @@ struct SdlOptions {
 bool SdlDisplayAvailable();
 
 class SdlClipboard;
+class SdlEventWait;
 
 class SdlHost : public Host {
  public:
   // Opens the window (shown at once, black until the first Present). Null,
-  // with a one-line reason in *error, when the scale is out of range or no
-  // window can be opened.
+  // with a one-line reason in *error, when the scale is out of range, the
+  // desktop library is not installed or no window can be opened.
   static std::unique_ptr<SdlHost> Create(const SdlOptions& options, std::string* error);
   ~SdlHost() override;
   SdlHost(const SdlHost&) = delete;
@@ -73,6 +81,11 @@ class SdlHost : public Host {
 
   // The whole factor the window shows the screen at now.
   int Scale() const { return scale_; }
+  // When the window opened at a smaller factor than asked for, one line
+  // that says so and why; empty otherwise.
+  const std::string& ScaleNotice() const { return scaleNotice_; }
+  // The desktop library's window, for tests that read its picture back.
+  struct SDL_Window* DesktopWindow() const { return window_; }
   // How many times the window was drawn and presented (a repaint the
   // desktop asked for included).
   uint64_t Presentations() const { return presentations_; }
@@ -80,8 +93,14 @@ class SdlHost : public Host {
  private:
   SdlHost() = default;
 
-  // Draws the last screen into the window and presents it.
-  void Draw();
+  // Lowers scale_ until the window, its frame included, fits the usable
+  // area of the display it opens on; sets scaleNotice_ when it did.
+  void FitScale(int frameWidth, int frameHeight);
+  // Magnifies the screen rectangle [left, right) x [top, bottom) of the
+  // last screen into the window's picture and sends that part; with whole,
+  // the entire window (the margins black) is drawn and sent.
+  void Draw(int left, int top, int right, int bottom, bool whole);
+  void DrawAll() { Draw(0, 0, kScreenWidth, kScreenHeight, true); }
   // Snaps the window to the whole factor nearest its size.
   void SnapToScale(int width, int height);
   // Where the screen's top-left pixel lies in the window.
@@ -95,11 +114,13 @@ class SdlHost : public Host {
   void ToggleInputPanel();
 
   struct SDL_Window* window_ = nullptr;
-  struct SDL_Renderer* renderer_ = nullptr;
-  struct SDL_Texture* texture_ = nullptr;
+  std::unique_ptr<SdlEventWait> wait_;
   std::unique_ptr<SdlClipboard> clipboard_;
   int scale_ = kSdlDefaultScale;
-  std::vector<uint32_t> shown_;  // the screen last drawn, row by row
+  std::string scaleNotice_;
+  std::string usable_;  // the display's usable area, "W x H", when known
+  std::vector<uint32_t> shown_;      // the screen last drawn, row by row
+  std::vector<uint8_t> converted_;  // a rectangle of it in the window's pixel format
   static constexpr int kSnapTries = 3;
   int snapTries_ = 0;  // size requests since the window last had a whole factor
   bool haveScreen_ = false;

@@ -84,6 +84,34 @@ TEST(SdlHostCreate, RefusesAScaleThatIsNoWholeFactorInRange) {
   }
 }
 
+// The display-less driver's display is 1024 x 768.
+TEST(SdlHostCreate, LowersAScaleTooLargeForTheDisplayAndSaysSo) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  struct Case {
+    int asked, opened;
+    bool notice;
+  } const cases[] = {{1, 1, false}, {2, 2, false}, {3, 2, true}, {kSdlMaxScale, 2, true}};
+  for (const Case& c : cases) {
+    SdlOptions options;
+    options.scale = c.asked;
+    std::string error;
+    std::unique_ptr<SdlHost> host = SdlHost::Create(options, &error);
+    ASSERT_NE(host, nullptr) << error;
+    EXPECT_EQ(host->Scale(), c.opened) << c.asked;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(host->DesktopWindow(), &w, &h);
+    EXPECT_EQ(w, kScreenWidth * c.opened) << c.asked;
+    EXPECT_EQ(h, kScreenHeight * c.opened) << c.asked;
+    if (c.notice) {
+      EXPECT_EQ(host->ScaleNotice(), "scale " + std::to_string(c.asked) +
+                                         " does not fit the display's usable area (1024 x 768): "
+                                         "the window opens at scale 2");
+    } else {
+      EXPECT_EQ(host->ScaleNotice(), "") << c.asked;
+    }
+  }
+}
+
 TEST_F(SdlHostTest, TheLeftButtonIsThePenInScreenPoints) {
   Motion(100, 100);                          // no pen: nothing
   Button(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_RIGHT);  // not the pen
@@ -179,6 +207,40 @@ TEST_F(SdlHostTest, TheFirstCloseIsAQuitAndTheSecondEndsInput) {
   Quit();
   EXPECT_FALSE(host_->NextEvent(&e));
   EXPECT_FALSE(host_->NextEvent(&e));
+}
+
+// The window's picture (the display-less driver's is 32-bit 0xRRGGBB).
+uint32_t WindowPixel(SDL_Window* window, int x, int y) {
+  SDL_Surface* picture = SDL_GetWindowSurface(window);
+  EXPECT_EQ(picture->format->BytesPerPixel, 4);
+  const auto* row = static_cast<const uint8_t*>(picture->pixels) + y * picture->pitch;
+  return reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFF;
+}
+
+// Every screen pixel is a 2 x 2 block of the window in the window's own
+// colour order; a later change redraws its own blocks and leaves the rest.
+TEST_F(SdlHostTest, TheWindowShowsEachPixelAsAWholeBlock) {
+  Surface screen(kScreenWidth, kScreenHeight);
+  screen.Fill(RGB(255, 255, 255));
+  screen.SetPixel(5, 5, RGB(255, 0, 0));
+  host_->Present(screen);
+  screen.SetPixel(7, 9, RGB(0, 128, 0));
+  screen.SetPixel(239, 319, RGB(0, 0, 255));  // the far corner
+  host_->Present(screen);
+  ASSERT_EQ(host_->Presentations(), 2u);
+  struct Expected {
+    int x, y;  // screen point
+    uint32_t rgb;
+  } const points[] = {{5, 5, 0xFF0000}, {6, 5, 0xFFFFFF}, {7, 9, 0x008000},
+                      {239, 319, 0x0000FF}, {238, 319, 0xFFFFFF}, {0, 0, 0xFFFFFF}};
+  SDL_Window* window = host_->DesktopWindow();
+  for (const Expected& p : points) {
+    for (int dy = 0; dy < 2; ++dy) {
+      for (int dx = 0; dx < 2; ++dx) {
+        EXPECT_EQ(WindowPixel(window, p.x * 2 + dx, p.y * 2 + dy), p.rgb) << p.x << "," << p.y;
+      }
+    }
+  }
 }
 
 TEST_F(SdlHostTest, AnUnchangedScreenIsNotDrawnAgain) {

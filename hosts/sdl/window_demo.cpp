@@ -181,6 +181,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "window_demo: %s\n", error.c_str());
     return 1;
   }
+  if (!host->ScaleNotice().empty()) {
+    std::fprintf(stderr, "window_demo: %s\n", host->ScaleNotice().c_str());
+  }
   DemoApp app;
   const int code = RunApplication(host.get());
   std::printf("presentations %llu\n", static_cast<unsigned long long>(host->Presentations()));

@@ -87,9 +87,12 @@ bool SameIn(const Surface& a, const Surface& b, const RECT& r) {
 
 class DesktopTest : public ::testing::Test {
  protected:
+  // The virtual display's height (its width is 1024).
+  virtual int DisplayHeight() const { return 1024; }
+
   void SetUp() override {
     if (!DesktopToolsInstalled()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    ASSERT_TRUE(display_.Start()) << display_.Error();
+    ASSERT_TRUE(display_.Start(1024, DisplayHeight())) << display_.Error();
     ASSERT_FALSE(folder_.Path().empty());
     savePath_ = folder_.Path() + "/saved.txt";
     outputPath_ = folder_.Path() + "/output.txt";
@@ -100,9 +103,11 @@ class DesktopTest : public ::testing::Test {
   }
 
   // Starts argv, finds its window titled title and waits for its first
-  // picture (the window is black until then).
-  void Launch(const std::vector<std::string>& argv, const std::string& title) {
-    pid_ = display_.Launch(argv, outputPath_);
+  // picture (the window is black until then). Its standard error goes to
+  // errorPath when one is given.
+  void Launch(const std::vector<std::string>& argv, const std::string& title,
+              const std::string& errorPath = "") {
+    pid_ = display_.Launch(argv, outputPath_, errorPath);
     ASSERT_GT(pid_, 0);
     window_ = display_.FindWindow(title, 15);
     ASSERT_NE(window_, 0u) << "no window titled " << title;
@@ -142,6 +147,16 @@ class DesktopTest : public ::testing::Test {
 
   void Keep(const Surface& shot, const std::string& name) {
     EXPECT_EQ(WritePng(shot, name), kPngOk);
+  }
+
+  // A copy of the build's device folder for the reader; empty on failure.
+  std::string CopyDevice() {
+    const std::string device = folder_.Path() + "/device";
+    std::error_code error;
+    std::filesystem::copy(DESKTOP_DEVICE, device, std::filesystem::copy_options::recursive,
+                          error);
+    EXPECT_FALSE(error) << error.message();
+    return error ? "" : device;
   }
 
   VirtualDisplay display_;
@@ -356,10 +371,8 @@ TEST_F(DesktopTest, TheReaderLooksUpAWordInItsWindow) {
     GTEST_SKIP() << "the reader has no --window option yet";
   }
   namespace fs = std::filesystem;
-  const std::string device = folder_.Path() + "/device";
-  std::error_code error;
-  fs::copy(DESKTOP_DEVICE, device, fs::copy_options::recursive, error);
-  ASSERT_FALSE(error) << error.message();
+  const std::string device = CopyDevice();
+  ASSERT_FALSE(device.empty());
   const std::string history = device + "/Program Files/Quarnel/Wordmere/Finance/fn_history";
   ASSERT_FALSE(fs::exists(history));
 
@@ -399,6 +412,38 @@ TEST_F(DesktopTest, TheReaderLooksUpAWordInItsWindow) {
   Keep(pasted, "wordmere-window-pasted.png");
   EXPECT_EQ(CloseAndWait(), 0);
   EXPECT_TRUE(fs::exists(history)) << "the history was not written at exit";
+}
+
+// A laptop's display, 768 pixels high.
+class LaptopDisplayTest : public DesktopTest {
+ protected:
+  int DisplayHeight() const override { return 768; }
+};
+
+// Three times the screen (960 pixels high) would put the window's top and
+// bottom bars beyond the display: the reader opens it at the largest factor that
+// fits and says so in one line.
+TEST_F(LaptopDisplayTest, AScaleTooLargeForTheDisplayIsLowered) {
+  const std::string device = CopyDevice();
+  ASSERT_FALSE(device.empty());
+  const std::string errors = folder_.Path() + "/errors.txt";
+  Launch({DESKTOP_READER, "--window", "--scale", "3", "--device", device}, "Wordmere", errors);
+  EXPECT_EQ(first_.Width(), 240 * kScale);
+  EXPECT_EQ(first_.Height(), 320 * kScale);
+  EXPECT_TRUE(Crisp(first_, kScale));
+  // All of it on the display, the navigation bar's dark band at the top.
+  int x = -1, y = -1;
+  display_.Position(window_, &x, &y);
+  EXPECT_GE(x, 0);
+  EXPECT_GE(y, 0);
+  EXPECT_LE(x + first_.Width(), 1024);
+  EXPECT_LE(y + first_.Height(), 768);
+  EXPECT_GT(DarkPixels(first_, RECT{0, 0, 240, 26}), 240 * 26 * kScale * kScale / 2);
+  Keep(first_, "wordmere-window-lowered.png");
+  EXPECT_EQ(CloseAndWait(), 0);
+  EXPECT_EQ(ReadFile(errors),
+            "wordmere: scale 3 does not fit the display's usable area (1024 x 768): the window "
+            "opens at scale 2\n");
 }
 
 }  // namespace

@@ -28,10 +28,10 @@ bool OnPath(const char* tool) {
   return false;
 }
 
-// Starts argv with DISPLAY set to display; stdout to outFd when >= 0, stderr
-// kept. Returns the process id or -1.
+// Starts argv with DISPLAY set to display; stdout to outFd when >= 0,
+// stderr to errFd when >= 0 (else kept). Returns the process id or -1.
 pid_t Spawn(const std::vector<std::string>& argv, const std::string& display, int outFd,
-            bool quiet = false) {
+            bool quiet = false, int errFd = -1) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -45,6 +45,7 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::string& display, in
   if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
   unsetenv("WAYLAND_DISPLAY");
   if (outFd >= 0) dup2(outFd, 1);
+  if (errFd >= 0) dup2(errFd, 2);
   if (quiet) {
     const int null = open("/dev/null", O_WRONLY);
     if (null >= 0) dup2(null, 2);
@@ -76,14 +77,15 @@ VirtualDisplay::~VirtualDisplay() {
   }
 }
 
-bool VirtualDisplay::Start() {
+bool VirtualDisplay::Start(int width, int height) {
   int fds[2];
   if (pipe(fds) != 0) {
     error_ = "no pipe";
     return false;
   }
   // The server writes the display number it took to the pipe.
-  server_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x1024x24",
+  const std::string size = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  server_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", size,
                    "-nolisten", "tcp", "-noreset"},
                   "", -1, true);
   close(fds[1]);
@@ -109,11 +111,15 @@ bool VirtualDisplay::Start() {
   return display_ != nullptr;
 }
 
-pid_t VirtualDisplay::Launch(const std::vector<std::string>& argv, const std::string& outputPath) {
-  const int fd = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+pid_t VirtualDisplay::Launch(const std::vector<std::string>& argv, const std::string& outputPath,
+                             const std::string& errorPath) {
+  const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+  const int fd = open(outputPath.c_str(), flags, 0644);
   if (fd < 0) return -1;
-  const pid_t pid = Spawn(argv, name_, fd);
+  const int errFd = errorPath.empty() ? -1 : open(errorPath.c_str(), flags, 0644);
+  const pid_t pid = errorPath.empty() || errFd >= 0 ? Spawn(argv, name_, fd, false, errFd) : -1;
   close(fd);
+  if (errFd >= 0) close(errFd);
   return pid;
 }
 
@@ -175,6 +181,15 @@ void VirtualDisplay::Size(unsigned long window, int* width, int* height) {
   if (XGetWindowAttributes(display_, window, &a)) {
     *width = a.width;
     *height = a.height;
+  }
+}
+
+void VirtualDisplay::Position(unsigned long window, int* x, int* y) {
+  XWindowAttributes a;
+  *x = *y = 0;
+  if (XGetWindowAttributes(display_, window, &a)) {
+    *x = a.x;
+    *y = a.y;
   }
 }
 

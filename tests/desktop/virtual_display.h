@@ -25,15 +25,18 @@ class VirtualDisplay {
   VirtualDisplay(const VirtualDisplay&) = delete;
   VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
-  // Starts a server on a free display number and connects to it. False
-  // (and a reason in Error()) when it does not come up within seconds.
-  bool Start();
+  // Starts a server of width x height pixels on a free display number and
+  // connects to it. False (and a reason in Error()) when it does not come
+  // up within seconds.
+  bool Start(int width = 1024, int height = 1024);
   const std::string& Name() const { return name_; }
   const std::string& Error() const { return error_; }
 
   // Starts argv on the display with its standard output going to
-  // outputPath. Returns the process id, or -1.
-  pid_t Launch(const std::vector<std::string>& argv, const std::string& outputPath);
+  // outputPath, and its standard error to errorPath when one is given.
+  // Returns the process id, or -1.
+  pid_t Launch(const std::vector<std::string>& argv, const std::string& outputPath,
+               const std::string& errorPath = "");
   // Waits up to seconds for the process to end; its exit code, or -1 when
   // it did not end (it is then killed) or ended by a signal.
   static int Wait(pid_t pid, double seconds);
@@ -47,6 +50,9 @@ class VirtualDisplay {
   Surface Shot(unsigned long window);
   // The window's size, or 0 x 0.
   void Size(unsigned long window, int* width, int* height);
+  // Where the window's top-left corner is on the display (with no window
+  // manager a top-level window's parent is the root).
+  void Position(unsigned long window, int* x, int* y);
   // Asks the window to close as a window manager would (WM_DELETE_WINDOW).
   bool Close(unsigned long window);
 
