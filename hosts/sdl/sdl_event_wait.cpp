@@ -6,6 +6,8 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <ctime>
+
 void SdlEventWait::Attach(const SdlLibrary* sdl, SDL_Window* window) {
   sdl_ = sdl;
   display_ = nullptr;
@@ -24,8 +26,20 @@ void SdlEventWait::Attach(const SdlLibrary* sdl, SDL_Window* window) {
   fd_ = ConnectionNumber(info.info.x11.display);
 }
 
-bool SdlEventWait::Next(SDL_Event* event) {
-  if (!display_) return sdl_->SDL_WaitEvent(event) == 1;
+SdlEventWait::Result SdlEventWait::Next(SDL_Event* event, int timeoutMs) {
+  if (!display_) {
+    const int got = timeoutMs < 0 ? sdl_->SDL_WaitEvent(event)
+                                  : sdl_->SDL_WaitEventTimeout(event, timeoutMs);
+    if (got == 1) return kEvent;
+    // A timed wait answers 0 both for its time running out and for a
+    // failure; the library's error tells them apart no better.
+    return timeoutMs < 0 ? kFailed : kTimeout;
+  }
+  timespec limit{};
+  if (timeoutMs >= 0) {
+    limit.tv_sec = timeoutMs / 1000;
+    limit.tv_nsec = static_cast<long>(timeoutMs % 1000) * 1000000L;
+  }
   sigset_t termination, previous;
   sigemptyset(&termination);
   sigaddset(&termination, SIGINT);
@@ -39,11 +53,16 @@ bool SdlEventWait::Next(SDL_Event* event) {
     const int got = sdl_->SDL_PeepEvents(event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
     // Events Xlib read ahead while the pump finished are in its queue, not
     // on the connection: those are pumped before any wait.
+    int ready = 1;
     if (got == 0 && eventsQueued_(display_, QueuedAlready) == 0) {
       pollfd connection{fd_, POLLIN, 0};
-      ppoll(&connection, 1, nullptr, &previous);
+      ready = ppoll(&connection, 1, timeoutMs < 0 ? nullptr : &limit, &previous);
     }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    if (got != 0) return got > 0;
+    if (got != 0) return got > 0 ? kEvent : kFailed;
+    // The time ran out with nothing on the connection; whatever a signal
+    // cut short is looked at again (the caller counts its deadline anew).
+    if (ready == 0) return kTimeout;
+    if (ready < 0 && timeoutMs >= 0) return kTimeout;
   }
 }

@@ -15,10 +15,12 @@ class SdlEventWait {
  public:
   // Waits for the events of window's display from now on.
   void Attach(const SdlLibrary* sdl, SDL_Window* window);
-  // Blocks until an event is there and takes it. False when the library
-  // fails. SIGINT and SIGTERM end the wait (the library's handlers turn
-  // them into a quit event).
-  bool Next(SDL_Event* event);
+  enum Result { kEvent, kTimeout, kFailed };
+  // Blocks until an event is there and takes it, or until timeoutMs have
+  // passed (negative: no limit). kFailed when the library fails. SIGINT and
+  // SIGTERM end the wait (the library's handlers turn them into a quit
+  // event).
+  Result Next(SDL_Event* event, int timeoutMs);
 
  private:
   const SdlLibrary* sdl_ = nullptr;

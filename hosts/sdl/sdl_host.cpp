@@ -74,6 +74,8 @@ uint32_t VirtualKey(SDL_Keycode sym) {
     case SDLK_SPACE: return VK_SPACE;
     case SDLK_DELETE: return VK_DELETE;
     case SDLK_HOME: return VK_HOME;
+    case SDLK_PAGEUP: return VK_PRIOR;
+    case SDLK_PAGEDOWN: return VK_NEXT;
     case SDLK_END: return VK_END;
     case SDLK_LEFT: return VK_LEFT;
     case SDLK_RIGHT: return VK_RIGHT;
@@ -484,6 +486,19 @@ bool SdlHost::Translate(const void* raw) {
         PushPen(HostEvent::kPenUp, e.button.x, e.button.y);
       }
       return true;
+    case SDL_MOUSEWHEEL: {
+      // Whole notches from a wheel, fractions from a touchpad's smooth
+      // scrolling; the window layer adds the fractions up.
+      float turned = e.wheel.preciseY;
+      if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) turned = -turned;
+      const int delta = static_cast<int>(std::lround(turned * kWheelDelta));
+      if (delta == 0) return true;
+      int x = 0, y = 0;
+      sdl->SDL_GetMouseState(&x, &y);
+      PushPen(HostEvent::kWheel, x, y);
+      pending_.back().delta = delta;
+      return true;
+    }
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       const uint32_t key = VirtualKey(e.key.keysym.sym);
@@ -516,11 +531,25 @@ bool SdlHost::Translate(const void* raw) {
   }
 }
 
-bool SdlHost::NextEvent(HostEvent* event) {
+bool SdlHost::NextEvent(HostEvent* event) { return WaitEvent(event, kNoDeadline); }
+
+bool SdlHost::WaitEvent(HostEvent* event, uint64_t deadlineMs) {
   while (pending_.empty()) {
     if (ended_) return false;
+    int timeoutMs = -1;
+    if (deadlineMs != kNoDeadline) {
+      const uint64_t now = Now();
+      if (now >= deadlineMs) {
+        *event = HostEvent{};
+        event->kind = HostEvent::kTimeout;
+        return true;
+      }
+      timeoutMs = static_cast<int>(std::min<uint64_t>(deadlineMs - now, INT32_MAX));
+    }
     SDL_Event e;
-    if (!wait_->Next(&e) || !Translate(&e)) {
+    const SdlEventWait::Result got = wait_->Next(&e, timeoutMs);
+    if (got == SdlEventWait::kTimeout) continue;
+    if (got == SdlEventWait::kFailed || !Translate(&e)) {
       ended_ = true;
       return false;
     }

@@ -78,6 +78,7 @@ class SdlHost : public Host {
 
   void Present(const Surface& screen) override;
   bool NextEvent(HostEvent* event) override;
+  bool WaitEvent(HostEvent* event, uint64_t deadlineMs) override;
 
   // The whole factor the window shows the screen at now.
   int Scale() const { return scale_; }

@@ -149,7 +149,9 @@ TEST_F(SdlHostTest, LettersTypeAsTextAndGoAsKeysOnlyWithCtrl) {
   Text("@");
   Key(SDL_KEYDOWN, SDLK_BACKSPACE);
   Key(SDL_KEYUP, SDLK_BACKSPACE);
-  Key(SDL_KEYDOWN, SDLK_PAGEUP);  // no key of the device
+  Key(SDL_KEYDOWN, SDLK_PAGEUP);
+  Key(SDL_KEYDOWN, SDLK_PAGEDOWN);
+  Key(SDL_KEYDOWN, SDLK_INSERT);  // no key of the device
   Quit();
   const std::vector<HostEvent> events = Drain();
   struct Expected {
@@ -165,6 +167,8 @@ TEST_F(SdlHostTest, LettersTypeAsTextAndGoAsKeysOnlyWithCtrl) {
       {HostEvent::kChar, 0, u'@'},
       {HostEvent::kKeyDown, VK_BACK, 0},
       {HostEvent::kKeyUp, VK_BACK, 0},
+      {HostEvent::kKeyDown, VK_PRIOR, 0},
+      {HostEvent::kKeyDown, VK_NEXT, 0},
   };
   ASSERT_EQ(events.size(), std::size(rows));
   for (size_t i = 0; i < std::size(rows); ++i) {
@@ -175,6 +179,37 @@ TEST_F(SdlHostTest, LettersTypeAsTextAndGoAsKeysOnlyWithCtrl) {
       EXPECT_EQ(events[i].key, rows[i].key) << i;
     }
   }
+}
+
+TEST_F(SdlHostTest, TheWheelTurnsInNotchesAndFractionsOfThem) {
+  auto wheel = [](float y, Uint32 direction) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = static_cast<Sint32>(y);
+    e.wheel.preciseY = y;
+    e.wheel.direction = direction;
+    Push(e);
+  };
+  wheel(1, SDL_MOUSEWHEEL_NORMAL);
+  wheel(-0.25f, SDL_MOUSEWHEEL_NORMAL);  // a touchpad's smooth scrolling
+  wheel(2, SDL_MOUSEWHEEL_FLIPPED);
+  wheel(0, SDL_MOUSEWHEEL_NORMAL);       // a sideways turn alone: nothing
+  Quit();
+  std::vector<int> deltas;
+  for (const HostEvent& e : Drain()) {
+    if (e.kind == HostEvent::kWheel) deltas.push_back(e.delta);
+  }
+  EXPECT_EQ(deltas, (std::vector<int>{kWheelDelta, -kWheelDelta / 4, -2 * kWheelDelta}));
+}
+
+TEST_F(SdlHostTest, AWaitWithADeadlineEndsInATimeout) {
+  HostEvent e;
+  const uint64_t start = host_->Now();
+  ASSERT_TRUE(host_->WaitEvent(&e, start + 30));
+  EXPECT_EQ(e.kind, HostEvent::kTimeout);
+  EXPECT_GE(host_->Now(), start + 30);
+  ASSERT_TRUE(host_->WaitEvent(&e, start));  // already due
+  EXPECT_EQ(e.kind, HostEvent::kTimeout);
 }
 
 TEST_F(SdlHostTest, TextBecomesUtf16Units) {

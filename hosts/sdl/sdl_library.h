@@ -26,6 +26,7 @@ constexpr const char kSdlLibraryFile[] = "libSDL2-2.0.so.0";
   X(SDL_GetCurrentVideoDriver) \
   X(SDL_GetDisplayUsableBounds) \
   X(SDL_GetError) \
+  X(SDL_GetMouseState) \
   X(SDL_GetWindowBordersSize) \
   X(SDL_GetWindowDisplayIndex) \
   X(SDL_GetWindowSize) \
@@ -45,6 +46,7 @@ constexpr const char kSdlLibraryFile[] = "libSDL2-2.0.so.0";
   X(SDL_UpdateWindowSurface) \
   X(SDL_UpdateWindowSurfaceRects) \
   X(SDL_WaitEvent) \
+  X(SDL_WaitEventTimeout) \
   X(SDL_free)
 
 struct SdlLibrary {
