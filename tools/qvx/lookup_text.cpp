@@ -170,8 +170,9 @@ std::vector<int32_t> Resolve(FileDictionary& d, HeadwordSearch& search, const st
   *at = index;
   if (exact) return {index};
   const int32_t count = d.GetCount();
-  const int32_t first = std::max<int32_t>(0, index - kScan);
-  const int32_t last = std::min<int32_t>(count, index + kScan);
+  // Widened: index may be as large as the count, which may be INT32_MAX.
+  const int32_t first = static_cast<int32_t>(std::max<int64_t>(0, int64_t{index} - kScan));
+  const int32_t last = static_cast<int32_t>(std::min<int64_t>(count, int64_t{index} + kScan));
   std::vector<int32_t> same, folded;
   std::vector<std::u16string> foldedBases;
   const std::string want = Fold(word);
