@@ -64,8 +64,16 @@ const CommandRegistrar kRegistrar(
      "letter case. \"-\" reads words from standard input, one a line. The definition\n"
      "is the page's whole text: references as their characters, line breaks, and\n"
      "bold, italic and underline as terminal attributes (not when piped or when\n"
-     "NO_COLOR is set). --json prints one object a word: word, found, and entries\n"
-     "(entry, headword, text, html: the page) or the nearest headwords.\n"
+     "NO_COLOR is set). On a miss, the headwords within two edits of the word\n"
+     "(one for a word of up to four letters; case and accents ignored, a swap of\n"
+     "two letters one edit) are suggested, best first, before the neighbours.\n"
+     "A word with wildcards lists the headwords it matches, as a shell would:\n"
+     "* any letters, ? one, [abc] one of a set; quote it, and write \\* for a\n"
+     "literal star (a headword that holds the pattern's text is shown itself).\n"
+     "The suggestions and patterns use FILE.keys, made beside FILE when needed.\n"
+     "--json prints one object a word: word, found, and entries (entry, headword,\n"
+     "text, html: the page), or suggestions (when any) and the nearest headwords,\n"
+     "or for a pattern its matches (entry, headword).\n"
      "Exit status 1 when any word was not found.",
      {"--json"},
      &RunLookup});

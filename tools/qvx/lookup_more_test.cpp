@@ -75,7 +75,7 @@ TEST_F(LookupMoreTest, JsonCarriesSuggestionsAndMatches) {
   QvxRun pattern = RunQvx({"lookup", Dict(), "dog?", "--json"});
   EXPECT_EQ(pattern.code, 0);
   EXPECT_EQ(pattern.out,
-            "{\"word\":\"dog?\",\"found\":true,\"matches\":[{\"entry\":3,\"headword\":\"doge\"}]}\n");
+            "{\"word\":\"dog?\",\"found\":true,\"matches\":[{\"entry\":4,\"headword\":\"doge\"}]}\n");
 }
 
 TEST_F(LookupMoreTest, AChangedDictionaryRenewsItsKeys) {

@@ -345,12 +345,16 @@ class Lookup::Impl {
       }
     }
     if (json_) {
-      *out += ",\"suggestions\":[";
-      for (size_t k = 0; k < suggestions.size(); ++k) {
-        if (k) *out += ",";
-        JsonString(out, suggestions[k]);
+      // "suggestions" only when there are some: the shape stays as it was.
+      if (!suggestions.empty()) {
+        *out += ",\"suggestions\":[";
+        for (size_t k = 0; k < suggestions.size(); ++k) {
+          if (k) *out += ",";
+          JsonString(out, suggestions[k]);
+        }
+        *out += "]";
       }
-      *out += "],\"nearest\":[";
+      *out += ",\"nearest\":[";
       for (int64_t i = first; i < last; ++i) {
         if (i > first) *out += ",";
         JsonString(out, ToUtf8(d_.GetHeadwordText(static_cast<int32_t>(i))));
@@ -393,6 +397,18 @@ std::string RenderDefinitionText(std::string_view html, bool terminal) {
   Style style;
   style.terminal = terminal;
   return RenderDefinition(html, style);
+}
+
+std::vector<int32_t> FindEntries(FileDictionary& d, HeadwordSearch& search,
+                                 const std::u16string& word) {
+  int32_t at = 0;
+  return Resolve(d, search, word, &at);
+}
+
+std::string DefinitionText(FileDictionary& d, int32_t entry) {
+  PageCollector page;
+  d.ShowDefinition(&page, entry, 1);
+  return RenderDefinition(DefinitionHtml(page.page, d.GetRightsNotice()), {});
 }
 
 }  // namespace qvx

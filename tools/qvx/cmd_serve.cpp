@@ -1,0 +1,78 @@
+// qvx serve DICT... [--listen ADDR] [--port N] [--workers N] [--timeout S]:
+// serves dictionaries to DICT protocol clients (dict_server.h).
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <string>
+
+#include "app/engine/storage_values.h"
+#include "tools/qvx/command.h"
+#include "tools/qvx/dict_server.h"
+
+namespace qvx {
+namespace {
+
+bool ParseNumber(const std::string& text, int low, int high, int* value) {
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *value);
+  return !text.empty() && ec == std::errc() && end == text.data() + text.size() && *value >= low &&
+         *value <= high;
+}
+
+int RunServe(const Command& self, const CommandArgs& args) {
+  ServeOptions options;
+  const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+  options.workers = static_cast<int>(std::clamp<long>(cores, 1, 4));
+  std::vector<std::string> paths;
+  for (size_t k = 0; k < args.texts.size(); ++k) {
+    const std::string& a = args.texts[k];
+    const bool valued = a == "--listen" || a == "--port" || a == "--workers" || a == "--timeout";
+    if (!valued) {
+      if (a.size() > 2 && a.compare(0, 2, "--") == 0) return UsageError(self);
+      paths.push_back(a);
+      continue;
+    }
+    if (k + 1 >= args.texts.size()) return UsageError(self);
+    const std::string& v = args.texts[++k];
+    bool ok = true;
+    if (a == "--listen") {
+      options.listen = v;
+    } else if (a == "--port") {
+      ok = ParseNumber(v, 0, 65535, &options.port);
+    } else if (a == "--workers") {
+      ok = ParseNumber(v, 1, 256, &options.workers);
+    } else {
+      ok = ParseNumber(v, 1, 86400, &options.timeoutSeconds);
+    }
+    if (!ok) return Failure("'" + v + "' is not a value for " + a);
+  }
+  if (paths.empty()) return UsageError(self);
+  // Pronunciation pictures are named by number alone: no folder is needed.
+  installFolder.clear();
+  cardIndex = -1;
+  DictLibrary library;
+  for (const std::string& path : paths) {
+    std::string error;
+    if (!library.Add(path, &error)) return Failure(error);
+  }
+  return RunDictServer(library, options) == 0 ? kExitOk : kExitFailure;
+}
+
+const CommandRegistrar kRegistrar(
+    {"serve", "DICT... [--listen ADDR] [--port N] [--workers N] [--timeout SECONDS]",
+     "Serves the dictionaries to DICT protocol clients (RFC 2229).\n"
+     "Listens on 127.0.0.1 port 2628 unless told otherwise (--port 0: any free port);\n"
+     "prints \"listening on ADDR:PORT\" once ready. Each DICT is a database named by\n"
+     "its file name without \".qvx\". Definitions are plain text with pronunciations\n"
+     "in IPA, as `qvx lookup` prints them; MATCH takes the strategies exact, prefix,\n"
+     "substring, suffix, re, regexp, soundex and lev (the default: the suggestions\n"
+     "of `qvx lookup`). A connection idle for --timeout seconds (300) is closed.\n"
+     "--workers processes (up to 4, one a core) share the connections. SIGTERM,\n"
+     "SIGINT or SIGHUP stop the server.",
+     {},
+     &RunServe});
+
+}  // namespace
+}  // namespace qvx
