@@ -11,6 +11,7 @@ build=${1:-build} seconds=${2:-3}
 qvx=$build/bin/qvx load=$build/bench/dict_load src=/usr/share/dictd
 command -v dictd >/dev/null || { echo "dictd is not installed"; exit 1; }
 work=$(mktemp -d)
+chmod 755 "$work"  # dictd reads its config after giving up root
 dicts=${DICTS:-$work}
 server= daemon=
 cleanup() {
@@ -42,6 +43,7 @@ for _ in $(seq 50); do
   grep -q listening "$work/serve.out" 2>/dev/null && dict -h 127.0.0.1 -p "$dport" -D >/dev/null 2>&1 && break
   sleep 0.2
 done
+dict -h 127.0.0.1 -p "$dport" -D >/dev/null 2>&1 || { echo "dictd did not start:"; cat "$work/dictd.err"; exit 1; }
 
 printf '%-6s %-7s %7s  %-60s %s\n' db command clients "qvx serve" dictd
 for name in wn gcide; do

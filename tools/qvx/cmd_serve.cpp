@@ -24,7 +24,7 @@ bool ParseNumber(const std::string& text, int low, int high, int* value) {
 int RunServe(const Command& self, const CommandArgs& args) {
   ServeOptions options;
   const long cores = sysconf(_SC_NPROCESSORS_ONLN);
-  options.workers = static_cast<int>(std::clamp<long>(cores, 1, 4));
+  options.workers = static_cast<int>(std::clamp<long>(cores, 1, 16));
   std::vector<std::string> paths;
   for (size_t k = 0; k < args.texts.size(); ++k) {
     const std::string& a = args.texts[k];
@@ -69,7 +69,7 @@ const CommandRegistrar kRegistrar(
      "in IPA, as `qvx lookup` prints them; MATCH takes the strategies exact, prefix,\n"
      "substring, suffix, re, regexp, soundex and lev (the default: the suggestions\n"
      "of `qvx lookup`). A connection idle for --timeout seconds (300) is closed.\n"
-     "--workers processes (up to 4, one a core) share the connections. SIGTERM,\n"
+     "--workers processes (one a core, up to 16) share the connections. SIGTERM,\n"
      "SIGINT or SIGHUP stop the server.",
      {},
      &RunServe});

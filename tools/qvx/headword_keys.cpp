@@ -16,7 +16,7 @@
 namespace qvx {
 namespace {
 
-constexpr char kMagic[8] = {'Q', 'V', 'X', 'K', 'E', 'Y', 'S', '1'};
+constexpr char kMagic[8] = {'Q', 'V', 'X', 'K', 'E', 'Y', 'S', '2'};
 constexpr size_t kHeaderBytes = 40;
 
 struct Stamp {
@@ -55,7 +55,7 @@ std::vector<uint8_t> MakeImage(std::vector<std::pair<std::u16string, int32_t>> r
   const size_t n = records.size();
   size_t pool = 0;
   for (const auto& r : records) pool += r.first.size();
-  std::vector<uint8_t> image(kHeaderBytes + 4 * (n + 1) + 4 * n + 2 * pool);
+  std::vector<uint8_t> image(kHeaderBytes + 4 * (n + 1) + 4 * n + 2 * pool + n);
   std::memcpy(image.data(), kMagic, sizeof kMagic);
   Put<uint64_t>(&image, 8, stamp.length);
   Put<uint64_t>(&image, 16, stamp.mtimeNs);
@@ -72,6 +72,14 @@ std::vector<uint8_t> MakeImage(std::vector<std::pair<std::u16string, int32_t>> r
     at += static_cast<uint32_t>(records[k].first.size());
   }
   Put<uint32_t>(&image, starts + 4 * n, at);
+  const size_t shared = units + 2 * pool;
+  for (size_t k = 0; k + 1 < n; ++k) {
+    const std::u16string& a = records[k].first;
+    const std::u16string& b = records[k + 1].first;
+    size_t common = 0;
+    while (common < a.size() && common < b.size() && common < 255 && a[common] == b[common]) ++common;
+    image[shared + k] = static_cast<uint8_t>(common);
+  }
   return image;
 }
 
@@ -124,7 +132,7 @@ bool HeadwordKeys::Adopt(const uint8_t* bytes, size_t length, int32_t count) {
   const uint64_t n = Get<uint32_t>(bytes + 28);
   const uint64_t pool = Get<uint32_t>(bytes + 32);
   if (Get<int32_t>(bytes + 24) != count || n > static_cast<uint64_t>(kMaxKeyedEntries) ||
-      length != kHeaderBytes + 4 * (n + 1) + 4 * n + 2 * pool) {
+      length != kHeaderBytes + 4 * (n + 1) + 4 * n + 2 * pool + n) {
     return false;
   }
   n_ = static_cast<int32_t>(n);
@@ -132,6 +140,7 @@ bool HeadwordKeys::Adopt(const uint8_t* bytes, size_t length, int32_t count) {
   starts_ = bytes + kHeaderBytes;
   entries_ = starts_ + 4 * (n + 1);
   pool_ = reinterpret_cast<const char16_t*>(entries_ + 4 * n);
+  shared_ = entries_ + 4 * n + 2 * pool;
   return true;
 }
 
@@ -157,15 +166,34 @@ int32_t HeadwordKeys::LowerBound(std::u16string_view key) const {
   return lo;
 }
 
+int32_t HeadwordKeys::RunEnd(int32_t k, size_t units) const {
+  int32_t j = k + 1;
+  while (j < n_ && shared_[j - 1] >= units) ++j;
+  return j;
+}
+
 int32_t HeadwordKeys::PrefixEnd(int32_t from, std::u16string_view prefix) const {
-  int32_t lo = from, hi = n_;
-  while (lo < hi) {
-    const int32_t mid = lo + (hi - lo) / 2;
-    if (Key(mid).substr(0, prefix.size()) == prefix) {
-      lo = mid + 1;
-    } else {
-      hi = mid;
+  // Galloping first: the run is usually short, so its end is found in about
+  // log(run) steps rather than log(N).
+  auto starts = [&](int32_t k) { return Key(k).substr(0, prefix.size()) == prefix; };
+  int32_t lo = from, step = 1;
+  while (lo < n_ && starts(lo)) {
+    const int32_t next = lo + step;
+    if (next >= n_ || !starts(next)) {
+      int32_t hi = std::min(next, n_);
+      ++lo;
+      while (lo < hi) {
+        const int32_t mid = lo + (hi - lo) / 2;
+        if (starts(mid)) {
+          lo = mid + 1;
+        } else {
+          hi = mid;
+        }
+      }
+      return lo;
     }
+    lo = next;
+    step *= 2;
   }
   return lo;
 }

@@ -9,7 +9,7 @@
 // All numbers little-endian:
 //
 //   offset        size    field
-//   0             8       magic "QVXKEYS1"
+//   0             8       magic "QVXKEYS2"
 //   8             8       length of the dictionary file, bytes
 //   16            8       modification time of the dictionary file, ns
 //   24            4       the dictionary's entry count
@@ -19,9 +19,11 @@
 //   40            4(N+1)  key start of record k, in units; ascending, last is P
 //   44+4N         4N      entry of record k: its first entry, 0 <= entry < count
 //   44+8N         2P      the pool: the keys' UTF-16 units
+//   44+8N+2P      N       units record k shares with record k+1, at most 255
+//                         (0 for the last)
 //
 // Records are sorted by key (unit by unit), then by entry. The file is
-// accepted only when its length is exactly 44 + 8N + 2P and the header matches
+// accepted only when its length is exactly 44 + 9N + 2P and the header matches
 // the dictionary; a key start past its successor reads as an empty key.
 
 #include <cstdint>
@@ -66,6 +68,11 @@ class HeadwordKeys {
   // The first record at or after from whose key does not start with prefix.
   // REQUIRES: the records from `from` on that start with prefix come first.
   int32_t PrefixEnd(int32_t from, std::u16string_view prefix) const;
+  // The first record after k that does not share k's first `units` units
+  // (at most 255): one step a record, over the shared-length bytes.
+  int32_t RunEnd(int32_t k, size_t units) const;
+  // The units records k and k + 1 share, at most 255. REQUIRES: k + 1 < Size().
+  size_t SharedWithNext(int32_t k) const { return shared_[k]; }
 
   // The sidecar's path for a dictionary's host path.
   static std::string SidecarPath(const std::string& hostPath) { return hostPath + ".keys"; }
@@ -83,6 +90,7 @@ class HeadwordKeys {
   const uint8_t* starts_ = nullptr;
   const uint8_t* entries_ = nullptr;
   const char16_t* pool_ = nullptr;
+  const uint8_t* shared_ = nullptr;
 };
 
 }  // namespace qvx

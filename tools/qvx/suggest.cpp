@@ -63,9 +63,13 @@ std::vector<Suggestion> Suggest(const HeadwordKeys& keys, std::u16string_view wo
       ++k;
       continue;
     }
-    size_t shared = 0;
-    const size_t limitShared = std::min(filled, key.size());
-    while (shared < limitShared && key[shared] == previous[shared]) ++shared;
+    // The key shares with the one before it what the table says (with the
+    // one pruned before it, too: every key skipped shared more with it).
+    size_t shared = k > 0 ? std::min(filled, keys.SharedWithNext(k - 1)) : 0;
+    if (shared == 255) {
+      const size_t limitShared = std::min(filled, key.size());
+      while (shared < limitShared && key[shared] == previous[shared]) ++shared;
+    }
     bool pruned = false;
     size_t d = shared + 1;
     for (; d <= key.size(); ++d) {
@@ -78,7 +82,7 @@ std::vector<Suggestion> Suggest(const HeadwordKeys& keys, std::u16string_view wo
     if (pruned) {
       // Every key that starts with key[0..d) is as far away or further.
       filled = d - 1;
-      k = keys.PrefixEnd(k, key.substr(0, d));
+      k = d <= 255 ? keys.RunEnd(k, d) : keys.PrefixEnd(k, key.substr(0, d));
       continue;
     }
     filled = key.size();
