@@ -1,4 +1,4 @@
-// qvx serve DICT... [--listen ADDR] [--port N] [--workers N] [--timeout S]:
+// qvx serve [DICT...] [-d NAME] [--listen ADDR] [--port N] [--workers N] [--timeout S]:
 // serves dictionaries to DICT protocol clients (dict_server.h).
 
 #include <unistd.h>
@@ -11,6 +11,7 @@
 #include "app/engine/storage_values.h"
 #include "tools/qvx/command.h"
 #include "tools/qvx/dict_server.h"
+#include "tools/qvx/user_dictionaries.h"
 
 namespace qvx {
 namespace {
@@ -26,16 +27,19 @@ int RunServe(const Command& self, const CommandArgs& args) {
   const long cores = sysconf(_SC_NPROCESSORS_ONLN);
   options.workers = static_cast<int>(std::clamp<long>(cores, 1, 16));
   std::vector<std::string> paths;
-  for (size_t k = 0; k < args.texts.size(); ++k) {
-    const std::string& a = args.texts[k];
+  std::vector<std::string> texts = args.texts;
+  std::vector<std::string> names;
+  if (!TakeDictionaryPicks(&texts, &names)) return UsageError(self);
+  for (size_t k = 0; k < texts.size(); ++k) {
+    const std::string& a = texts[k];
     const bool valued = a == "--listen" || a == "--port" || a == "--workers" || a == "--timeout";
     if (!valued) {
       if (a.size() > 2 && a.compare(0, 2, "--") == 0) return UsageError(self);
       paths.push_back(a);
       continue;
     }
-    if (k + 1 >= args.texts.size()) return UsageError(self);
-    const std::string& v = args.texts[++k];
+    if (k + 1 >= texts.size()) return UsageError(self);
+    const std::string& v = texts[++k];
     bool ok = true;
     if (a == "--listen") {
       options.listen = v;
@@ -48,7 +52,13 @@ int RunServe(const Command& self, const CommandArgs& args) {
     }
     if (!ok) return Failure("'" + v + "' is not a value for " + a);
   }
-  if (paths.empty()) return UsageError(self);
+  if (paths.empty()) {
+    std::vector<UserDictionary> picked;
+    std::string error;
+    if (!PickDictionaries(UserDictionaries(), names, &picked, &error)) return Failure(error);
+    for (const UserDictionary& u : picked) paths.push_back(u.path);
+    if (paths.empty()) return Failure("no dictionaries: name a DICT file, or put one in $XDG_DATA_HOME/wordmere/dictionaries");
+  }
   // Pronunciation pictures are named by number alone: no folder is needed.
   installFolder.clear();
   cardIndex = -1;
@@ -61,8 +71,9 @@ int RunServe(const Command& self, const CommandArgs& args) {
 }
 
 const CommandRegistrar kRegistrar(
-    {"serve", "DICT... [--listen ADDR] [--port N] [--workers N] [--timeout SECONDS]",
-     "Serves the dictionaries to DICT protocol clients (RFC 2229).\n"
+    {"serve", "[DICT...] [-d NAME] [--listen ADDR] [--port N] [--workers N] [--timeout SECONDS]",
+     "Serves the dictionaries to DICT protocol clients (RFC 2229): each DICT, or\n"
+     "without one the user's dictionaries (qvx dictionaries), or those -d names.\n"
      "Listens on 127.0.0.1 port 2628 unless told otherwise (--port 0: any free port);\n"
      "prints \"listening on ADDR:PORT\" once ready. Each DICT is a database named by\n"
      "its file name without \".qvx\". Definitions are plain text with pronunciations\n"

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "tools/qvx/utf8_check.h"
 
@@ -45,6 +46,14 @@ std::string PathToHost(std::u16string_view path) {
   }
   out += ToUtf8(path.substr(run));
   return out;
+}
+
+std::string UserDataFolder() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  if (data && data[0] == '/') return std::string(data) + "/wordmere";
+  const char* home = std::getenv("HOME");
+  if (!home || !*home) return "";
+  return std::string(home) + "/.local/share/wordmere";
 }
 
 namespace {

@@ -18,6 +18,11 @@ namespace qvx {
 std::u16string PathFromHost(std::string_view bytes);
 std::string PathToHost(std::u16string_view path);
 
+// The user's data folder: $XDG_DATA_HOME/wordmere, by default
+// ~/.local/share/wordmere (a relative XDG_DATA_HOME is ignored). Empty when
+// HOME is not set either.
+std::string UserDataFolder();
+
 // The file system qvx runs with: the host's, with paths as above.
 class HostBytesFileSystem : public FileSystem {
  public:

@@ -23,3 +23,21 @@ wordmere_test(qvx_dict_server_test
   LIBS qvx_lib)
 target_compile_definitions(qvx_dict_server_test PRIVATE QVX_BINARY="$<TARGET_FILE:qvx>")
 add_dependencies(qvx_dict_server_test qvx)
+
+# Full-text search (SQLite FTS5) and the user's dictionaries. qvx is linked
+# statically where it can be (import.cmake): then SQLite's archive is used.
+find_package(SQLite3 REQUIRED)
+find_library(QVX_SQLITE_ARCHIVE NAMES libsqlite3.a)
+target_sources(qvx_lib PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/search_index.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/user_dictionaries.cpp)
+if(QVX_SQLITE_ARCHIVE AND QVX_CAN_LINK_STATIC)
+  target_link_libraries(qvx_lib PUBLIC ${QVX_SQLITE_ARCHIVE} m ${CMAKE_DL_LIBS})
+else()
+  target_link_libraries(qvx_lib PUBLIC SQLite::SQLite3)
+endif()
+wordmere_test(qvx_user_commands_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/user_commands_test.cpp
+  LIBS qvx_lib)
+target_compile_definitions(qvx_user_commands_test PRIVATE QVX_BINARY="$<TARGET_FILE:qvx>")
+add_dependencies(qvx_user_commands_test qvx)

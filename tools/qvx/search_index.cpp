@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <unordered_map>
 
 #include "app/engine/file_dictionary.h"
 #include "platform/sys/file_system.h"
@@ -15,7 +16,7 @@
 namespace qvx {
 namespace {
 
-constexpr int64_t kIndexVersion = 1;
+constexpr int64_t kIndexVersion = 2;
 
 struct Stamp {
   int64_t length = -1;
@@ -105,34 +106,63 @@ bool BuildSearchIndex(FileDictionary& d, const std::string& hostPath, std::strin
     if (!db) return fail("SQLite cannot open it");
     if (!Exec(db.get(), "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN;"
                         "CREATE TABLE meta(key TEXT PRIMARY KEY, value INTEGER);"
-                        "CREATE VIRTUAL TABLE entries USING fts5(headword UNINDEXED, body,"
-                        " tokenize='unicode61 remove_diacritics 2');")) {
+                        "CREATE TABLE bodies(id INTEGER PRIMARY KEY, body TEXT);"
+                        "CREATE TABLE entries(entry INTEGER PRIMARY KEY, headword TEXT, body INTEGER);"
+                        "CREATE VIRTUAL TABLE texts USING fts5(body, content='bodies',"
+                        " content_rowid='id', tokenize='unicode61 remove_diacritics 2');")) {
       return fail(sqlite3_errmsg(db.get()));
     }
     sqlite3_stmt* insert = nullptr;
-    if (sqlite3_prepare_v2(db.get(), "INSERT INTO entries(rowid, headword, body) VALUES(?, ?, ?)", -1,
-                           &insert, nullptr) != SQLITE_OK) {
-      return fail(sqlite3_errmsg(db.get()));
+    sqlite3_stmt* body = nullptr;
+    sqlite3_stmt* text = nullptr;
+    auto prepare = [&](const char* sql, sqlite3_stmt** st) {
+      return sqlite3_prepare_v2(db.get(), sql, -1, st, nullptr) == SQLITE_OK;
+    };
+    if (!prepare("INSERT INTO entries VALUES(?, ?, ?)", &insert) ||
+        !prepare("INSERT INTO bodies VALUES(?, ?)", &body) ||
+        !prepare("INSERT INTO texts(rowid, body) VALUES(?, ?)", &text)) {
+      const std::string message = sqlite3_errmsg(db.get());
+      sqlite3_finalize(insert);
+      sqlite3_finalize(body);
+      sqlite3_finalize(text);
+      return fail(message);
     }
-    for (int32_t i = 0; i < d.GetCount(); ++i) {
+    // Entries that share a definition (as imported dictionaries often do)
+    // share one body in the index.
+    std::unordered_map<std::string, int64_t> ids;
+    bool stepped = true;
+    for (int32_t i = 0; i < d.GetCount() && stepped; ++i) {
       const std::string headword = ToUtf8(d.GetHeadwordText(i));
-      const std::string body = DefinitionText(d, i);
+      std::string definition = DefinitionText(d, i);
+      auto [at, added] = ids.emplace(std::move(definition), static_cast<int64_t>(ids.size()));
+      if (added) {
+        for (sqlite3_stmt* st : {body, text}) {
+          sqlite3_bind_int64(st, 1, at->second);
+          sqlite3_bind_text(st, 2, at->first.data(), static_cast<int>(at->first.size()), SQLITE_STATIC);
+          stepped = stepped && sqlite3_step(st) == SQLITE_DONE;
+          sqlite3_reset(st);
+        }
+      }
       sqlite3_bind_int64(insert, 1, i);
       sqlite3_bind_text(insert, 2, headword.data(), static_cast<int>(headword.size()), SQLITE_TRANSIENT);
-      sqlite3_bind_text(insert, 3, body.data(), static_cast<int>(body.size()), SQLITE_TRANSIENT);
-      if (sqlite3_step(insert) != SQLITE_DONE) {
-        const std::string message = sqlite3_errmsg(db.get());
-        sqlite3_finalize(insert);
-        return fail(message);
-      }
+      sqlite3_bind_int64(insert, 3, at->second);
+      stepped = stepped && sqlite3_step(insert) == SQLITE_DONE;
       sqlite3_reset(insert);
+    }
+    sqlite3_finalize(body);
+    sqlite3_finalize(text);
+    if (!stepped) {
+      const std::string message = sqlite3_errmsg(db.get());
+      sqlite3_finalize(insert);
+      return fail(message);
     }
     sqlite3_finalize(insert);
     char meta[256];
     std::snprintf(meta, sizeof meta,
                   "INSERT INTO meta VALUES('version', %lld), ('length', %lld), ('mtime_ns', %lld),"
                   " ('count', %lld);"
-                  "INSERT INTO entries(entries) VALUES('optimize'); COMMIT;",
+                  "CREATE INDEX entries_by_body ON entries(body);"
+                  "INSERT INTO texts(texts) VALUES('optimize'); COMMIT;",
                   static_cast<long long>(kIndexVersion), static_cast<long long>(stamp.length),
                   static_cast<long long>(stamp.mtimeNs), static_cast<long long>(stamp.count));
     if (!Exec(db.get(), meta)) return fail(sqlite3_errmsg(db.get()));
@@ -176,9 +206,13 @@ bool Search(const std::string& hostPath, const std::vector<std::string>& terms, 
     return false;
   }
   sqlite3_stmt* st = nullptr;
+  // One hit a definition; the entries that share it named together.
   const char* sql =
-      "SELECT rowid, headword, snippet(entries, 1, ?2, ?3, '...', 16) FROM entries"
-      " WHERE entries MATCH ?1 ORDER BY rank LIMIT ?4";
+      "SELECT (SELECT min(entry) FROM entries WHERE body = t.rowid),"
+      " (SELECT group_concat(headword, ', ') FROM"
+      "   (SELECT headword FROM entries WHERE body = t.rowid ORDER BY entry LIMIT 4)),"
+      " snippet(texts, 0, ?2, ?3, '...', 16) FROM texts AS t"
+      " WHERE texts MATCH ?1 ORDER BY rank LIMIT ?4";
   if (sqlite3_prepare_v2(db.get(), sql, -1, &st, nullptr) != SQLITE_OK) {
     *error = SearchIndexPath(hostPath) + ": " + sqlite3_errmsg(db.get());
     return false;

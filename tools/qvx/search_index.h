@@ -6,9 +6,11 @@
 //
 //   meta(key TEXT PRIMARY KEY, value INTEGER): "version", "length",
 //       "mtime_ns", "count" of the dictionary indexed
-//   entries: fts5(headword UNINDEXED, body), rowid = entry index; body is the
-//       definition as `qvx lookup` prints it; tokenizer unicode61 with
-//       diacritics removed
+//   bodies(id INTEGER PRIMARY KEY, body TEXT): each distinct definition as
+//       `qvx lookup` prints it (entries often share one)
+//   entries(entry INTEGER PRIMARY KEY, headword TEXT, body INTEGER)
+//   texts: fts5(body), its content the bodies table; tokenizer unicode61
+//       with diacritics removed
 //
 // A file that SQLite refuses or whose meta does not match is replaced whole
 // (built under a temporary name, then renamed over it).
@@ -22,8 +24,8 @@ class FileDictionary;
 namespace qvx {
 
 struct SearchHit {
-  int32_t entry;
-  std::string headword;
+  int32_t entry;         // the first entry with the definition
+  std::string headword;  // the headwords of up to four entries that share it
   std::string context;  // a line of the definition, the words between marks
 };
 
