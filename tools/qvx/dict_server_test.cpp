@@ -123,6 +123,16 @@ class Client {
       if (code != 150) inText = true;
     }
   }
+  // Sends what the socket takes without waiting; returns the bytes sent.
+  size_t SendSome(const std::string& bytes) {
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+      const ssize_t put = send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (put <= 0) break;
+      sent += static_cast<size_t>(put);
+    }
+    return sent;
+  }
   bool Closed() {
     char c;
     return recv(fd_, &c, 1, 0) == 0;
@@ -132,6 +142,15 @@ class Client {
   int fd_ = -1;
   std::string buffer_;
 };
+
+// The peak resident memory of a process, KiB (VmHWM); 0 when unknown.
+long PeakKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.compare(0, 6, "VmHWM:") == 0) return std::atol(line.c_str() + 6);
+  }
+  return 0;
+}
 
 std::string RunShell(const std::string& command) {
   std::string out;
@@ -276,11 +295,14 @@ TEST_F(DictServerTest, BadClientsStallNoOne) {
   Client binary(server_->port());
   binary.Line();
   binary.Send(std::string("\0\xFF\r\n", 4));
+  const long before = PeakKiB(server_->pid());
   Client slow(server_->port());
   slow.Line();
   std::string flood;
-  for (int i = 0; i < 20000; ++i) flood += "DEFINE * dog\r\n";
-  slow.Send(flood.substr(0, 200000));
+  for (int i = 0; i < 100000; ++i) flood += "DEFINE * dog\r\n";
+  // As much as the sockets take: answered in full, these would be about 30 MB.
+  const size_t sent = slow.SendSome(flood);
+  EXPECT_GT(sent, 100000u);
 
   Client polite(server_->port());
   ASSERT_EQ(polite.Line().substr(0, 4), "220 ");
@@ -293,6 +315,8 @@ TEST_F(DictServerTest, BadClientsStallNoOne) {
   EXPECT_EQ(binary.Line().substr(0, 4), "500 ");
   half.Send("og\r\n");
   EXPECT_EQ(half.Reply()[0], "150 1 definition retrieved");
+  // The reader that does not read holds about one reply of the server's memory.
+  EXPECT_LT(PeakKiB(server_->pid()) - before, 4096) << before;
 }
 
 TEST_F(DictServerTest, AThousandIdleConnectionsLeaveRoomForMore) {

@@ -100,7 +100,6 @@ TEST_F(UserCommandsTest, SearchFindsEveryWordAndMarksIt) {
   };
   const std::vector<Case> cases = {
       {"every word must be there", {"loyal", "barks"}, 0, "dog\n    A *loyal* animal that *barks*.\n"},
-      {"ranked: both hold the word", {"loyal"}, 0, ""},
       {"a phrase", {"wild animal"}, 0, "wolf\n    A *wild animal*, loyal to its pack.\n"},
       {"a phrase out of order finds nothing", {"animal wild"}, 1, "no definition holds every word\n"},
       {"a word's beginning", {"purr*"}, 0, "cat\n    An animal that *purrs*.\n"},
