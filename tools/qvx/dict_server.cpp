@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -292,10 +293,21 @@ int RunDictServer(const DictLibrary& library, const ServeOptions& options) {
     length = sizeof *a4;
   }
   // Room for every connection's descriptor.
+  // Room for every connection's descriptor; fewer connections where the
+  // system gives fewer descriptors, so that accept never runs out of them
+  // (a listener left readable would keep the loop spinning).
+  ServeOptions bounded = options;
   rlimit files;
-  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
-    files.rlim_cur = files.rlim_max;
-    setrlimit(RLIMIT_NOFILE, &files);
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0) {
+    if (files.rlim_cur < files.rlim_max) {
+      files.rlim_cur = files.rlim_max;
+      setrlimit(RLIMIT_NOFILE, &files);
+      getrlimit(RLIMIT_NOFILE, &files);
+    }
+    if (files.rlim_cur != RLIM_INFINITY) {
+      const long room = static_cast<long>(files.rlim_cur) - 32;
+      bounded.maxConnections = static_cast<int>(std::max(1L, std::min<long>(room, options.maxConnections)));
+    }
   }
   const int listener = socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   const int one = 1;
@@ -321,7 +333,7 @@ int RunDictServer(const DictLibrary& library, const ServeOptions& options) {
   signal(SIGPIPE, SIG_IGN);
 
   if (options.workers <= 1) {
-    Loop loop(library, options, listener, false);
+    Loop loop(library, bounded, listener, false);
     const int rc = loop.Run();
     close(listener);
     return rc;
@@ -330,7 +342,7 @@ int RunDictServer(const DictLibrary& library, const ServeOptions& options) {
   for (int w = 0; w < options.workers; ++w) {
     const pid_t pid = fork();
     if (pid == 0) {
-      Loop loop(library, options, listener, true);
+      Loop loop(library, bounded, listener, true);
       _exit(loop.Run());
     }
     if (pid > 0) workers.push_back(pid);
