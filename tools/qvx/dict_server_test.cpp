@@ -200,6 +200,7 @@ Server* DictServerTest::server_ = nullptr;
 
 TEST_F(DictServerTest, TheDictClientGetsWhatItAsks) {
   ASSERT_GT(server_->port(), 0);
+  ASSERT_EQ(access("/usr/bin/dict", X_OK), 0) << "Debian's dict client is needed (package dict)";
   struct Case {
     const char* args;
     std::vector<std::string> has;
