@@ -11,6 +11,7 @@
 
 #include "app/engine/file_dictionary.h"
 #include "app/engine/headword_search.h"
+#include "tools/qvx/host_paths.h"
 #include "tools/qvx/output_file.h"
 
 namespace qvx {
@@ -121,6 +122,10 @@ std::u16string HeadwordBase(std::u16string_view h) {
     }
   }
   return std::u16string(h);
+}
+
+std::string HeadwordKeys::SidecarPath(const std::string& hostPath) {
+  return DerivedFilePath(hostPath, ".keys");
 }
 
 HeadwordKeys::~HeadwordKeys() {

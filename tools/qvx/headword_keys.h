@@ -4,7 +4,8 @@
 // as "(2)" dropped), its key being the headword with letter case and the
 // collation's letter folding removed (FoldKey).
 //
-// Kept in a sidecar file beside the dictionary, FILE.keys, rebuilt when the
+// Kept in a sidecar file beside the dictionary, FILE.keys (in the user's cache
+// folder when the dictionary's folder is read-only), rebuilt when the
 // dictionary's length, modification time or count differ from those recorded.
 // All numbers little-endian:
 //
@@ -74,8 +75,9 @@ class HeadwordKeys {
   // The units records k and k + 1 share, at most 255. REQUIRES: k + 1 < Size().
   size_t SharedWithNext(int32_t k) const { return shared_[k]; }
 
-  // The sidecar's path for a dictionary's host path.
-  static std::string SidecarPath(const std::string& hostPath) { return hostPath + ".keys"; }
+  // The sidecar's path for a dictionary's host path: beside it, or in the
+  // cache folder when its folder is read-only (DerivedFilePath).
+  static std::string SidecarPath(const std::string& hostPath);
 
  private:
   HeadwordKeys() = default;

@@ -11,6 +11,7 @@
 
 #include "app/engine/file_dictionary.h"
 #include "platform/sys/file_system.h"
+#include "tools/qvx/host_paths.h"
 #include "tools/qvx/lookup_text.h"
 
 namespace qvx {
@@ -69,7 +70,7 @@ bool ReadStamp(sqlite3* db, Stamp* stamp, int64_t* version) {
 
 }  // namespace
 
-std::string SearchIndexPath(const std::string& hostPath) { return hostPath + ".fts"; }
+std::string SearchIndexPath(const std::string& hostPath) { return DerivedFilePath(hostPath, ".fts"); }
 
 bool SearchIndexIsCurrent(FileDictionary& d, const std::string& hostPath) {
   Stamp want, have;

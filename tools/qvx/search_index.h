@@ -1,6 +1,7 @@
 #pragma once
 // The full-text index of a dictionary's definitions: an SQLite database with
-// an FTS5 table beside the dictionary, FILE.fts, made by `qvx index` or on
+// an FTS5 table beside the dictionary, FILE.fts (in the user's cache folder
+// when the dictionary's folder is read-only), made by `qvx index` or on
 // the first search, and made again when the dictionary's length,
 // modification time or count differ from those it records.
 //
@@ -29,7 +30,8 @@ struct SearchHit {
   std::string context;  // a line of the definition, the words between marks
 };
 
-// The index's path for a dictionary's host path.
+// The index's path for a dictionary's host path: beside it, or in the cache
+// folder when its folder is read-only (DerivedFilePath).
 std::string SearchIndexPath(const std::string& hostPath);
 // True when the index beside hostPath is current for d.
 bool SearchIndexIsCurrent(FileDictionary& d, const std::string& hostPath);
