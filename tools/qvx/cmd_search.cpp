@@ -91,7 +91,7 @@ int RunSearch(const Command& self, const CommandArgs& args) {
     if (!d || !EnsureIndex(*d, u.path)) return kExitFailure;
     std::vector<SearchHit> hits;
     std::string error;
-    if (!Search(u.path, texts, limit, json ? "[" : open, json ? "]" : close, &hits, &error)) {
+    if (!Search(u.path, texts, limit, json ? "*" : open, json ? "*" : close, &hits, &error)) {
       return Failure(error);
     }
     if (json) {
@@ -144,6 +144,9 @@ const CommandRegistrar kSearch(
      "user's dictionaries are searched (qvx dictionaries), or those -d names.\n"
      "The index is DICT.fts, made on first use and again when DICT changes\n"
      "(qvx index makes it at once). At most --limit results a dictionary (20).\n"
+     "Entries that share one definition are one result, their headwords together.\n"
+     "--json prints one object a dictionary: dictionary, title, and hits (entry,\n"
+     "headword, context with the words *between stars*).\n"
      "Exit status 1 when no entry holds the words.",
      {"--json"},
      &RunSearch});
