@@ -67,8 +67,11 @@ int RunSearch(const Command& self, const CommandArgs& args) {
     break;
   }
   std::vector<UserDictionary> dictionaries;
+  const bool named = texts.size() >= 2 && names.empty() && IsDictionaryPath(texts[0]);
   if (texts.size() >= 2 && names.empty() && IsDictionaryPath(texts[0])) {
-    dictionaries.push_back({"", texts[0]});
+    std::string stem = texts[0].substr(texts[0].find_last_of('/') + 1);
+    if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".qvx") == 0) stem.resize(stem.size() - 4);
+    dictionaries.push_back({stem, texts[0]});
     texts.erase(texts.begin());
   } else {
     std::string error;
@@ -83,7 +86,7 @@ int RunSearch(const Command& self, const CommandArgs& args) {
   const std::string close = terminal ? "\x1b[22m" : json ? "" : "*";
   installFolder.clear();
   cardIndex = -1;
-  const bool headed = dictionaries.size() > 1 || !names.empty() || dictionaries[0].name.size() > 0;
+  const bool headed = dictionaries.size() > 1 || !names.empty() || !named;
   bool any = false;
   std::string out;
   for (const UserDictionary& u : dictionaries) {
