@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "tools/qvx/utf8_check.h"
 
@@ -45,6 +46,42 @@ std::string PathToHost(std::u16string_view path) {
   }
   out += ToUtf8(path.substr(run));
   return out;
+}
+
+std::string UserDataFolder() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  if (data && data[0] == '/') return std::string(data) + "/wordmere";
+  const char* home = std::getenv("HOME");
+  if (!home || !*home) return "";
+  return std::string(home) + "/.local/share/wordmere";
+}
+
+std::string DerivedFilePath(const std::string& hostPath, const std::string& suffix) {
+  const size_t slash = hostPath.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : hostPath.substr(0, slash);
+  if (access(folder.c_str(), W_OK | X_OK) == 0) return hostPath + suffix;
+  std::string cache;
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  const char* home = std::getenv("HOME");
+  if (xdg && xdg[0] == '/') {
+    cache = std::string(xdg) + "/wordmere";
+  } else if (home && *home) {
+    cache = std::string(home) + "/.cache/wordmere";
+  } else {
+    return hostPath + suffix;
+  }
+  char* absolute = realpath(hostPath.c_str(), nullptr);
+  if (absolute == nullptr) return hostPath + suffix;
+  std::string name = absolute;
+  std::free(absolute);
+  for (char& c : name) {
+    if (c == '/') c = '%';
+  }
+  // Each folder of the cache path, made as needed (only the user reads it).
+  for (size_t at = 1; at <= cache.size(); ++at) {
+    if (at == cache.size() || cache[at] == '/') mkdir(cache.substr(0, at).c_str(), 0700);
+  }
+  return cache + "/" + name + suffix;
 }
 
 namespace {

@@ -18,6 +18,18 @@ namespace qvx {
 std::u16string PathFromHost(std::string_view bytes);
 std::string PathToHost(std::u16string_view path);
 
+// The user's data folder: $XDG_DATA_HOME/wordmere, by default
+// ~/.local/share/wordmere (a relative XDG_DATA_HOME is ignored). Empty when
+// HOME is not set either.
+std::string UserDataFolder();
+
+// Where a file made from the dictionary at hostPath is kept: beside it,
+// hostPath + suffix, when its folder takes new files; else in the user's
+// cache folder ($XDG_CACHE_HOME/wordmere, by default ~/.cache/wordmere),
+// named by the dictionary's absolute path with each '/' as '%' (the cache
+// folder is made when needed). hostPath + suffix when neither can be had.
+std::string DerivedFilePath(const std::string& hostPath, const std::string& suffix);
+
 // The file system qvx runs with: the host's, with paths as above.
 class HostBytesFileSystem : public FileSystem {
  public:

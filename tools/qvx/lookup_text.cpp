@@ -12,7 +12,11 @@
 #include "platform/html/html_messages.h"
 #include "platform/sys/file_system.h"
 #include "tools/qvx/command.h"
+#include "tools/qvx/headword_keys.h"
+#include "tools/qvx/host_paths.h"
 #include "tools/qvx/import.h"
+#include "tools/qvx/pattern.h"
+#include "tools/qvx/suggest.h"
 
 namespace qvx {
 namespace {
@@ -170,8 +174,9 @@ std::vector<int32_t> Resolve(FileDictionary& d, HeadwordSearch& search, const st
   *at = index;
   if (exact) return {index};
   const int32_t count = d.GetCount();
-  const int32_t first = std::max<int32_t>(0, index - kScan);
-  const int32_t last = std::min<int32_t>(count, index + kScan);
+  // Widened: index may be as large as the count, which may be INT32_MAX.
+  const int32_t first = static_cast<int32_t>(std::max<int64_t>(0, int64_t{index} - kScan));
+  const int32_t last = static_cast<int32_t>(std::min<int64_t>(count, int64_t{index} + kScan));
   std::vector<int32_t> same, folded;
   std::vector<std::u16string> foldedBases;
   const std::string want = Fold(word);
@@ -242,7 +247,13 @@ class Lookup::Impl {
   // Appends what word gives to out; false when it was not found.
   bool One(const std::string& word, std::string* out) {
     int32_t at = 0;
-    const std::vector<int32_t> found = Resolve(d_, search_, FromUtf8(word), &at);
+    const std::u16string wide = FromUtf8(word);
+    std::vector<int32_t> found = Resolve(d_, search_, wide, &at);
+    if (found.empty() && wide.find(u'\\') != std::u16string::npos) {
+      int32_t unused = 0;
+      found = Resolve(d_, search_, Unescape(wide), &unused);
+    }
+    if (found.empty() && HasWildcards(wide)) return Pattern(word, wide, out);
     if (json_) {
       *out += "{\"word\":";
       JsonString(out, word);
@@ -281,10 +292,68 @@ class Lookup::Impl {
   }
 
  private:
+  // The headword keys, made on first use; null when the dictionary has none.
+  const HeadwordKeys* Keys() {
+    if (!keysTried_) {
+      keysTried_ = true;
+      keys_ = HeadwordKeys::ForDictionary(d_, PathToHost(d_.GetPath()));
+    }
+    return keys_.get();
+  }
+
+  // The base headword of record k of the keys.
+  std::string RecordText(int32_t k) {
+    return ToUtf8(HeadwordBase(d_.GetHeadwordText(keys_->Entry(k))));
+  }
+
+  // Lists the headwords that match a pattern; false when none does.
+  bool Pattern(const std::string& word, const std::u16string& wide, std::string* out) {
+    std::vector<int32_t> records;
+    if (Keys()) records = MatchRecords(*keys_, wide);
+    std::sort(records.begin(), records.end(),
+              [&](int32_t a, int32_t b) { return keys_->Entry(a) < keys_->Entry(b); });
+    if (json_) {
+      *out += "{\"word\":";
+      JsonString(out, word);
+      *out += records.empty() ? ",\"found\":false,\"matches\":[" : ",\"found\":true,\"matches\":[";
+      for (size_t k = 0; k < records.size(); ++k) {
+        *out += k ? ",{\"entry\":" : "{\"entry\":";
+        *out += std::to_string(keys_->Entry(records[k])) + ",\"headword\":";
+        JsonString(out, RecordText(records[k]));
+        *out += "}";
+      }
+      *out += "]}\n";
+      return !records.empty();
+    }
+    if (any_) *out += "\n";
+    any_ = true;
+    if (records.empty()) {
+      *out += "no headword matches \"" + word + "\"\n";
+      return false;
+    }
+    for (int32_t k : records) *out += RecordText(k) + "\n";
+    return true;
+  }
+
   void Miss(const std::string& word, int32_t index, std::string* out) {
     const int64_t first = std::max<int64_t>(0, int64_t{index} - kNeighbours);
     const int64_t last = std::min<int64_t>(d_.GetCount(), int64_t{index} + kNeighbours);
+    std::vector<std::string> suggestions;
+    if (Keys()) {
+      for (const Suggestion& s : Suggest(*keys_, FoldKey(FromUtf8(word)))) {
+        suggestions.push_back(RecordText(s.record));
+      }
+    }
     if (json_) {
+      // "suggestions" only when there are some: the shape stays as it was.
+      if (!suggestions.empty()) {
+        *out += ",\"suggestions\":[";
+        for (size_t k = 0; k < suggestions.size(); ++k) {
+          if (k) *out += ",";
+          JsonString(out, suggestions[k]);
+        }
+        *out += "]";
+      }
       *out += ",\"nearest\":[";
       for (int64_t i = first; i < last; ++i) {
         if (i > first) *out += ",";
@@ -295,7 +364,13 @@ class Lookup::Impl {
     }
     if (any_) *out += "\n";
     any_ = true;
-    *out += "\"" + word + "\" is not in the dictionary; nearest headwords:\n";
+    if (suggestions.empty()) {
+      *out += "\"" + word + "\" is not in the dictionary; nearest headwords:\n";
+    } else {
+      *out += "\"" + word + "\" is not in the dictionary; perhaps you mean:\n";
+      for (const std::string& s : suggestions) *out += "  " + s + "\n";
+      *out += "nearest headwords:\n";
+    }
     for (int64_t i = first; i < last; ++i) {
       if (i == index) *out += "  -> (" + word + " would stand here)\n";
       *out += "  " + ToUtf8(d_.GetHeadwordText(static_cast<int32_t>(i))) + "\n";
@@ -308,6 +383,8 @@ class Lookup::Impl {
   bool json_;
   Style style_;
   bool any_ = false;  // something was written: a blank line goes before the next
+  bool keysTried_ = false;
+  std::unique_ptr<HeadwordKeys> keys_;
 };
 
 
@@ -320,6 +397,18 @@ std::string RenderDefinitionText(std::string_view html, bool terminal) {
   Style style;
   style.terminal = terminal;
   return RenderDefinition(html, style);
+}
+
+std::vector<int32_t> FindEntries(FileDictionary& d, HeadwordSearch& search,
+                                 const std::u16string& word) {
+  int32_t at = 0;
+  return Resolve(d, search, word, &at);
+}
+
+std::string DefinitionText(FileDictionary& d, int32_t entry) {
+  PageCollector page;
+  d.ShowDefinition(&page, entry, 1);
+  return RenderDefinition(DefinitionHtml(page.page, d.GetRightsNotice()), {});
 }
 
 }  // namespace qvx

@@ -9,8 +9,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class FileDictionary;
+class HeadwordSearch;
 
 namespace qvx {
 
@@ -37,5 +39,12 @@ class Lookup {
 // bold, italic and underline as terminal attributes when terminal, every
 // other tag dropped.
 std::string RenderDefinitionText(std::string_view html, bool terminal);
+
+// The entries word names under the rules above (search attached to d); empty
+// when none.
+std::vector<int32_t> FindEntries(FileDictionary& d, HeadwordSearch& search,
+                                 const std::u16string& word);
+// Entry i's definition as `qvx lookup` prints it to a pipe (no heading).
+std::string DefinitionText(FileDictionary& d, int32_t entry);
 
 }  // namespace qvx

@@ -1,0 +1,242 @@
+#include "tools/qvx/search_index.h"
+
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <unordered_map>
+
+#include "app/engine/file_dictionary.h"
+#include "platform/sys/file_system.h"
+#include "tools/qvx/host_paths.h"
+#include "tools/qvx/lookup_text.h"
+
+namespace qvx {
+namespace {
+
+constexpr int64_t kIndexVersion = 2;
+
+struct Stamp {
+  int64_t length = -1;
+  int64_t mtimeNs = -1;
+  int64_t count = -1;
+};
+
+bool StampOf(const std::string& hostPath, int32_t count, Stamp* stamp) {
+  struct stat st;
+  if (stat(hostPath.c_str(), &st) != 0) return false;
+  stamp->length = st.st_size;
+  stamp->mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  stamp->count = count;
+  return true;
+}
+
+struct Closer {
+  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using Database = std::unique_ptr<sqlite3, Closer>;
+
+Database OpenIndex(const std::string& path, int flags) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+    sqlite3_close_v2(db);
+    return nullptr;
+  }
+  sqlite3_busy_timeout(db, 2000);
+  return Database(db);
+}
+
+bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+// The meta of an open index; false when it has none that can be read.
+bool ReadStamp(sqlite3* db, Stamp* stamp, int64_t* version) {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT key, value FROM meta", -1, &st, nullptr) != SQLITE_OK) return false;
+  int seen = 0;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    const std::string key = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    const int64_t value = sqlite3_column_int64(st, 1);
+    if (key == "length") stamp->length = value, ++seen;
+    if (key == "mtime_ns") stamp->mtimeNs = value, ++seen;
+    if (key == "count") stamp->count = value, ++seen;
+    if (key == "version") *version = value, ++seen;
+  }
+  sqlite3_finalize(st);
+  return seen == 4;
+}
+
+}  // namespace
+
+std::string SearchIndexPath(const std::string& hostPath) { return DerivedFilePath(hostPath, ".fts"); }
+
+bool SearchIndexIsCurrent(FileDictionary& d, const std::string& hostPath) {
+  Stamp want, have;
+  int64_t version = 0;
+  if (!StampOf(hostPath, d.GetCount(), &want)) return false;
+  struct stat st;
+  if (stat(SearchIndexPath(hostPath).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  Database db = OpenIndex(SearchIndexPath(hostPath), SQLITE_OPEN_READONLY);
+  return db && ReadStamp(db.get(), &have, &version) && version == kIndexVersion &&
+         have.length == want.length && have.mtimeNs == want.mtimeNs && have.count == want.count;
+}
+
+bool BuildSearchIndex(FileDictionary& d, const std::string& hostPath, std::string* error) {
+  Stamp stamp;
+  if (!StampOf(hostPath, d.GetCount(), &stamp)) {
+    *error = hostPath + ": cannot be looked at";
+    return false;
+  }
+  const std::string target = SearchIndexPath(hostPath);
+  std::string temporary = target + ".XXXXXX";
+  const int fd = mkstemp(temporary.data());
+  if (fd < 0) {
+    *error = "cannot make " + target + ": the folder does not take new files";
+    return false;
+  }
+  close(fd);
+  auto fail = [&](const std::string& what) {
+    *error = "cannot make " + target + ": " + what;
+    unlink(temporary.c_str());
+    return false;
+  };
+  {
+    Database db = OpenIndex(temporary, SQLITE_OPEN_READWRITE);
+    if (!db) return fail("SQLite cannot open it");
+    if (!Exec(db.get(), "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN;"
+                        "CREATE TABLE meta(key TEXT PRIMARY KEY, value INTEGER);"
+                        "CREATE TABLE bodies(id INTEGER PRIMARY KEY, body TEXT);"
+                        "CREATE TABLE entries(entry INTEGER PRIMARY KEY, headword TEXT, body INTEGER);"
+                        "CREATE VIRTUAL TABLE texts USING fts5(body, content='bodies',"
+                        " content_rowid='id', tokenize='unicode61 remove_diacritics 2');")) {
+      return fail(sqlite3_errmsg(db.get()));
+    }
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_stmt* body = nullptr;
+    sqlite3_stmt* text = nullptr;
+    auto prepare = [&](const char* sql, sqlite3_stmt** st) {
+      return sqlite3_prepare_v2(db.get(), sql, -1, st, nullptr) == SQLITE_OK;
+    };
+    if (!prepare("INSERT INTO entries VALUES(?, ?, ?)", &insert) ||
+        !prepare("INSERT INTO bodies VALUES(?, ?)", &body) ||
+        !prepare("INSERT INTO texts(rowid, body) VALUES(?, ?)", &text)) {
+      const std::string message = sqlite3_errmsg(db.get());
+      sqlite3_finalize(insert);
+      sqlite3_finalize(body);
+      sqlite3_finalize(text);
+      return fail(message);
+    }
+    // Entries that share a definition (as imported dictionaries often do)
+    // share one body in the index.
+    std::unordered_map<std::string, int64_t> ids;
+    bool stepped = true;
+    for (int32_t i = 0; i < d.GetCount() && stepped; ++i) {
+      const std::string headword = ToUtf8(d.GetHeadwordText(i));
+      std::string definition = DefinitionText(d, i);
+      auto [at, added] = ids.emplace(std::move(definition), static_cast<int64_t>(ids.size()));
+      if (added) {
+        for (sqlite3_stmt* st : {body, text}) {
+          sqlite3_bind_int64(st, 1, at->second);
+          sqlite3_bind_text(st, 2, at->first.data(), static_cast<int>(at->first.size()), SQLITE_STATIC);
+          stepped = stepped && sqlite3_step(st) == SQLITE_DONE;
+          sqlite3_reset(st);
+        }
+      }
+      sqlite3_bind_int64(insert, 1, i);
+      sqlite3_bind_text(insert, 2, headword.data(), static_cast<int>(headword.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_int64(insert, 3, at->second);
+      stepped = stepped && sqlite3_step(insert) == SQLITE_DONE;
+      sqlite3_reset(insert);
+    }
+    sqlite3_finalize(body);
+    sqlite3_finalize(text);
+    if (!stepped) {
+      const std::string message = sqlite3_errmsg(db.get());
+      sqlite3_finalize(insert);
+      return fail(message);
+    }
+    sqlite3_finalize(insert);
+    char meta[256];
+    std::snprintf(meta, sizeof meta,
+                  "INSERT INTO meta VALUES('version', %lld), ('length', %lld), ('mtime_ns', %lld),"
+                  " ('count', %lld);"
+                  "CREATE INDEX entries_by_body ON entries(body);"
+                  "INSERT INTO texts(texts) VALUES('optimize'); COMMIT;",
+                  static_cast<long long>(kIndexVersion), static_cast<long long>(stamp.length),
+                  static_cast<long long>(stamp.mtimeNs), static_cast<long long>(stamp.count));
+    if (!Exec(db.get(), meta)) return fail(sqlite3_errmsg(db.get()));
+  }
+  chmod(temporary.c_str(), 0644);
+  if (rename(temporary.c_str(), target.c_str()) != 0) return fail("it cannot be renamed into place");
+  return true;
+}
+
+std::string SearchQuery(const std::vector<std::string>& terms) {
+  std::string query;
+  for (const std::string& term : terms) {
+    std::string text = term;
+    bool prefix = false;
+    if (text.size() >= 2 && text.back() == '*' && text[text.size() - 2] != '\\') {
+      text.pop_back();
+      prefix = true;
+    }
+    std::string quoted = "\"";
+    for (size_t k = 0; k < text.size(); ++k) {
+      if (text[k] == '\\' && k + 1 < text.size() && text[k + 1] == '*') continue;
+      quoted += text[k] == '"' ? std::string("\"\"") : std::string(1, text[k]);
+    }
+    quoted += '"';
+    if (quoted == "\"\"") continue;
+    if (!query.empty()) query += " AND ";
+    query += quoted + (prefix ? "*" : "");
+  }
+  return query;
+}
+
+bool Search(const std::string& hostPath, const std::vector<std::string>& terms, int limit,
+            const std::string& open, const std::string& close, std::vector<SearchHit>* hits,
+            std::string* error) {
+  hits->clear();
+  const std::string query = SearchQuery(terms);
+  if (query.empty()) return true;
+  Database db = OpenIndex(SearchIndexPath(hostPath), SQLITE_OPEN_READONLY);
+  if (!db) {
+    *error = SearchIndexPath(hostPath) + ": cannot be opened";
+    return false;
+  }
+  sqlite3_stmt* st = nullptr;
+  // One hit a definition; the entries that share it named together.
+  const char* sql =
+      "SELECT (SELECT min(entry) FROM entries WHERE body = t.rowid),"
+      " (SELECT group_concat(headword, ', ') FROM"
+      "   (SELECT headword FROM entries WHERE body = t.rowid ORDER BY entry LIMIT 4)),"
+      " snippet(texts, 0, ?2, ?3, '...', 16) FROM texts AS t"
+      " WHERE texts MATCH ?1 ORDER BY rank LIMIT ?4";
+  if (sqlite3_prepare_v2(db.get(), sql, -1, &st, nullptr) != SQLITE_OK) {
+    *error = SearchIndexPath(hostPath) + ": " + sqlite3_errmsg(db.get());
+    return false;
+  }
+  sqlite3_bind_text(st, 1, query.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(st, 2, open.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(st, 3, close.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_int(st, 4, limit);
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    SearchHit hit;
+    hit.entry = static_cast<int32_t>(sqlite3_column_int64(st, 0));
+    if (const unsigned char* h = sqlite3_column_text(st, 1)) hit.headword = reinterpret_cast<const char*>(h);
+    if (const unsigned char* c = sqlite3_column_text(st, 2)) hit.context = reinterpret_cast<const char*>(c);
+    for (char& ch : hit.context) {
+      if (ch == '\n' || ch == '\r' || ch == '\t') ch = ' ';
+    }
+    hits->push_back(std::move(hit));
+  }
+  const bool ok = rc == SQLITE_DONE;
+  if (!ok) *error = SearchIndexPath(hostPath) + ": " + sqlite3_errmsg(db.get());
+  sqlite3_finalize(st);
+  return ok;
+}
+
+}  // namespace qvx

@@ -1,0 +1,137 @@
+// qvx search and the user's dictionaries, run as a user would, with
+// XDG_DATA_HOME pointed at a folder made here.
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/testing/temp_folder.h"
+#include "tools/qvx/qvx_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class UserCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(temp_.Path().empty());
+    data_ = fs::path(temp_.Path()) / "data";
+    const fs::path bundled = data_ / "wordmere/device/Program Files/Maker/Finance";
+    fs::create_directories(bundled);
+    fs::create_directories(data_ / "wordmere/device/Dictionaries/copy");
+    fs::create_directories(data_ / "wordmere/dictionaries");
+    Build(bundled / "fin.qvx", "Finance Title",
+          "bank\tA place that keeps money.\nbond\tA loan that pays interest.\n");
+    // A dictionary the reader linked into its device folder is not the bundled one.
+    Build(data_ / "wordmere/device/Dictionaries/copy/copy.qvx", "Copy Title", "copy\tA copy.\n");
+    Build(data_ / "wordmere/dictionaries/animals.qvx", "Animals Title",
+          "dog\tA loyal animal that barks.\ncat\tAn animal that purrs.\n"
+          "wolf\tA wild animal, loyal to its pack.\n");
+    Build(data_ / "wordmere/dictionaries/rivers.qvx", "Rivers Title",
+          "bank\tThe land along a river.\n");
+    setenv("XDG_DATA_HOME", data_.c_str(), 1);
+  }
+  void TearDown() override { unsetenv("XDG_DATA_HOME"); }
+
+  void Build(const fs::path& out, const std::string& title, const std::string& entries) {
+    const fs::path source = out.string() + ".tsv";
+    std::ofstream(source, std::ios::binary)
+        << "#id: 3\n#name: N\n#title: " << title << "\n#rights: R\n#about: A\n" << entries;
+    ASSERT_EQ(RunQvx({"build", source.string(), out.string()}).code, 0) << out;
+  }
+  std::string Animals() { return (data_ / "wordmere/dictionaries/animals.qvx").string(); }
+
+  TempFolder temp_{"qvx_user_commands"};
+  fs::path data_;
+};
+
+TEST_F(UserCommandsTest, TheUserDictionariesAreTheBundledOneThenTheOwnByName) {
+  QvxRun r = RunQvx({"dictionaries"});
+  EXPECT_EQ(r.code, 0);
+  const std::string d = data_.string() + "/wordmere/";
+  EXPECT_EQ(r.out, "fin\tFinance Title\t2\t" + d + "device/Program Files/Maker/Finance/fin.qvx\n"
+                   "animals\tAnimals Title\t3\t" + d + "dictionaries/animals.qvx\n"
+                   "rivers\tRivers Title\t1\t" + d + "dictionaries/rivers.qvx\n");
+}
+
+TEST_F(UserCommandsTest, LookupWithoutAFileLooksInEach) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int code;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {"found in one", {"lookup", "dog"}, 0, "== Animals Title ==\ndog\nA loyal animal that barks.\n"},
+      {"found in two, each headed", {"lookup", "bank"}, 0,
+       "== Finance Title ==\nbank\nA place that keeps money.\n\n"
+       "== Rivers Title ==\nbank\nThe land along a river.\n"},
+      {"-d picks", {"lookup", "-d", "RIVERS", "bank"}, 0, "== Rivers Title ==\nbank\nThe land along a river.\n"},
+      {"-d takes a list", {"lookup", "-d", "animals,rivers", "bank"}, 0, "== Rivers Title ==\nbank\n"},
+      {"a miss everywhere shows each", {"lookup", "-d", "animals", "dgo"}, 1,
+       "== Animals Title ==\n\"dgo\" is not in the dictionary; perhaps you mean:\n  dog\n"},
+      {"a file still comes first", {"lookup", Animals(), "cat"}, 0, "cat\nAn animal that purrs.\n"},
+  };
+  for (const Case& c : cases) {
+    QvxRun r = RunQvx(c.args);
+    EXPECT_EQ(r.code, c.code) << c.what << "\n" << r.err;
+    EXPECT_EQ(r.out.substr(0, c.out.size()), c.out) << c.what << "\n" << r.out;
+  }
+  QvxRun none = RunQvx({"lookup", "-d", "nowhere", "dog"});
+  EXPECT_EQ(none.code, 1);
+  EXPECT_EQ(none.err, "qvx: no dictionary is named 'nowhere' (qvx dictionaries lists them)\n");
+  QvxRun json = RunQvx({"lookup", "-d", "animals", "cat", "--json"});
+  EXPECT_EQ(json.out.substr(0, 74),
+            "{\"dictionary\":\"animals\",\"title\":\"Animals Title\",\"word\":\"cat\",\"found\":true,");
+}
+
+TEST_F(UserCommandsTest, SearchFindsEveryWordAndMarksIt) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> terms;
+    int code;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {"every word must be there", {"loyal", "barks"}, 0, "dog\n    A *loyal* animal that *barks*.\n"},
+      {"a phrase", {"wild animal"}, 0, "wolf\n    A *wild animal*, loyal to its pack.\n"},
+      {"a phrase out of order finds nothing", {"animal wild"}, 1, "no definition holds every word\n"},
+      {"a word's beginning", {"purr*"}, 0, "cat\n    An animal that *purrs*.\n"},
+      {"query syntax is only text", {"NEAR(dog", "\"", "OR", "-x"}, 1, "no definition holds every word\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"search", Animals()};
+    args.insert(args.end(), c.terms.begin(), c.terms.end());
+    QvxRun r = RunQvx(args);
+    EXPECT_EQ(r.code, c.code) << c.what << "\n" << r.err;
+    EXPECT_EQ(r.out.substr(0, c.out.size()), c.out) << c.what << "\n" << r.out;
+  }
+  QvxRun both = RunQvx({"search", Animals(), "loyal"});
+  EXPECT_NE(both.out.find("dog\n"), std::string::npos);
+  EXPECT_NE(both.out.find("wolf\n"), std::string::npos);
+  QvxRun all = RunQvx({"search", "land"});
+  EXPECT_EQ(all.out, "== Rivers Title ==\nbank\n    The *land* along a river.\n");
+}
+
+TEST_F(UserCommandsTest, TheIndexFollowsTheDictionary) {
+  ASSERT_EQ(RunQvx({"index", Animals()}).code, 0);
+  ASSERT_TRUE(fs::exists(Animals() + ".fts"));
+  EXPECT_EQ(RunQvx({"search", Animals(), "howls"}).code, 1);
+  Build(Animals(), "Animals Title", "dog\tA loyal animal that howls.\n");
+  QvxRun r = RunQvx({"search", Animals(), "howls"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, "dog\n    A loyal animal that *howls*.\n");
+  // A damaged index is made again, never read as it is.
+  std::ofstream(Animals() + ".fts", std::ios::binary) << "SQLite format 3 but not really";
+  r = RunQvx({"search", Animals(), "howls"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "dog\n    A loyal animal that *howls*.\n");
+}
+
+}  // namespace
