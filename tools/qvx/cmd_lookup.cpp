@@ -68,7 +68,11 @@ int RunLookup(const Command& self, const CommandArgs& args) {
   std::vector<std::string> texts = args.texts;
   std::vector<std::string> names;
   if (!TakeDictionaryPicks(&texts, &names)) return UsageError(self, "-d takes a dictionary name (NAME, or NAME,NAME...)");
-  if (texts.empty()) return UsageError(self, "lookup takes [FILE] WORD...; WORD is missing");
+  // A dictionary file alone names no word (a word that is also a file's
+  // name is looked up in the user's dictionaries only with -d).
+  if (texts.empty() || (names.empty() && texts.size() == 1 && IsDictionaryPath(texts[0]))) {
+    return UsageError(self, "lookup takes [FILE] WORD... [-d NAME] [--json]; WORD is missing");
+  }
   const bool json = args.Has("--json");
   Style style;
   const char* noColor = std::getenv("NO_COLOR");

@@ -341,7 +341,7 @@ TEST_F(QvxTest, UsageErrorsNameTheArgumentAndWhereHelpIs) {
       {"an unknown option is a text too many", {"headwords", w, "--bogus"},
        "qvx: headwords takes FILE; '--bogus' is one argument too many", "headwords"},
       {"no word to look up", {"lookup", w},
-       "qvx: lookup takes FILE WORD... [--json]; WORD is missing", "lookup"},
+       "qvx: lookup takes [FILE] WORD... [-d NAME] [--json]; WORD is missing", "lookup"},
       {"no output of a build", {"build", Path("a.tsv")},
        "qvx: build takes [--text] SOURCE.tsv [SOURCE.tsv ...] OUT.qvx; OUT.qvx is missing",
        "build"},
