@@ -16,7 +16,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +29,7 @@
 #include "app/lookup/page_messages.h"
 #include "app/resources/strings.h"
 #include "app/shell/glossa_app.h"
+#include "app/card_links.h"
 #include "app/shell/program_state.h"
 #include "app/user_device.h"
 #include "hosts/sdl/sdl_host.h"
@@ -38,6 +38,7 @@
 #include "platform/fw/frame_wnd.h"
 #include "platform/host/headless_host.h"
 #include "platform/host/script_command.h"
+#include "platform/host/termination_signals.h"
 #include "platform/sys/device_file_system.h"
 #include "platform/sys/file_system.h"
 
@@ -86,19 +87,15 @@ void PrintUsage(FILE* to) {
 }
 
 // A storage card is a link at the device's root to a folder elsewhere. The
-// links this run made, removed again when the program ends however it ends.
+// links this run made, removed again when the program ends; those of a run
+// that was killed are removed by the next start (card_links.h).
+std::string cardDevice;
 std::vector<std::string> cardLinks;
 
 void RemoveCardLinks() {
   for (const std::string& link : cardLinks) unlink(link.c_str());
   cardLinks.clear();
-}
-
-// An interrupted program takes its cards out too (unlink is safe here).
-void RemoveCardLinksAndDie(int signalNumber) {
-  for (const std::string& link : cardLinks) unlink(link.c_str());
-  signal(signalNumber, SIG_DFL);
-  raise(signalNumber);
+  ForgetCardLinks(cardDevice);
 }
 
 // Inserts hostFolder as the next free card of the device folder. A root
@@ -120,7 +117,8 @@ bool InsertCard(const std::string& device, const std::string& hostFolder, int* n
     const std::string link = device + "/" + name;
     struct stat existing;
     if (lstat(link.c_str(), &existing) == 0) continue;
-    if (symlink(resolved, link.c_str()) != 0) {
+    // Recorded first: a run killed at any point leaves no link unrecorded.
+    if (!RecordCardLink(device, name, resolved) || symlink(resolved, link.c_str()) != 0) {
       std::fprintf(stderr, "wordmere: --card %s: cannot link it into %s\n", hostFolder.c_str(),
                    device.c_str());
       return false;
@@ -186,6 +184,7 @@ bool ParseNumber(const char* text, int low, int high, int* out) {
 int RunHeadless(const char* script) {
   HeadlessHost host;
   if (script && !host.LoadScript(script)) return kUsageError;
+  host.QuitOnTerminationSignals();
   host.SetStateProvider(ProgramStateJson);
   const int code = RunApplication(&host);
   if (code != 0) return code;
@@ -286,8 +285,11 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  // SIGINT, SIGTERM and SIGHUP end every host the way its close box does.
+  CatchTerminationSignals();
+  cardDevice = device;
+  RemoveStaleCardLinks(device);
   std::atexit(RemoveCardLinks);
-  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) signal(signalNumber, RemoveCardLinksAndDie);
   int slot = 0;
   for (const std::string& card : cards) {
     if (!InsertCard(device, card, &slot)) return kUsageError;

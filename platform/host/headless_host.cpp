@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/gfx/png_writer.h"
+#include "platform/host/termination_signals.h"
 #include "platform/sys/clock.h"
 
 namespace {
@@ -126,8 +127,22 @@ void HeadlessHost::Push(const HostEvent& event) { pending_.push_back(event); }
 
 void HeadlessHost::Present(const Surface& screen) { screen_ = &screen; }
 
+void HeadlessHost::QuitOnTerminationSignals() {
+  CatchTerminationSignals();
+  quitOnSignals_ = true;
+}
+
 bool HeadlessHost::NextEvent(HostEvent* event) {
-  while (pending_.empty()) {
+  for (;;) {
+    if (quitOnSignals_ && TerminationRequested() && !ended_) {
+      // What is queued is dropped: the program ends now, as by its close box.
+      pending_.clear();
+      HostEvent quit;
+      quit.kind = HostEvent::kQuit;
+      pending_.push_back(quit);
+      ended_ = true;
+    }
+    if (!pending_.empty()) break;
     if (ended_ || failed_ || next_ >= lines_.size()) {
       ended_ = true;
       return false;
