@@ -2,9 +2,14 @@
 // well as in its box, exit code 1, and whatever stood at the path left as
 // it was. And a refused history kept aside by a rename, whatever its size.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <functional>
@@ -88,6 +93,50 @@ TEST(ShutdownSaves, AFileThatCannotBeWrittenIsToldAndLeftAsItWas) {
     EXPECT_FALSE(fs::exists(path + ".new"));
     EXPECT_TRUE(HostFileExists(device.InstallFolder() + "/" + c.written));
   }
+}
+
+// A device folder that is full (here: a file-size limit, which stops
+// writes whoever runs the test): both files are reported, and both old
+// files stay whole.
+TEST(ShutdownSaves, AFullDeviceFolderKeepsTheOldFilesAndTellsOfBoth) {
+  Device device;
+  ASSERT_EQ(device.Run(LookUpAndKeep()).exitCode, 0);
+  const std::string history = ReadHostFile(device.InstallFolder() + "/fn_history");
+  const std::string list = ReadHostFile(device.InstallFolder() + "/fn_default.mwl");
+  ASSERT_FALSE(history.empty());
+  ASSERT_FALSE(list.empty());
+  const std::string script = device.Scratch() + "/full.script";
+  ASSERT_TRUE(WriteHostFile(script, "tap 90 60\ntype bond\n" + Tap(kFirstRow) + Tap(kMyWordBox)));
+  // The error stream is a pipe: a file would be held to the limit as well.
+  int err[2];
+  ASSERT_EQ(pipe(err), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(err[1], 2);
+    close(err[0]);
+    const int quiet = open("/dev/null", O_WRONLY);
+    dup2(quiet, 1);
+    signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
+    const struct rlimit limit = {16, 16};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    execl(WORDMERE_PROGRAM, WORDMERE_PROGRAM, "--device", device.Path().c_str(), "--script",
+          script.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(err[1]);
+  std::string told;
+  char chunk[4096];
+  for (ssize_t n; (n = read(err[0], chunk, sizeof chunk)) > 0;) told.append(chunk, n);
+  close(err[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(told, std::string(kListMessage) + kHistoryMessage);
+  EXPECT_EQ(ReadHostFile(device.InstallFolder() + "/fn_history"), history);
+  EXPECT_EQ(ReadHostFile(device.InstallFolder() + "/fn_default.mwl"), list);
+  EXPECT_FALSE(fs::exists(device.InstallFolder() + "/fn_history.new"));
+  EXPECT_FALSE(fs::exists(device.InstallFolder() + "/fn_default.mwl.new"));
 }
 
 // The message goes to the error stream even when the box was there to be
