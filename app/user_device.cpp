@@ -14,6 +14,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "app/card_links.h"
 #include "app/engine/dictionary_format.h"
 #include "app/engine/file_dictionary.h"
 #include "platform/sys/file_system.h"
@@ -45,7 +46,7 @@ bool EndsWithNoCase(const std::string& text, const std::string& end) {
 bool UsersOwn(const fs::path& path) {
   const std::string name = path.filename().string();
   return strcasecmp(name.c_str(), "fn_history") == 0 || EndsWithNoCase(name, ".mwl") ||
-         EndsWithNoCase(name, ".bad");
+         EndsWithNoCase(name, ".bad") || name == kCardRecordName;
 }
 
 bool IsDictionary(const fs::path& path) {

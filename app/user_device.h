@@ -15,8 +15,8 @@ std::string UserDeviceFolder();
 // is copied in, and a dictionary (*.qvx) whose bundled file differs from
 // the user's copy in size or modification time replaces it, with the
 // pictures folder (pr_img) beside it. The history (fn_history), the word
-// lists (*.mwl) and refused files kept aside (*.bad) are never copied or
-// replaced; links are not followed. False, with a message, when the folder
+// lists (*.mwl), refused files kept aside (*.bad) and the record of inserted
+// cards (card_links.h) are never copied or replaced; links are not followed. False, with a message, when the folder
 // cannot be made; a failed update only warns, and the folder is used as it
 // stands.
 bool PrepareUserDevice(const std::filesystem::path& bundled, const std::filesystem::path& user);
