@@ -19,13 +19,13 @@ void Show(const std::u16string& text) { AppMessageBox(text, MB_OKCANCEL); }
 
 bool savesFailed = false;
 
-// A file not written at shut-down: the message box, and the same text on
-// the error stream, as the host may have no screen left to show it on.
+// A file not written at shut-down: the same text on the error stream first
+// (the host may have no screen left, or nobody at it), then the message box.
 void ReportNotStored(const std::u16string& text) {
   savesFailed = true;
-  Show(text);
   std::fprintf(stderr, "wordmere: %s\n", ToUtf8(text).c_str());
   std::fflush(stderr);
+  Show(text);
 }
 
 }  // namespace

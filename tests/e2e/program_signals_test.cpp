@@ -208,16 +208,57 @@ TEST(ProgramSignals, EachEndsTheWebHostAsItsCloseBoxDoes) {
 }
 
 // The window on the desktop library's dummy driver: SIGHUP, which the
-// library itself does not take, closes it as SIGTERM would.
+// library itself does not take, closes it as SIGTERM would. The program is
+// given a moment to reach its loop; a signal that comes sooner must end it
+// all the same.
 TEST(ProgramSignals, HangUpEndsTheWindowAsItsCloseBoxDoes) {
   Device device;
   Running run(device, {"--window"}, {"SDL_VIDEODRIVER=dummy"});
   ASSERT_TRUE(run.Started());
   ASSERT_TRUE(run.Catches(SIGHUP));
+  std::this_thread::sleep_for(std::chrono::seconds(1));
   run.Signal(SIGHUP);
   EXPECT_EQ(run.Finish(), 0) << run.Err();
   EXPECT_TRUE(HostFileExists(device.InstallFolder() + "/fn_history"));
   EXPECT_TRUE(HostFileExists(device.InstallFolder() + "/fn_default.mwl"));
+}
+
+// A save that fails when a signal ends the web page or the window is told
+// on the error stream (the page and the window may be gone) and in the
+// exit code, as on the headless host. The window's message box waits for
+// its OK like the close box's; a second signal ends all input.
+TEST(ProgramSignals, ASaveThatFailsAtTheEndIsToldOnEveryHost) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+  };
+  const Case cases[] = {
+      {"web page", {"--web", "--port", std::to_string(FreePort())}, {}},
+      {"window", {"--window"}, {"SDL_VIDEODRIVER=dummy"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Device device;
+    fs::create_directories(device.InstallFolder() + "/fn_history");
+    Running run(device, c.args, c.env);
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(run.Catches(SIGTERM));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    run.Signal(SIGTERM);
+    const std::string told =
+        "wordmere: Unable to write out search history, please contact Wordmere Support at "
+        "support@wordmere.example.\nHistory Store() returned: 1\n";
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    while (run.Err().find(told) == std::string::npos && Clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_NE(run.Err().find(told), std::string::npos) << run.Err();
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Finish(), 1);
+    EXPECT_TRUE(fs::is_directory(device.InstallFolder() + "/fn_history"));
+    EXPECT_TRUE(HostFileExists(device.InstallFolder() + "/fn_default.mwl"));
+  }
 }
 
 // A run killed outright cannot take its card out; the next start does, so
