@@ -24,12 +24,12 @@
 #include <utility>
 #include <vector>
 
+#include "app/card_links.h"
 #include "app/engine/locator.h"
 #include "app/lookup/lookup_script.h"
 #include "app/lookup/page_messages.h"
 #include "app/resources/strings.h"
 #include "app/shell/glossa_app.h"
-#include "app/card_links.h"
 #include "app/shell/program_state.h"
 #include "app/user_device.h"
 #include "hosts/sdl/sdl_host.h"

@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <system_error>
+#include <vector>
 
 #include "app/card_links.h"
 #include "app/engine/dictionary_format.h"
@@ -285,6 +287,29 @@ std::string DictionaryNameProblem(const std::string& fileName) {
   return "";
 }
 
+namespace {
+
+// Every path names the one file open as fd: the reader's checks run on the
+// very file that was looked at, whatever its host path holds.
+class OneFileSystem : public FileSystem {
+ public:
+  explicit OneFileSystem(int fd) : fd_(fd) {}
+  std::unique_ptr<ReadFile> OpenRead(std::u16string_view) override {
+    return AdoptHostReadFile(fcntl(fd_, F_DUPFD_CLOEXEC, 0));
+  }
+  std::unique_ptr<WriteFile> OpenReplace(std::u16string_view) override { return nullptr; }
+  bool Exists(std::u16string_view) override { return true; }
+  bool ListRoot(std::vector<DirectoryEntry>* entries) override {
+    entries->clear();
+    return false;
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
 std::string DictionaryFileProblem(const std::string& hostFile) {
   struct stat st;
   if (stat(hostFile.c_str(), &st) != 0) {
@@ -292,23 +317,28 @@ std::string DictionaryFileProblem(const std::string& hostFile) {
   }
   if (S_ISDIR(st.st_mode)) return "a folder, not a dictionary file";
   if (!S_ISREG(st.st_mode)) return "not a regular file";
-  if (st.st_size == 0) return "the file is empty";
-  if (st.st_size > kMaxFileBytes) {
-    return "the file holds " + std::to_string(st.st_size) + " bytes, more than a dictionary can (" +
-           std::to_string(kMaxFileBytes) + ")";
-  }
+  // Opened without waiting, in case it was replaced by a FIFO meanwhile.
   const int fd = open(hostFile.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::string("cannot read it: ") + strerror(errno);
+  std::string problem;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    problem = "not a regular file";
+  } else if (st.st_size == 0) {
+    problem = "the file is empty";
+  } else if (st.st_size > kMaxFileBytes) {
+    problem = "the file holds " + std::to_string(st.st_size) +
+              " bytes, more than a dictionary can (" + std::to_string(kMaxFileBytes) + ")";
+  } else {
+    // The reader's own checks of the header and the index.
+    FileSystem* previous = &CurrentFileSystem();
+    OneFileSystem one(fd);
+    SetCurrentFileSystem(&one);
+    const bool usable = FileDictionary(u"given.qvx").IsUsable();
+    SetCurrentFileSystem(previous);
+    if (!usable) problem = "not a dictionary the reader can open (damaged, cut short or another format)";
+  }
   close(fd);
-  // The reader's own checks, on the host's files whatever file system is
-  // current.
-  FileSystem* previous = &CurrentFileSystem();
-  HostFileSystem host;
-  SetCurrentFileSystem(&host);
-  const bool usable = FileDictionary(FromUtf8(hostFile)).IsUsable();
-  SetCurrentFileSystem(previous);
-  if (!usable) return "not a dictionary the reader can open (damaged, cut short or another format)";
-  return "";
+  return problem;
 }
 
 bool PrepareDictionaryFolder(const std::string& device, const std::string& hostFile,
