@@ -81,8 +81,7 @@ bool Alive(long pid) { return kill(static_cast<pid_t>(pid), 0) == 0 || errno == 
 
 }  // namespace
 
-bool RecordCardLink(const std::string& device, const std::string& name,
-                    const std::string& target) {
+bool RecordCardLink(const std::string& device, const std::string& name, const std::string& target) {
   if (name.find_first_of("\t\n/") != std::string::npos ||
       target.find_first_of("\t\n") != std::string::npos) {
     return false;

@@ -48,14 +48,13 @@ class CardLinks : public ::testing::Test {
 TEST_F(CardLinks, TheLinksOfAnEndedRunGoAndNothingElse) {
   const long ended = EndedProcess();
   const long running = getppid();
-  fs::create_directory_symlink(Card("a"), Device() / "Storage Card");    // the ended run's
-  fs::create_directory_symlink(Card("b"), Device() / "Storage Card2");   // replaced since
-  fs::create_directory_symlink(Card("a"), Device() / "Storage Card3");   // a running reader's
-  fs::create_directory_symlink(Card("b"), Device() / "Storage Card4");   // never recorded
+  fs::create_directory_symlink(Card("a"), Device() / "Storage Card");   // the ended run's
+  fs::create_directory_symlink(Card("b"), Device() / "Storage Card2");  // replaced since
+  fs::create_directory_symlink(Card("a"), Device() / "Storage Card3");  // a running reader's
+  fs::create_directory_symlink(Card("b"), Device() / "Storage Card4");  // never recorded
   WriteRecord(std::to_string(ended) + "\tStorage Card\t" + Card("a") + "\n" +
               std::to_string(ended) + "\tStorage Card2\t" + Card("a") + "\n" +
-              std::to_string(running) + "\tStorage Card3\t" + Card("a") + "\n" +
-              "not a line\n");
+              std::to_string(running) + "\tStorage Card3\t" + Card("a") + "\n" + "not a line\n");
   RemoveStaleCardLinks(Device().string());
   EXPECT_FALSE(fs::is_symlink(Device() / "Storage Card"));
   EXPECT_TRUE(fs::is_symlink(Device() / "Storage Card2"));
@@ -69,7 +68,8 @@ TEST_F(CardLinks, ARunForgetsItsOwnLinksAndTheEmptyRecordGoes) {
   ASSERT_TRUE(RecordCardLink(Device().string(), "Storage Card", Card("a")));
   ASSERT_TRUE(RecordCardLink(Device().string(), "Storage Card2", Card("b")));
   EXPECT_EQ(Record(Device()), std::to_string(getpid()) + "\tStorage Card\t" + Card("a") + "\n" +
-                                  std::to_string(getpid()) + "\tStorage Card2\t" + Card("b") + "\n");
+                                  std::to_string(getpid()) + "\tStorage Card2\t" + Card("b") +
+                                  "\n");
   ForgetCardLinks(Device().string());
   EXPECT_FALSE(fs::exists(Device() / kCardRecordName));
 }

@@ -51,9 +51,7 @@ bool UsersOwn(const fs::path& path) {
          EndsWithNoCase(name, ".bad") || name == kCardRecordName;
 }
 
-bool IsDictionary(const fs::path& path) {
-  return EndsWithNoCase(path.filename().string(), ".qvx");
-}
+bool IsDictionary(const fs::path& path) { return EndsWithNoCase(path.filename().string(), ".qvx"); }
 
 // Copies one file so that target is either the old file or the whole new
 // one: through target + ".new", written, flushed to the disk and renamed
@@ -176,8 +174,7 @@ bool PrepareUserDevice(const fs::path& bundled, const fs::path& user) {
     fs::remove_all(part, ignored);
     if (!CopyTree(bundled, part, error) || (fs::rename(part, user, error), error)) {
       fs::remove_all(part, ignored);
-      std::fprintf(stderr, "wordmere: cannot make %s: %s\n", user.c_str(),
-                   error.message().c_str());
+      std::fprintf(stderr, "wordmere: cannot make %s: %s\n", user.c_str(), error.message().c_str());
       return false;
     }
     return true;
@@ -187,9 +184,9 @@ bool PrepareUserDevice(const fs::path& bundled, const fs::path& user) {
   // Each failure is told and the rest is still brought up to date; the
   // walk's own errors are kept apart from those of the copies.
   const auto warn = [](const char* what, const fs::path& path, const std::error_code& why,
-                        const char* after) {
-    std::fprintf(stderr, "wordmere: cannot %s%s: %s%s\n", what, path.c_str(),
-                 why.message().c_str(), after);
+                       const char* after) {
+    std::fprintf(stderr, "wordmere: cannot %s%s: %s%s\n", what, path.c_str(), why.message().c_str(),
+                 after);
   };
   std::error_code walk;
   for (fs::recursive_directory_iterator it(bundled, walk), end; !walk && it != end;
@@ -236,7 +233,6 @@ bool PrepareUserDevice(const fs::path& bundled, const fs::path& user) {
   return true;
 }
 
-
 namespace {
 
 // Characters no device name may hold.
@@ -268,8 +264,7 @@ bool LinkOrCopy(const fs::path& source, const fs::path& target, std::error_code&
 std::string Shown(const std::string& hostFile) { return ToUtf8(FromUtf8(hostFile)); }
 
 void RefuseDictionary(const std::string& hostFile, const std::string& reason) {
-  std::fprintf(stderr, "wordmere: --dictionary %s: %s\n", Shown(hostFile).c_str(),
-               reason.c_str());
+  std::fprintf(stderr, "wordmere: --dictionary %s: %s\n", Shown(hostFile).c_str(), reason.c_str());
 }
 
 }  // namespace
@@ -335,7 +330,9 @@ std::string DictionaryFileProblem(const std::string& hostFile) {
     SetCurrentFileSystem(&one);
     const bool usable = FileDictionary(u"given.qvx").IsUsable();
     SetCurrentFileSystem(previous);
-    if (!usable) problem = "not a dictionary the reader can open (damaged, cut short or another format)";
+    if (!usable) {
+      problem = "not a dictionary the reader can open (damaged, cut short or another format)";
+    }
   }
   close(fd);
   return problem;
@@ -363,8 +360,7 @@ bool PrepareDictionaryFolder(const std::string& device, const std::string& hostF
   const fs::path record = folder / "source.txt";
   fs::create_directories(folder, error);
   if (error) {
-    std::fprintf(stderr, "wordmere: cannot make %s: %s\n", folder.c_str(),
-                 error.message().c_str());
+    std::fprintf(stderr, "wordmere: cannot make %s: %s\n", folder.c_str(), error.message().c_str());
     return false;
   }
   // The folder's history and list hold entry numbers of one dictionary.
@@ -376,8 +372,7 @@ bool PrepareDictionaryFolder(const std::string& device, const std::string& hostF
     recorded.assign(buffer, n);
   }
   std::error_code ignored;
-  if (!recorded.empty() && recorded != source.string() &&
-      fs::is_regular_file(recorded, ignored)) {
+  if (!recorded.empty() && recorded != source.string() && fs::is_regular_file(recorded, ignored)) {
     std::fprintf(stderr,
                  "wordmere: --dictionary %s: %s keeps the history and word list of %s, "
                  "another dictionary of that name; rename one of the two files\n",

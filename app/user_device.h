@@ -16,9 +16,10 @@ std::string UserDeviceFolder();
 // the user's copy in size or modification time replaces it, with the
 // pictures folder (pr_img) beside it. The history (fn_history), the word
 // lists (*.mwl), refused files kept aside (*.bad) and the record of inserted
-// cards (card_links.h) are never copied or replaced; links are not followed. False, with a message, when the folder
-// cannot be made; a failed update only warns, and the folder is used as it
-// stands.
+// cards (card_links.h) are never copied or replaced; links are not
+// followed. False, with a message naming the reason, when the folder cannot
+// be made (nothing is left of it then); each failed update only warns, and
+// the folder is used as it stands.
 bool PrepareUserDevice(const std::filesystem::path& bundled, const std::filesystem::path& user);
 
 // Where another dictionary is opened from: the folder of its own in the

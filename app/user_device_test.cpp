@@ -53,8 +53,7 @@ TEST_F(UserDevice, AFirstCopyThatFailsLeavesNoFolderAndSaysWhy) {
   EXPECT_FALSE(made);
   EXPECT_FALSE(fs::exists(User()));
   EXPECT_FALSE(fs::exists(User().string() + ".new"));
-  EXPECT_NE(err.find("cannot make " + User().string() + ": File name too long"),
-            std::string::npos)
+  EXPECT_NE(err.find("cannot make " + User().string() + ": File name too long"), std::string::npos)
       << err;
 }
 
@@ -91,9 +90,10 @@ TEST_F(UserDevice, AFailedDictionaryUpdateIsToldAndTheOldCopyStays) {
   ::testing::internal::CaptureStderr();
   EXPECT_TRUE(PrepareUserDevice(Bundled(), User()));
   const std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("cannot update the dictionary " + (User() / "Program Files" / dictionary).string() +
-                     ": File name too long; its old copy stays in use"),
-            std::string::npos)
+  EXPECT_NE(
+      err.find("cannot update the dictionary " + (User() / "Program Files" / dictionary).string() +
+               ": File name too long; its old copy stays in use"),
+      std::string::npos)
       << err;
   EXPECT_EQ(Get(User() / "Program Files" / dictionary), "old");
   EXPECT_EQ(Get(User() / "Program Files" / "pr_img" / "a.bmp"), "old picture");
@@ -113,7 +113,8 @@ TEST(DictionaryName, RefusesWhatCannotNameItsFolder) {
       {"bytes that are no UTF-8", "kn\xffts.qvx", "the file's name is not UTF-8"},
       {"another extension", "knots.dict", "the file's name does not end in .qvx"},
       {"no name before .qvx", ".qvx", "the file's name does not end in .qvx"},
-      {"a character the device refuses", "kn?ts.qvx", "the file's name cannot name a device folder"},
+      {"a character the device refuses", "kn?ts.qvx",
+       "the file's name cannot name a device folder"},
       {"over 100 bytes", std::string(101, 'k') + ".qvx", "the file's name cannot name"},
   };
   for (const Case& c : cases) {

@@ -34,7 +34,8 @@ TEST(DictionaryRefused, EachFileIsRefusedWithItsReason) {
        "not a dictionary the reader can open (damaged, cut short or another format)"},
       {"a file cut short", "cut.qvx", good.substr(0, 100),
        "not a dictionary the reader can open (damaged, cut short or another format)"},
-      {"a huge file", "huge.qvx", "", "the file holds 4294967296 bytes, more than a dictionary can"},
+      {"a huge file", "huge.qvx", "",
+       "the file holds 4294967296 bytes, more than a dictionary can"},
       {"a folder", "folder.qvx", "", "a folder, not a dictionary file"},
       {"no file at all", "gone.qvx", "", "no such file"},
   };

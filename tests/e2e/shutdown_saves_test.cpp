@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <csignal>
-
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -48,13 +47,15 @@ std::string Kind(const std::string& path) {
 TEST(ShutdownSaves, AFileThatCannotBeWrittenIsToldAndLeftAsItWas) {
   struct Case {
     const char* what;
-    const char* file;        // in the install folder: the one that cannot be written
-    const char* message;     // on stderr, the whole of it
-    const char* written;     // the other file, written all the same
+    const char* file;     // in the install folder: the one that cannot be written
+    const char* message;  // on stderr, the whole of it
+    const char* written;  // the other file, written all the same
     std::function<void(const Device&, const std::string& path)> make;
   };
   const auto folder = [](const Device&, const std::string& p) { fs::create_directories(p + "/x"); };
-  const auto fifo = [](const Device&, const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); };
+  const auto fifo = [](const Device&, const std::string& p) {
+    ASSERT_EQ(mkfifo(p.c_str(), 0644), 0);
+  };
   const auto dangling = [](const Device& d, const std::string& p) {
     fs::create_symlink(d.Scratch() + "/nowhere", p);
   };
@@ -70,7 +71,8 @@ TEST(ShutdownSaves, AFileThatCannotBeWrittenIsToldAndLeftAsItWas) {
       {"history is a folder", "fn_history", kHistoryMessage, "fn_default.mwl", folder},
       {"history is a FIFO", "fn_history", kHistoryMessage, "fn_default.mwl", fifo},
       {"history is a dangling link", "fn_history", kHistoryMessage, "fn_default.mwl", dangling},
-      {"history links to a file elsewhere", "fn_history", kHistoryMessage, "fn_default.mwl", linked},
+      {"history links to a file elsewhere", "fn_history", kHistoryMessage, "fn_default.mwl",
+       linked},
       {"list is a folder", "fn_default.mwl", kListMessage, "fn_history", folder},
       {"list is a FIFO", "fn_default.mwl", kListMessage, "fn_history", fifo},
       {"list links to a file elsewhere", "fn_default.mwl", kListMessage, "fn_history", linked},
