@@ -17,7 +17,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/card_links.h"
 #include "app/engine/locator.h"
 #include "app/lookup/lookup_script.h"
 #include "app/pages/page_messages.h"
@@ -39,6 +39,7 @@
 #include "platform/fw/frame_wnd.h"
 #include "platform/host/headless_host.h"
 #include "platform/host/script_command.h"
+#include "platform/host/termination_signals.h"
 #include "platform/sys/device_file_system.h"
 #include "platform/sys/file_system.h"
 
@@ -163,19 +164,15 @@ void PrintUsage(FILE* to, const std::string& bundled) {
 }
 
 // A storage card is a link at the device's root to a folder elsewhere. The
-// links this run made, removed again when the program ends however it ends.
+// links this run made, removed again when the program ends; those of a run
+// that was killed are removed by the next start (card_links.h).
+std::string cardDevice;
 std::vector<std::string> cardLinks;
 
 void RemoveCardLinks() {
   for (const std::string& link : cardLinks) unlink(link.c_str());
   cardLinks.clear();
-}
-
-// An interrupted program takes its cards out too (unlink is safe here).
-void RemoveCardLinksAndDie(int signalNumber) {
-  for (const std::string& link : cardLinks) unlink(link.c_str());
-  signal(signalNumber, SIG_DFL);
-  raise(signalNumber);
+  ForgetCardLinks(cardDevice);
 }
 
 // Inserts hostFolder as the next free card of the device folder. A root
@@ -197,7 +194,8 @@ bool InsertCard(const std::string& device, const std::string& hostFolder, int* n
     const std::string link = device + "/" + name;
     struct stat existing;
     if (lstat(link.c_str(), &existing) == 0) continue;
-    if (symlink(resolved, link.c_str()) != 0) {
+    // Recorded first: a run killed at any point leaves no link unrecorded.
+    if (!RecordCardLink(device, name, resolved) || symlink(resolved, link.c_str()) != 0) {
       std::fprintf(stderr, "wordmere: --card %s: cannot link it into %s\n", hostFolder.c_str(),
                    device.c_str());
       return false;
@@ -345,6 +343,7 @@ std::string ParseArguments(int argc, char** argv, Arguments* out) {
 int RunHeadless(const char* script) {
   HeadlessHost host;
   if (script && !host.LoadScript(script)) return kUsageError;
+  host.QuitOnTerminationSignals();
   host.SetStateProvider(ProgramStateJson);
   const int code = RunApplication(&host);
   if (code != 0) return code;
@@ -421,8 +420,11 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  // SIGINT, SIGTERM and SIGHUP end every host the way its close box does.
+  CatchTerminationSignals();
+  cardDevice = device;
+  RemoveStaleCardLinks(device);
   std::atexit(RemoveCardLinks);
-  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) signal(signalNumber, RemoveCardLinksAndDie);
   int slot = 0;
   for (const std::string& card : cards) {
     if (!InsertCard(device, card, &slot)) return kUsageError;

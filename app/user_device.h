@@ -21,10 +21,11 @@ std::string BundledDeviceFolder(const std::string& builtIn);
 // is copied in, and a dictionary (*.qvx) whose bundled file differs from
 // the user's copy in size or modification time replaces it, with the
 // pictures folder (pr_img) beside it. The history (fn_history), the word
-// lists (*.mwl) and refused files kept aside (*.bad) are never copied or
-// replaced; links are not followed. False, with a message, when the folder
-// cannot be made; a failed update only warns, and the folder is used as it
-// stands.
+// lists (*.mwl), refused files kept aside (*.bad) and the record of inserted
+// cards (card_links.h) are never copied or replaced; links are not
+// followed. False, with a message naming the reason, when the folder cannot
+// be made (nothing is left of it then); each failed update only warns, and
+// the folder is used as it stands.
 bool PrepareUserDevice(const std::filesystem::path& bundled, const std::filesystem::path& user);
 
 // Where another dictionary is opened from: the folder of its own in the
@@ -39,8 +40,19 @@ struct DictionaryFolder {
 // it (a hard link, or a copy where none can be made), renewed whenever the
 // file given differs in size or time from the one there. The folder keeps
 // the dictionary's own history and MyWord list, so it is refused while it
-// belongs to another file of the same name that still exists. False with a
-// message on stderr when hostFile is no file, its name cannot be a device
-// name, or the folder cannot be made.
+// belongs to another file of the same name that still exists. Before
+// anything is made the name and the file are checked (below). False with one
+// line on stderr naming the file and the reason when a check fails or the
+// folder cannot be made.
 bool PrepareDictionaryFolder(const std::string& device, const std::string& hostFile,
                              DictionaryFolder* out);
+
+// Why fileName (one path element) cannot be a dictionary's name: it is not
+// UTF-8, does not end in ".qvx" or cannot name a device folder. "" when it
+// can.
+std::string DictionaryNameProblem(const std::string& fileName);
+
+// Why the host file cannot be opened as a dictionary, in a few words: it is
+// missing, no regular file, empty, larger than a dictionary can be, cannot be
+// read, or the reader refuses its header. "" when it opens.
+std::string DictionaryFileProblem(const std::string& hostFile);

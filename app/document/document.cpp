@@ -11,41 +11,27 @@
 namespace {
 
 constexpr char16_t kDefaultListName[] = u"Default List";
-constexpr int64_t kCopyChunkBytes = 64 * 1024;
 
 std::unique_ptr<WordList> NewDefaultList() {
   return CreateWordList(0, 1, wordListPath, 200, kDefaultListName);
 }
 
-// Copies the refused file at path to path + ".bad" (replacing an older
-// copy), chunk by chunk, so a file of any size is kept. True when there is
-// no file or it was kept; false when it could not be read or copied.
+// Moves the refused file at path aside to path + ".bad" (replacing an older
+// one), by a rename: a file of any size costs nothing to keep. True when
+// there is no file or it was moved; false when it is still at path.
 bool KeepRefusedFile(const std::u16string& path) {
   FileSystem& fs = CurrentFileSystem();
   if (!fs.Exists(path)) return true;
-  std::unique_ptr<ReadFile> in = fs.OpenRead(path);
-  if (!in) return false;
-  const int64_t length = in->Length();
-  if (length < 0) return false;
-  std::unique_ptr<WriteFile> out = fs.OpenReplace(path + kRefusedListSuffix);
-  if (!out) return false;
-  std::vector<uint8_t> chunk(static_cast<size_t>(std::min<int64_t>(kCopyChunkBytes, length)));
-  for (int64_t done = 0; done < length;) {
-    const int64_t n = std::min<int64_t>(kCopyChunkBytes, length - done);
-    if (ReadFully(*in, chunk.data(), n) != n || !out->Write(chunk.data(), n)) return false;
-    done += n;
-  }
-  return out->Commit();
+  return fs.Rename(path, path + kRefusedListSuffix);
 }
 
-void KeepRefusedList(const std::u16string& path) { (void)KeepRefusedFile(path); }
-
 // A list for path: the file's, or a new one when there is no usable file
-// there (a refused file is kept aside first).
-std::unique_ptr<WordList> OpenOrCreateList() {
+// there (a refused file is kept aside first; *storable is false when it
+// could not be, and the new list must not be written over it).
+std::unique_ptr<WordList> OpenOrCreateList(bool* storable) {
   std::unique_ptr<WordList> list = OpenWordList(wordListPath);
   if (list) return list;
-  KeepRefusedList(wordListPath);
+  *storable = KeepRefusedFile(wordListPath);
   return NewDefaultList();
 }
 
@@ -68,16 +54,16 @@ StartResult DocumentEngine::Start() {
   FindCardFolder();
   if (!wordList) {
     if (cardIndex == -1) {
-      KeepRefusedList(wordListPath);
+      listStorable_ = KeepRefusedFile(wordListPath);
       wordList = NewDefaultList();
     } else {
       std::u16string onCard;
       if (JoinPath(cardFolder, kWordListFileName, &onCard)) {
         // A refused list in main memory stays where it is; the card's list
         // is used from now on.
-        KeepRefusedList(wordListPath);
+        (void)KeepRefusedFile(wordListPath);
         wordListPath = onCard;
-        wordList = OpenOrCreateList();
+        wordList = OpenOrCreateList(&listStorable_);
       }
     }
   }
@@ -103,7 +89,9 @@ ShutdownResult DocumentEngine::Shutdown() {
   ShutdownResult result;
   if (shutDown_) return result;
   shutDown_ = true;
-  if (wordList) result.list = wordList->StoreList(wordListPath);
+  if (wordList) {
+    result.list = listStorable_ ? wordList->StoreList(wordListPath) : kWordListCannotWrite;
+  }
   if (history) result.history = historyStorable_ ? history->Store(historyPath) : 1;
   ReleaseStoragePaths();
   history.reset();

@@ -18,8 +18,8 @@
 #include "app/engine/history_store.h"
 #include "app/engine/word_list.h"
 
-// Extension given to a word-list or history file the program refuses, kept
-// beside it before a new one is written over its path.
+// Extension given to a word-list or history file the program refuses, moved
+// aside to it before a new one is written at its path.
 inline constexpr char16_t kRefusedListSuffix[] = u".bad";
 
 enum class StartResult {
@@ -47,15 +47,16 @@ class DocumentEngine {
   // else on a card holding the program's folder, else a new "Default List")
   // and loads the history (on the card when there is one), then copies the
   // list's goal into pages.goal. A list or history file that exists but is
-  // refused (another version, damaged) is first copied to its path + ".bad",
+  // refused (another version, damaged) is first renamed to its path + ".bad",
   // so that storing the new one never destroys it (a history that cannot be
-  // copied is then not stored). With another dictionary set (locator.h) it
+  // moved aside is then not stored). With another dictionary set (locator.h) it
   // is the one opened, and its own folder holds the list and the history.
   // On a result other than kOk the members stand as far as start-up came.
   [[nodiscard]] StartResult Start();
 
   // Stores the list, then the history (the second is tried whatever the
-  // first gave; 1 for a refused history that could not be kept aside),
+  // first gave; kWordListCannotWrite for a refused list and 1 for a refused
+  // history that could not be kept aside, which stay as they are),
   // releases the storage paths and destroys the history, the list and the
   // dictionaries. Runs once; later calls return {0, 0}.
   ShutdownResult Shutdown();
@@ -71,4 +72,5 @@ class DocumentEngine {
   bool started_ = false;
   bool shutDown_ = false;
   bool historyStorable_ = true;
+  bool listStorable_ = true;
 };

@@ -138,6 +138,46 @@ TEST_F(Document, ARefusedListIsKeptAsideBeforeANewOneIsWritten) {
   EXPECT_EQ(doc.wordList->GetCount(0), 1);
 }
 
+// Refused files are moved aside, not copied; one that cannot be moved is
+// never written over, and the shut-down says so.
+TEST_F(Document, RefusedFilesAreRenamedAsideOrLeftAlone) {
+  const std::vector<uint8_t> list = {0xBE, 0xBA, 0x6C, 0x03, 7, 0, 0, 0, 1, 2, 3};
+  const std::vector<uint8_t> history(9000, 0x7f);
+  struct Case {
+    const char* what;
+    bool movable;
+  };
+  for (const Case& c : {Case{"movable", true}, Case{"a folder at .bad", false}}) {
+    SCOPED_TRACE(c.what);
+    const fs::path install = root_ / kInstall;
+    fs::remove_all(install / "fn_default.mwl.bad");
+    fs::remove_all(install / "fn_history.bad");
+    Write(install / "fn_default.mwl", list);
+    Write(install / "fn_history", history);
+    if (!c.movable) {
+      fs::create_directories(install / "fn_default.mwl.bad");
+      fs::create_directories(install / "fn_history.bad");
+    }
+    DocumentEngine doc;
+    ASSERT_EQ(doc.Start(), StartResult::kOk);
+    ASSERT_EQ(doc.wordList->AddWord(1), 0);
+    doc.history->Add(u"bond", 1);
+    const ShutdownResult r = doc.Shutdown();
+    if (c.movable) {
+      EXPECT_EQ(r.list, 0);
+      EXPECT_EQ(r.history, 0);
+      EXPECT_EQ(Read(install / "fn_default.mwl.bad"), list);
+      EXPECT_EQ(Read(install / "fn_history.bad"), history);
+      EXPECT_NE(Read(install / "fn_default.mwl"), list);
+    } else {
+      EXPECT_EQ(r.list, kWordListCannotWrite);
+      EXPECT_EQ(r.history, 1);
+      EXPECT_EQ(Read(install / "fn_default.mwl"), list);
+      EXPECT_EQ(Read(install / "fn_history"), history);
+    }
+  }
+}
+
 TEST_F(Document, AFailedHistoryStoreStillWritesTheList) {
   DocumentEngine doc;
   ASSERT_EQ(doc.Start(), StartResult::kOk);

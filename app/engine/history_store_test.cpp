@@ -6,12 +6,16 @@
 
 #include "platform/sys/half_writing_file_system.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/sys/device_file_system.h"
 #include "platform/sys/file_system.h"
 
 namespace {
@@ -334,6 +338,35 @@ TEST_F(HistoryFileTest, FailedSaveKeepsThePreviousFile) {
   EXPECT_EQ(ReadBytes("fn_history"), before);
 
   EXPECT_EQ(h.Store(Path("no such folder/fn_history")), 1);
+}
+
+// On the device, a history path that holds anything but a regular file is
+// never written through or replaced: Store gives 1 and all stays as it was.
+TEST_F(HistoryFileTest, StoreRefusesWhatIsNoRegularFile) {
+  namespace fs = std::filesystem;
+  const fs::path device = dir_ + "/device";
+  fs::create_directories(device / "folder" / "inside");
+  ASSERT_EQ(mkfifo((device / "fifo").c_str(), 0644), 0);
+  WriteBytes("outside", {1, 2, 3});
+  fs::create_symlink(HostPath("outside"), device / "link");
+  fs::create_symlink(HostPath("nowhere"), device / "dangling");
+  DeviceFileSystem onDevice(device.string());
+  SetCurrentFileSystem(&onDevice);
+  HistoryStore h;
+  AddWords(&h, 0, 3);
+  for (const char16_t* path : {u"\\folder", u"\\fifo", u"\\link", u"\\dangling"}) {
+    EXPECT_EQ(h.Store(path), 1) << ToUtf8(path);
+  }
+  SetCurrentFileSystem(nullptr);
+  EXPECT_TRUE(fs::is_directory(device / "folder" / "inside"));
+  EXPECT_TRUE(fs::is_fifo(device / "fifo"));
+  EXPECT_EQ(fs::read_symlink(device / "link"), HostPath("outside"));
+  EXPECT_EQ(ReadBytes("outside"), (Bytes{1, 2, 3}));
+  EXPECT_TRUE(fs::is_symlink(device / "dangling"));
+  EXPECT_FALSE(fs::exists(HostPath("nowhere")));
+  for (const auto& entry : fs::directory_iterator(device)) {
+    EXPECT_EQ(entry.path().extension(), "") << "left behind: " << entry.path();
+  }
 }
 
 }  // namespace

@@ -23,3 +23,8 @@ bool GlossaApp::InitInstance() {
   UpdateWindow(GetMainWnd());
   return true;
 }
+
+int GlossaApp::ExitInstance() {
+  const int code = CWinApp::ExitInstance();
+  return code == 0 && DocumentSavesFailed() ? 1 : code;
+}

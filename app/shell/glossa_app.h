@@ -9,4 +9,6 @@ class GlossaApp : public CWinApp {
  public:
   GlossaApp() = default;
   bool InitInstance() override;
+  // The loop's exit code, or 1 when the document could not write its files.
+  int ExitInstance() override;
 };

@@ -5,6 +5,7 @@
 #include "app/resources/strings.h"
 #include "platform/controls/message_box.h"
 #include "platform/fw/win_app.h"
+#include "platform/sys/file_system.h"
 
 namespace {
 
@@ -16,7 +17,20 @@ constexpr uint32_t kNoHistoryMessage = IDS_NO_HISTORY;
 
 void Show(const std::u16string& text) { AppMessageBox(text, MB_OKCANCEL); }
 
+bool savesFailed = false;
+
+// A file not written at shut-down: the same text on the error stream first
+// (the host may have no screen left, or nobody at it), then the message box.
+void ReportNotStored(const std::u16string& text) {
+  savesFailed = true;
+  std::fprintf(stderr, "wordmere: %s\n", ToUtf8(text).c_str());
+  std::fflush(stderr);
+  Show(text);
+}
+
 }  // namespace
+
+bool DocumentSavesFailed() { return savesFailed; }
 
 std::u16string FormatDocumentMessage(uint32_t id, int code) {
   const std::u16string format = LoadText(id);
@@ -55,8 +69,10 @@ GlossaDoc::GlossaDoc() {
 
 GlossaDoc::~GlossaDoc() {
   const ShutdownResult result = Shutdown();
-  if (result.list != 0) Show(FormatDocumentMessage(kListNotStoredMessage, result.list));
-  if (result.history != 0) Show(FormatDocumentMessage(kHistoryNotStoredMessage, result.history));
+  if (result.list != 0) ReportNotStored(FormatDocumentMessage(kListNotStoredMessage, result.list));
+  if (result.history != 0) {
+    ReportNotStored(FormatDocumentMessage(kHistoryNotStoredMessage, result.history));
+  }
 }
 
 bool GlossaDoc::OnNewDocument() {

@@ -12,6 +12,7 @@
 #include "hosts/sdl/sdl_library.h"
 #include "platform/device/input_panel.h"
 #include "platform/host/headless_host.h"
+#include "platform/host/termination_signals.h"
 #include "platform/sys/clipboard.h"
 #include "platform/sys/code_page.h"
 #include "platform/win/input.h"
@@ -154,11 +155,31 @@ void SetAsideSignalHandlers() {
   }
 }
 
+// SIGHUP (a closed terminal) asks what SIGTERM asks: the handler passes it
+// on to the library's, which only marks the request (raise is safe here).
+struct sigaction hangUpSetAside {};
+bool hangUpCaught = false;
+
+void ForwardHangUp(int) { raise(SIGTERM); }
+
 void RestoreSignalHandlers() {
   for (SetAsideSignal& s : setAside) {
     if (s.setAside) sigaction(s.number, &s.action, nullptr);
     s.setAside = false;
   }
+  if (hangUpCaught) sigaction(SIGHUP, &hangUpSetAside, nullptr);
+  hangUpCaught = false;
+}
+
+void CatchHangUp() {
+  struct sigaction current {};
+  if (hangUpCaught || sigaction(SIGHUP, nullptr, &current) != 0) return;
+  if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN) return;
+  struct sigaction forward {};
+  forward.sa_handler = ForwardHangUp;
+  sigemptyset(&forward.sa_mask);
+  forward.sa_flags = SA_RESTART;
+  if (sigaction(SIGHUP, &forward, &hangUpSetAside) == 0) hangUpCaught = true;
 }
 
 // True when SDL drew to no display at all: left to itself it falls back to
@@ -244,6 +265,7 @@ std::unique_ptr<SdlHost> SdlHost::Create(const SdlOptions& options, std::string*
   if (driver && std::strcmp(driver, "x11") == 0) {
     sdl->SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
+  CatchHangUp();
   std::unique_ptr<SdlHost> host(new SdlHost());
   host->scale_ = options.scale;
   host->FitScale(0, 0);
@@ -534,6 +556,13 @@ bool SdlHost::Translate(const void* raw) {
 bool SdlHost::NextEvent(HostEvent* event) { return WaitEvent(event, kNoDeadline); }
 
 bool SdlHost::WaitEvent(HostEvent* event, uint64_t deadlineMs) {
+  // A signal the program's handler noted before the window was up.
+  if (TerminationRequested() && !quitReported_ && !ended_) {
+    quitReported_ = true;
+    HostEvent quit;
+    quit.kind = HostEvent::kQuit;
+    pending_.push_back(quit);
+  }
   while (pending_.empty()) {
     if (ended_) return false;
     int timeoutMs = -1;

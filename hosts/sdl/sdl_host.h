@@ -22,9 +22,10 @@
 //    input, one UTF-16 unit per character event, whatever the keyboard
 //    layout or input method;
 //  - F2 raises or lowers the device's soft input panel.
-// The first close of the window (or SIGINT / SIGTERM, which the desktop
-// library turns into the same request; a handler of the program's own for
-// them is set aside while the host exists) is reported as a quit event, so
+// The first close of the window (or SIGINT / SIGTERM / SIGHUP, which the
+// desktop library turns into the same request; a handler of the program's
+// own for them is set aside while the host exists, and a request its
+// handler noted before is taken over) is reported as a quit event, so
 // the program's loop ends and the application closes its document the way
 // the device closes it. The window stays up while the program shuts down (a
 // message box may still ask); a second close ends all input.

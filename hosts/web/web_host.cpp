@@ -15,6 +15,7 @@
 #include "hosts/web/page_assets.h"
 #include "platform/device/input_panel.h"
 #include "platform/gfx/png_writer.h"
+#include "platform/host/termination_signals.h"
 #include "platform/win/queue.h"
 
 namespace {
@@ -44,7 +45,7 @@ void Plain(httplib::Response& res, int status, const char* text) {
   res.set_content(text, "text/plain; charset=utf-8");
 }
 
-// The host that SIGINT and SIGTERM end, or null once it is gone.
+// The host that SIGINT, SIGTERM and SIGHUP end, or null once it is gone.
 std::mutex signalMutex;
 WebHost* signalHost = nullptr;
 
@@ -87,7 +88,10 @@ void WebHost::QuitOnTerminationSignals() {
   sigemptyset(&signals);
   sigaddset(&signals, SIGINT);
   sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGHUP);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  // One that came before they were blocked was noted by the program's handler.
+  if (TerminationRequested()) Quit();
   std::thread([signals] {
     for (;;) {
       int received = 0;

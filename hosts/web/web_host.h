@@ -75,10 +75,11 @@ class WebHost : public Host {
   // NextEvent still hands out what was queued. Safe to call twice.
   void Stop();
 
-  // Makes SIGINT and SIGTERM end the input as Quit does, through a thread
-  // that waits for them (the program then shuts down the device's way).
+  // Makes SIGINT, SIGTERM and SIGHUP end the input as Quit does, through a
+  // thread that waits for them (the program then shuts down the device's
+  // way); one already noted by termination_signals.h counts as well.
   // REQUIRES: called before Start and before any other thread is made, so
-  // that every thread keeps the two signals blocked.
+  // that every thread keeps the three signals blocked.
   void QuitOnTerminationSignals();
 
   // The JSON GET /state answers. Called on the loop's thread only.

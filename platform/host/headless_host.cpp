@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/gfx/png_writer.h"
+#include "platform/host/termination_signals.h"
 #include "platform/sys/clock.h"
 
 namespace {
@@ -128,6 +129,11 @@ void HeadlessHost::Push(const HostEvent& event) { pending_.push_back(event); }
 
 void HeadlessHost::Present(const Surface& screen) { screen_ = &screen; }
 
+void HeadlessHost::QuitOnTerminationSignals() {
+  CatchTerminationSignals();
+  quitOnSignals_ = true;
+}
+
 bool HeadlessHost::NextEvent(HostEvent* event) { return WaitEvent(event, kNoDeadline); }
 
 // Queued events come first. Then the time a `wait` or `clock` line asked
@@ -135,6 +141,14 @@ bool HeadlessHost::NextEvent(HostEvent* event) { return WaitEvent(event, kNoDead
 // next line run.
 bool HeadlessHost::WaitEvent(HostEvent* event, uint64_t deadlineMs) {
   for (;;) {
+    if (quitOnSignals_ && TerminationRequested() && !ended_) {
+      // What is queued is dropped: the program ends now, as by its close box.
+      pending_.clear();
+      HostEvent quit;
+      quit.kind = HostEvent::kQuit;
+      pending_.push_back(quit);
+      ended_ = true;
+    }
     if (!pending_.empty()) {
       *event = pending_.front();
       pending_.pop_front();

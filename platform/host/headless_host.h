@@ -56,6 +56,9 @@ class HeadlessHost : public Host {
   // Runs no line after the current one; the events queued so far are still
   // delivered.
   void EndScript() { ended_ = true; }
+  // Makes SIGINT, SIGTERM and SIGHUP end the script as `quit` does, before
+  // its next line (termination_signals.h).
+  void QuitOnTerminationSignals();
   // The JSON line of the state provider, or "{}" without one.
   std::string State() const;
   // Where commands print (`state`).
@@ -87,6 +90,7 @@ class HeadlessHost : public Host {
   size_t next_ = 0;
   std::string name_ = "script";
   bool ended_ = false;
+  bool quitOnSignals_ = false;
   bool failed_ = false;
   std::string error_;
   std::deque<HostEvent> pending_;

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <vector>
 
+#include "platform/host/termination_signals.h"
 #include "platform/sys/clock.h"
 #include "platform/win/input.h"
 #include "platform/testing/temp_folder.h"
@@ -127,6 +130,46 @@ TEST(HeadlessHostTest, StateClockShotAndQuit) {
   png.read(signature, 8);
   EXPECT_EQ(std::string(signature + 1, 3), "PNG");
   EXPECT_FALSE(host.Failed());
+}
+
+// The signals are process-wide, so each case runs in a child of its own.
+// The first signal ends the script before its next line and drops what was
+// queued, as `quit` does; a second ends the program at once.
+void PlayUntilSignalled(int number) {
+  HeadlessHost host;
+  Quiet quiet;
+  quiet.Attach(host);
+  host.QuitOnTerminationSignals();
+  host.SetScript("tap 1 1\nstate\ntap 2 2\n");
+  HostEvent e;
+  if (!host.NextEvent(&e) || e.kind != HostEvent::kPenDown) std::exit(10);
+  raise(number);
+  if (!TerminationRequested() || TerminationSignal() != number) std::exit(11);
+  if (!host.NextEvent(&e) || e.kind != HostEvent::kQuit) std::exit(12);
+  if (host.NextEvent(&e)) std::exit(13);
+  if (!quiet.out.str().empty()) std::exit(14);  // the state line never ran
+}
+
+TEST(HeadlessHostTest, ATerminationSignalEndsTheScriptAsQuitDoes) {
+  for (int number : {SIGINT, SIGTERM, SIGHUP}) {
+    EXPECT_EXIT(
+        {
+          PlayUntilSignalled(number);
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << number;
+  }
+}
+
+TEST(HeadlessHostTest, ASecondTerminationSignalEndsTheProgramAtOnce) {
+  EXPECT_EXIT(
+      {
+        PlayUntilSignalled(SIGTERM);
+        raise(SIGHUP);
+        std::exit(0);
+      },
+      ::testing::KilledBySignal(SIGHUP), "");
 }
 
 TEST(HeadlessHostTest, StateWithoutProviderAndShotBeforeAnyScreen) {

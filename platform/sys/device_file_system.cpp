@@ -145,6 +145,23 @@ std::unique_ptr<WriteFile> DeviceFileSystem::OpenReplace(std::u16string_view pat
   return OpenHostReplaceAt(dirFd, name.empty() ? elements.back() : name);
 }
 
+bool DeviceFileSystem::Rename(std::u16string_view from, std::u16string_view to) {
+  std::vector<std::string> source, target;
+  if (!SplitPath(from, &source) || !SplitPath(to, &target) || source.empty() ||
+      source.size() != target.size() ||
+      !std::equal(source.begin(), source.end() - 1, target.begin())) {
+    return false;
+  }
+  std::string name;
+  int dirFd = OpenParent(source, &name);
+  if (dirFd < 0) return false;
+  std::string targetName = FindName(dirFd, target.back());
+  if (targetName.empty()) targetName = target.back();
+  const bool renamed = !name.empty() && RenameRegularAt(dirFd, name, targetName);
+  close(dirFd);
+  return renamed;
+}
+
 bool DeviceFileSystem::Exists(std::u16string_view path) {
   std::vector<std::string> elements;
   if (!SplitPath(path, &elements)) return false;

@@ -38,6 +38,9 @@ class DeviceFileSystem : public FileSystem {
   // another case is the one replaced.
   std::unique_ptr<WriteFile> OpenReplace(std::u16string_view path) override;
   bool Exists(std::u16string_view path) override;
+  // Within one folder; an existing file of the target's name in another
+  // case is the one replaced.
+  bool Rename(std::u16string_view from, std::u16string_view to) override;
   // Every root entry the device can see (folders, cards and regular files
   // whose names the device allows), ordered by name without regard to case,
   // ties by the exact name. Files carry attribute 0.

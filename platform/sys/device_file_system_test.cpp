@@ -194,6 +194,44 @@ TEST_F(DeviceFolder, AFailedWriteLeavesThePreviousFileWhole) {
   EXPECT_FALSE(fs::exists(root_ / "data" / "list.mwl.new"));
 }
 
+// A rename moves only a regular file, within one folder, over nothing but
+// a regular file; whatever it refuses stays as it was.
+TEST_F(DeviceFolder, RenameMovesOnlyARegularFileOverARegularFile) {
+  Put(base_ / "outside", "someone else's");
+  Put(root_ / "data" / "plain", "plain");
+  Put(root_ / "data" / "Old.BAD", "older copy");
+  Put(root_ / "data" / "other" / "x", "");
+  fs::create_directories(root_ / "data" / "folder");
+  fs::create_symlink(base_ / "outside", root_ / "data" / "link");
+  fs::create_symlink(base_ / "outside", root_ / "data" / "link.bad");
+  ASSERT_EQ(mkfifo((root_ / "data" / "fifo").c_str(), 0644), 0);
+  DeviceFileSystem device(root_.string());
+  struct Case {
+    const char* what;
+    std::u16string from, to;
+    bool renamed;
+  };
+  const Case cases[] = {
+      {"a link is not moved", u"\\data\\link", u"\\data\\moved", false},
+      {"a folder is not moved", u"\\data\\folder", u"\\data\\moved", false},
+      {"a FIFO is not moved", u"\\data\\fifo", u"\\data\\moved", false},
+      {"nothing there", u"\\data\\absent", u"\\data\\moved", false},
+      {"not over a folder", u"\\data\\plain", u"\\data\\folder", false},
+      {"not over a link", u"\\data\\plain", u"\\data\\link.bad", false},
+      {"not into another folder", u"\\data\\plain", u"\\data\\other\\plain", false},
+      {"over a file of the name in another case", u"\\data\\plain", u"\\data\\old.bad", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(device.Rename(c.from, c.to), c.renamed) << c.what;
+  }
+  EXPECT_EQ(Slurp(root_ / "data" / "Old.BAD"), "plain");
+  EXPECT_FALSE(fs::exists(root_ / "data" / "plain"));
+  EXPECT_FALSE(fs::exists(root_ / "data" / "moved"));
+  EXPECT_TRUE(fs::is_directory(root_ / "data" / "folder"));
+  EXPECT_TRUE(fs::is_symlink(root_ / "data" / "link.bad"));
+  EXPECT_EQ(Slurp(base_ / "outside"), "someone else's");
+}
+
 TEST_F(DeviceFolder, AMissingFolderIsUnusable) {
   DeviceFileSystem device((base_ / "absent").string());
   EXPECT_FALSE(device.IsUsable());

@@ -114,6 +114,23 @@ FileSystem* current = nullptr;
 
 }  // namespace
 
+bool RenameRegularAt(int dirFd, const std::string& from, const std::string& to) {
+  struct stat st;
+  if (fstatat(dirFd, from.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) {
+    return false;
+  }
+  if (fstatat(dirFd, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode)) {
+    return false;
+  }
+  if (renameat(dirFd, from.c_str(), dirFd, to.c_str()) != 0) return false;
+  if (dirFd != AT_FDCWD) fsync(dirFd);  // best effort: make the rename itself durable
+  return true;
+}
+
+namespace {
+
+}  // namespace
+
 int64_t ReadFully(ReadFile& file, void* buffer, int64_t n) {
   char* out = static_cast<char*>(buffer);
   int64_t total = 0;
@@ -177,6 +194,19 @@ std::unique_ptr<WriteFile> HostFileSystem::OpenReplace(std::u16string_view path)
 bool HostFileSystem::Exists(std::u16string_view path) {
   struct stat st;
   return stat(ToUtf8(path).c_str(), &st) == 0;
+}
+
+bool FileSystem::Rename(std::u16string_view, std::u16string_view) { return false; }
+
+bool HostFileSystem::Rename(std::u16string_view from, std::u16string_view to) {
+  const std::string source = ToUtf8(from);
+  const std::string target = ToUtf8(to);
+  const auto folder = [](const std::string& p) {
+    const size_t slash = p.rfind('/');
+    return slash == std::string::npos ? std::string() : p.substr(0, slash);
+  };
+  if (source.empty() || target.empty() || folder(source) != folder(target)) return false;
+  return RenameRegularAt(AT_FDCWD, source, target);
 }
 
 bool HostFileSystem::ListRoot(std::vector<DirectoryEntry>* entries) {

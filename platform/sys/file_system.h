@@ -55,6 +55,11 @@ class FileSystem {
   virtual std::unique_ptr<WriteFile> OpenReplace(std::u16string_view path) = 0;
   // True when the exact path names a file or a folder.
   virtual bool Exists(std::u16string_view path) = 0;
+  // Gives the regular file at from the name to, in the same folder,
+  // replacing a regular file there. False, with nothing changed, when from
+  // is no regular file, to names anything else (a folder, a link), the two
+  // are in different folders or the rename fails. The base renames nothing.
+  virtual bool Rename(std::u16string_view from, std::u16string_view to);
   // The entries of the root folder, in a fixed order. False when it cannot be
   // listed.
   virtual bool ListRoot(std::vector<DirectoryEntry>* entries) = 0;
@@ -71,6 +76,7 @@ class HostFileSystem : public FileSystem {
   std::unique_ptr<ReadFile> OpenRead(std::u16string_view path) override;
   std::unique_ptr<WriteFile> OpenReplace(std::u16string_view path) override;
   bool Exists(std::u16string_view path) override;
+  bool Rename(std::u16string_view from, std::u16string_view to) override;
   bool ListRoot(std::vector<DirectoryEntry>* entries) override;
 };
 
@@ -83,6 +89,10 @@ std::unique_ptr<WriteFile> OpenHostReplace(const std::string& hostPath);
 // (closed by it, or at once on failure). name is one path element; anything
 // but a regular file already at name refuses the write.
 std::unique_ptr<WriteFile> OpenHostReplaceAt(int dirFd, const std::string& name);
+// Renames the regular file from to to within the host folder open as dirFd
+// (AT_FDCWD: paths from the working folder), replacing only a regular file:
+// false, with nothing changed, for anything else at either name.
+bool RenameRegularAt(int dirFd, const std::string& from, const std::string& to);
 // Takes over an open host descriptor; null (and the descriptor closed) unless
 // it is a regular file.
 std::unique_ptr<ReadFile> AdoptHostReadFile(int fd);

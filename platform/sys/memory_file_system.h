@@ -20,6 +20,7 @@ class MemoryFileSystem : public FileSystem {
   std::map<std::u16string, std::vector<uint8_t>> files;
   int64_t failReadsFrom = INT64_MAX;
   int reads = 0;
+  int renames = 0;
 
   std::unique_ptr<ReadFile> OpenRead(std::u16string_view path) override {
     auto it = files.find(std::u16string(path));
@@ -30,6 +31,16 @@ class MemoryFileSystem : public FileSystem {
     return std::make_unique<Writer>(this, std::u16string(path));
   }
   bool Exists(std::u16string_view path) override { return files.count(std::u16string(path)) != 0; }
+  // Any two paths; renames are counted.
+  bool Rename(std::u16string_view from, std::u16string_view to) override {
+    auto it = files.find(std::u16string(from));
+    if (it == files.end()) return false;
+    std::vector<uint8_t> bytes = std::move(it->second);
+    files.erase(it);
+    files[std::u16string(to)] = std::move(bytes);
+    ++renames;
+    return true;
+  }
   bool ListRoot(std::vector<DirectoryEntry>* entries) override {
     entries->clear();
     return true;

@@ -190,13 +190,13 @@ TEST(Startup, ListInMainMemoryStaysThereWhileTheHistoryGoesToTheCard) {
 }
 
 // A history that cannot be written at exit is reported with its code after
-// the list has been written. The close box ends the program here, so the
-// script still runs while the message shows.
+// the list has been written, and the exit code tells of it. The close box
+// ends the program here, so the script still runs while the message shows.
 TEST(Startup, HistoryThatCannotBeWrittenIsReportedAndTheListIsStillWritten) {
   Device device;
   std::filesystem::create_directories(device.InstallFolder() + "/fn_history");
   const RunResult run = device.Run(Tap(kFirstRow) + Tap(kCloseBox) + "state\nkey RETURN\n");
-  ASSERT_EQ(run.exitCode, 0) << run.err;
+  ASSERT_EQ(run.exitCode, 1) << run.err;
   ASSERT_EQ(run.states.size(), 1u) << run.out;
   EXPECT_EQ(run.State(0)["modal"].text,
             "Unable to write out search history, please contact Wordmere Support at "
