@@ -105,11 +105,7 @@ bool HeadwordList::CreateList(uint32_t style, const RECT& rect, HWND parent, int
 
 const int32_t* HeadwordList::TappedEntry() { return &tappedEntry; }
 
-LRESULT HeadwordList::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  LRESULT result;
-  if (DispatchMessageTable(this, kMessages, msg, wParam, lParam, &result)) return result;
-  return Window::WindowProc(msg, wParam, lParam);
-}
+WINDOW_PROC_FROM_TABLE(HeadwordList, Window)
 
 HFONT HeadwordList::CurrentFont() const {
   return TextFont(document_ ? document_->textSize : 14);

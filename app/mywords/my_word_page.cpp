@@ -53,11 +53,7 @@ MyWordPage::~MyWordPage() {
   if (banner_) DeleteObject(banner_);
 }
 
-LRESULT MyWordPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  LRESULT result;
-  if (DispatchMessageTable(this, kMessages, msg, wParam, lParam, &result)) return result;
-  return Window::WindowProc(msg, wParam, lParam);
-}
+WINDOW_PROC_FROM_TABLE(MyWordPage, Window)
 
 WordList* MyWordPage::Words() const {
   DocumentEngine* doc = PageDocument();

@@ -78,11 +78,7 @@ WordListControl::~WordListControl() {
   if (unmarked_) DeleteObject(unmarked_);
 }
 
-LRESULT WordListControl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  LRESULT result;
-  if (DispatchMessageTable(this, kMessages, msg, wParam, lParam, &result)) return result;
-  return Window::WindowProc(msg, wParam, lParam);
-}
+WINDOW_PROC_FROM_TABLE(WordListControl, Window)
 
 WordList* WordListControl::List() const {
   DocumentEngine* doc = PageDocument();

@@ -94,11 +94,7 @@ StudyCard::~StudyCard() {
   }
 }
 
-LRESULT StudyCard::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  LRESULT result;
-  if (DispatchMessageTable(this, kMessages, msg, wParam, lParam, &result)) return result;
-  return Window::WindowProc(msg, wParam, lParam);
-}
+WINDOW_PROC_FROM_TABLE(StudyCard, Window)
 
 WordList* StudyCard::Words() const {
   DocumentEngine* doc = PageDocument();

@@ -82,16 +82,14 @@ const MessageEntry<CommandBar> CommandBar::kMessages[] = {
     {WM_CAPTURECHANGED, &CommandBar::OnCaptureChanged},
     {kMenuClosedMessage, &CommandBar::OnMenuClosed},
     {TB_SETTOOLTIPS, &CommandBar::OnSetToolTips},
+    {WM_DESTROY, &CommandBar::OnDestroy},
 };
+WINDOW_PROC_FROM_TABLE(CommandBar, Window)
 
-LRESULT CommandBar::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  LRESULT result = 0;
-  if (DispatchMessageTable(this, kMessages, msg, wParam, lParam, &result)) return result;
-  if (msg == WM_DESTROY) {
-    if (openMenu_ >= 0) ClosePopupMenu();
-    if (tracking_.part == Part::kTool) HideToolTip();
-  }
-  return Window::WindowProc(msg, wParam, lParam);
+LRESULT CommandBar::OnDestroy(WPARAM wParam, LPARAM lParam) {
+  if (openMenu_ >= 0) ClosePopupMenu();
+  if (tracking_.part == Part::kTool) HideToolTip();
+  return Window::WindowProc(WM_DESTROY, wParam, lParam);
 }
 
 CommandBar::~CommandBar() {

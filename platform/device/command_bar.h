@@ -113,6 +113,8 @@ class CommandBar : public Window {
   LRESULT OnPaint(WPARAM, LPARAM);
   void PaintBar(HDC dc);
   LRESULT OnEraseBackground(WPARAM, LPARAM);
+  // Closes an open menu and the tool tip, then destroys as every window does.
+  LRESULT OnDestroy(WPARAM, LPARAM);
   LRESULT OnPenDown(WPARAM, LPARAM);
   LRESULT OnPenMove(WPARAM, LPARAM);
   LRESULT OnPenUp(WPARAM, LPARAM);

@@ -207,11 +207,7 @@ bool TestFrame::HandleCommand(UINT id, UINT code) {
   return CFrameWnd::HandleCommand(id, code);
 }
 
-LRESULT TestFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  LRESULT result = 0;
-  if (DispatchMessageTable(this, kMessages, msg, wParam, lParam, &result)) return result;
-  return CFrameWnd::WindowProc(msg, wParam, lParam);
-}
+WINDOW_PROC_FROM_TABLE(TestFrame, CFrameWnd)
 
 class TestApp : public CWinApp {
  public:

@@ -4,7 +4,7 @@
 //
 // A window's behaviour has three layers. ReceiveMessage calls the object's
 // WindowProc; a derived class looks the message up in its own table
-// (MessageEntry, DispatchMessageTable) and passes what it does not handle to
+// (MessageEntry, WINDOW_PROC_FROM_TABLE) and passes what it does not handle to
 // its base class's WindowProc. Window::WindowProc hands the message to the
 // class procedure registered under the window's class name ("STATIC",
 // "BUTTON", ...), and the class procedure passes what it does not handle to
@@ -71,14 +71,7 @@ struct MessageEntry {
 };
 
 // Calls the handler of msg in table, if any, storing its result in *result.
-// Returns false when the table does not hold msg. The table's definition
-// must be seen first: define WindowProc after it, as in
-//   const MessageEntry<Page> Page::kMessages[] = {{WM_PAINT, &Page::OnPaint}};
-//   LRESULT Page::WindowProc(UINT m, WPARAM w, LPARAM l) {
-//     LRESULT r;
-//     if (DispatchMessageTable(this, kMessages, m, w, l, &r)) return r;
-//     return Base::WindowProc(m, w, l);
-//   }
+// Returns false when the table does not hold msg.
 template <class T, size_t N>
 bool DispatchMessageTable(T* self, const MessageEntry<T> (&table)[N], UINT msg, WPARAM wParam,
                           LPARAM lParam, LRESULT* result) {
@@ -90,6 +83,22 @@ bool DispatchMessageTable(T* self, const MessageEntry<T> (&table)[N], UINT msg, 
   }
   return false;
 }
+
+// Defines Class::WindowProc as its message table: a message in Class::kMessages
+// goes to its handler, every other message to Base::WindowProc. The class
+// declares both (`static const MessageEntry<Class> kMessages[];` and
+// `LRESULT WindowProc(UINT, WPARAM, LPARAM) override;`); the table's
+// definition must be seen first, so the line goes right after it:
+//   const MessageEntry<Page> Page::kMessages[] = {
+//       {WM_PAINT, &Page::OnPaint},
+//   };
+//   WINDOW_PROC_FROM_TABLE(Page, Window)
+#define WINDOW_PROC_FROM_TABLE(Class, Base)                                              \
+  LRESULT Class::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {                    \
+    LRESULT result = 0;                                                                  \
+    if (DispatchMessageTable(this, kMessages, msg, wParam, lParam, &result)) return result; \
+    return Base::WindowProc(msg, wParam, lParam);                                        \
+  }
 
 class Window : public MessageReceiver {
  public:
