@@ -22,6 +22,9 @@ constexpr COLORREF kGreyInk = RGB(128, 128, 128);
 constexpr COLORREF kHighlight = RGB(8, 36, 107);
 constexpr COLORREF kHighlightInk = RGB(255, 255, 255);
 constexpr uint32_t kVkF4 = VK_F1 + 3;
+// Cell heights of text drawn beyond a single-line field's edges, for the
+// glyphs that overhang their advance; the rest of a long text is not drawn.
+constexpr int kOverhang = 2;
 
 struct EditState : ClassState {
   int anchor = 0;
@@ -32,6 +35,10 @@ struct EditState : ClassState {
   bool focused = false;
   bool tracking = false;
   std::vector<EditLine> lines;  // multi-line layout; one line for a single-line field
+  // Single-line: the x of every boundary of the text from its start (what
+  // TextMeasurer::Positions gives for the whole text), kept up to date by
+  // each edit so that a key measures only what it changed.
+  std::vector<int> xs;
 };
 
 EditState* State(Window* w) {
@@ -90,8 +97,10 @@ void Relayout(Window* w) {
   TextMeasurer m(FontOf(w));
   if (!IsMultiLine(w)) {
     s->lines = {EditLine{0, Length(w), Length(w)}};
+    s->xs = m.Positions(w->Text(), 0, Length(w));
     return;
   }
+  s->xs.clear();
   for (int round = 0; round < 2; ++round) {
     RECT area = TextArea(w);
     const bool barBefore = ScrollBarShown(w);
@@ -102,16 +111,103 @@ void Relayout(Window* w) {
   }
 }
 
-int LineOf(const EditState* s, int index) {
-  for (size_t i = 0; i + 1 < s->lines.size(); ++i) {
-    if (index < s->lines[i + 1].start) return static_cast<int>(i);
+// The last line starting at or before index (line starts only grow).
+int LineIn(const std::vector<EditLine>& lines, int index) {
+  auto after = std::upper_bound(lines.begin() + 1, lines.end(), index,
+                                [](int i, const EditLine& line) { return i < line.start; });
+  return static_cast<int>(after - lines.begin()) - 1;
+}
+
+int LineOf(const EditState* s, int index) { return LineIn(s->lines, index); }
+
+// The single-line positions after units [start, start + removed) of the
+// text were replaced by `inserted` units. What stands before the change
+// keeps its positions; one character before it and one after it are
+// measured again with the change (a surrogate pair may form or break
+// there); the rest moves by the change's width, unless a tab follows, whose
+// stop may move by less: then the rest is measured.
+void RemeasureSingleLine(const std::u16string& t, std::vector<int>& xs, const TextMeasurer& m,
+                         int start, int removed, int inserted) {
+  const int n = static_cast<int>(t.size());
+  const int shift = inserted - removed;
+  const int a = PrevBoundary(t, start);  // a boundary in the old text as well
+  const int end = start + inserted;
+  std::vector<int> measured;  // positions of boundaries a + 1 .. i
+  int x = xs[static_cast<size_t>(a)];
+  int i = a;
+  auto step = [&] {
+    int units = 1;
+    x = m.Step(t, i, x, &units);
+    for (int k = 0; k < units; ++k) measured.push_back(x);
+    i += units;
+  };
+  while (i < end) step();
+  if (i < n) step();
+  const bool tabAfter = std::find(t.begin() + i, t.end(), u'\t') != t.end();
+  if (tabAfter) {
+    while (i < n) step();
   }
-  return static_cast<int>(s->lines.size()) - 1;
+  const int io = i - shift;  // the same boundary in the old text
+  const int delta = x - xs[static_cast<size_t>(io)];
+  xs.erase(xs.begin() + a + 1, xs.begin() + io + 1);
+  xs.insert(xs.begin() + a + 1, measured.begin(), measured.end());
+  for (size_t k = static_cast<size_t>(i) + 1; k < xs.size(); ++k) xs[k] += delta;
+}
+
+// Brings the layout up to date after units [start, start + removed) were
+// replaced by `inserted` units, measuring about as much as changed. A line
+// depends on the text from its start to the unit after what fits, which lies
+// at most at the start of the line two below: so the lines from two before
+// the changed one are broken again, until one starts past the change where
+// an old line started; from there the old lines stand, moved by the change.
+void RelayoutAfterEdit(Window* w, int start, int removed, int inserted) {
+  EditState* s = State(w);
+  TextMeasurer m(FontOf(w));
+  const std::u16string& t = w->Text();
+  if (!IsMultiLine(w)) {
+    s->lines = {EditLine{0, Length(w), Length(w)}};
+    RemeasureSingleLine(t, s->xs, m, start, removed, inserted);
+    return;
+  }
+  const int shift = inserted - removed;
+  const RECT area = TextArea(w);
+  const int width = area.right - area.left;
+  const bool barBefore = ScrollBarShown(w);
+  std::vector<EditLine> old = std::move(s->lines);
+  const int changed = LineIn(old, start);
+  const int from = std::max(0, changed - 2);
+  std::vector<EditLine> lines(old.begin(), old.begin() + from);
+  for (int at = old[static_cast<size_t>(from)].start;;) {
+    const BrokenLine b = BreakLine(t, at, width, m);
+    if (at >= start + inserted) {
+      auto same = std::lower_bound(old.begin(), old.end(), at - shift,
+                                   [](const EditLine& line, int i) { return line.start < i; });
+      if (same != old.end() && same->start == at - shift && same->start >= start + removed) {
+        for (auto k = same; k != old.end(); ++k) {
+          lines.push_back(EditLine{k->start + shift, k->end + shift, k->next + shift});
+        }
+        break;
+      }
+    }
+    lines.push_back(b.line);
+    if (b.last) break;
+    at = b.line.next;
+  }
+  s->lines = std::move(lines);
+  ClampTop(w, s, m);
+  UpdateScrollBar(w, s, m);
+  if (ScrollBarShown(w) != barBefore) Relayout(w);  // the width changed
 }
 
 // The boundary nearest to x (text coordinates) within the line.
 int IndexAtX(Window* w, const TextMeasurer& m, const EditLine& line, int x) {
-  std::vector<int> pos = m.Positions(w->Text(), line.start, line.end);
+  std::vector<int> measured;
+  const std::vector<int>* positions = &State(w)->xs;  // a single line: measured already
+  if (IsMultiLine(w)) {
+    measured = m.Positions(w->Text(), line.start, line.end);
+    positions = &measured;
+  }
+  const std::vector<int>& pos = *positions;
   int best = line.start;
   int bestDistance = INT32_MAX;
   for (int i = line.start;;) {
@@ -151,7 +247,7 @@ void ShowCaret(Window* w) {
     UpdateScrollBar(w, s, m);
     return;
   }
-  const std::vector<int> pos = m.Positions(w->Text(), 0, Length(w));
+  const std::vector<int>& pos = s->xs;
   const int width = std::max(1, static_cast<int>(area.right - area.left) - 1);  // room for the caret
   const int caretX = pos[static_cast<size_t>(s->caret)];
   if (caretX - s->scrollX > width) s->scrollX = caretX - width;
@@ -195,13 +291,11 @@ bool ReplaceSelection(Window* w, std::u16string text, bool limited, bool* cut) {
     }
   }
   if (text.empty() && start == end) return false;
-  std::u16string next = w->Text();
-  next.replace(static_cast<size_t>(start), static_cast<size_t>(end - start), text);
-  DefWindowProc(w, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(next.c_str()));
+  ReplaceWindowText(w, static_cast<size_t>(start), static_cast<size_t>(end - start), text);
   const int caret = start + static_cast<int>(text.size());
   s->anchor = caret;
   s->caret = caret;
-  Relayout(w);
+  RelayoutAfterEdit(w, start, end - start, static_cast<int>(text.size()));
   ShowCaret(w);
   Redraw(w);
   return true;
@@ -367,6 +461,19 @@ void DrawRun(HDC dc, const std::u16string& t, const EditLine& line, const std::v
   }
 }
 
+// The boundaries [*from, *to) of a single line whose glyphs may show between
+// x = left and x = right (text coordinates): a character is drawn when its
+// start lies inside, so the margins given must cover the widest overhang.
+void VisibleRange(const std::u16string& t, const std::vector<int>& xs, int left, int right,
+                  int* from, int* to) {
+  const int n = static_cast<int>(t.size());
+  const auto begin = std::upper_bound(xs.begin(), xs.end(), left);
+  *from = SnapBoundary(t, std::max(0, static_cast<int>(begin - xs.begin()) - 1));
+  const auto end = std::lower_bound(xs.begin(), xs.end(), right);
+  *to = std::min(n, static_cast<int>(end - xs.begin()) + 1);
+  if (*to < n && SnapBoundary(t, *to) != *to) ++*to;  // never half a pair
+}
+
 void Paint(Window* w, HDC dc) {
   EditState* s = State(w);
   DCSaver saver(dc);
@@ -398,9 +505,20 @@ void Paint(Window* w, HDC dc) {
   }
   for (int li = first; li < last; ++li, y += m.Cell()) {
     const EditLine& line = s->lines[static_cast<size_t>(li)];
-    const std::vector<int> pos = m.Positions(t, line.start, line.end);
+    std::vector<int> measured;
+    const std::vector<int>* positions = &s->xs;
+    int drawFrom = line.start;
+    int drawTo = line.end;
+    if (IsMultiLine(w)) {
+      measured = m.Positions(t, line.start, line.end);
+      positions = &measured;
+    } else {
+      VisibleRange(t, s->xs, s->scrollX - kOverhang * m.Cell(),
+                   s->scrollX + (area.right - area.left) + kOverhang * m.Cell(), &drawFrom, &drawTo);
+    }
+    const std::vector<int>& pos = *positions;
     SetTextColor(dc, disabled ? kGreyInk : kInk);
-    DrawRun(dc, t, line, pos, line.start, line.end, x0, y);
+    DrawRun(dc, t, line, pos, drawFrom, drawTo, x0, y);
     const int a = std::max(selStart, line.start);
     const int b = std::min(selEnd, line.end);
     if (showSelection && a < b) {
@@ -408,7 +526,7 @@ void Paint(Window* w, HDC dc) {
                 x0 + pos[static_cast<size_t>(b - line.start)], y + m.Cell()};
       FillSolidRect(dc, &band, kHighlight);
       SetTextColor(dc, kHighlightInk);
-      DrawRun(dc, t, line, pos, a, b, x0, y);
+      DrawRun(dc, t, line, pos, std::max(a, drawFrom), std::min(b, drawTo), x0, y);
     }
     const bool caretHere = s->caret >= line.start && s->caret <= line.end &&
                            (li + 1 == static_cast<int>(s->lines.size()) ||

@@ -30,6 +30,10 @@ class TextMeasurer {
   // from, which lies at a tab origin: to - from + 1 values. Tabs advance to
   // the next multiple of eight average character widths.
   std::vector<int> Positions(const std::u16string& text, int from, int to) const;
+  // One character at text[i] drawn at x (from the line's tab origin): the x
+  // after it, and in *units the units it takes (2 for a surrogate pair).
+  // Summing steps gives exactly what Positions gives. REQUIRES: i < size.
+  int Step(const std::u16string& text, int i, int x, int* units) const;
 
  private:
   HDC dc_;
@@ -48,5 +52,15 @@ int SnapBoundary(const std::u16string& t, int i);
 // Breaks t into lines no wider than width: at CR LF, CR and LF, and after
 // the last space that lets a line fit (a word wider than width on its own
 // breaks between characters). At least one line, and every unit of t in
-// exactly one line.
+// exactly one line. Measures each unit once or twice, whatever the length of
+// the paragraphs.
 std::vector<EditLine> BreakLines(const std::u16string& t, int width, const TextMeasurer& m);
+
+// The one line of BreakLines that starts at s, a line start; last is true
+// for the text's last line. It depends on t[s..] alone, and on no more of it
+// than the line and the unit after what fits.
+struct BrokenLine {
+  EditLine line;
+  bool last = false;
+};
+BrokenLine BreakLine(const std::u16string& t, int s, int width, const TextMeasurer& m);

@@ -148,6 +148,8 @@ class Window : public MessageReceiver {
  private:
   friend class WindowSystem;
   friend LRESULT DefWindowProc(Window* window, UINT msg, WPARAM wParam, LPARAM lParam);
+  friend void ReplaceWindowText(Window* window, size_t start, size_t count,
+                                std::u16string_view with);
 
   bool exists_ = false;
   bool systemOwned_ = false;
@@ -233,6 +235,12 @@ bool BringWindowToTop(HWND hwnd);
 // Enabling. EnableWindow returns whether the window was disabled before.
 bool EnableWindow(HWND hwnd, bool enable);
 bool IsWindowEnabled(HWND hwnd);
+
+// Replaces count units of the window's text at start by `with`, in place and
+// without WM_SETTEXT: for a class procedure that edits its own text (EDIT),
+// at a cost that follows the change rather than the text's length. start and
+// count are cut to the text.
+void ReplaceWindowText(Window* window, size_t start, size_t count, std::u16string_view with);
 
 // WM_SETFONT without the message: the font controls draw their text with.
 void SetWindowFont(HWND hwnd, HFONT font, bool redraw);
