@@ -35,8 +35,8 @@
 // CB_SHOWDROPDOWN, CB_GETDROPPEDSTATE; WM_SETTEXT (the whole text selected
 // afterwards, as when an item is picked), WM_GETTEXT, WM_GETTEXTLENGTH;
 // WM_COPY, WM_CUT, WM_PASTE, WM_CLEAR act on the edit part. WS_VSCROLL and
-// CBS_AUTOHSCROLL are the box's normal behaviour; other style bits (0x0008
-// among them) are kept and have no effect.
+// CBS_AUTOHSCROLL are the box's normal behaviour; other style bits
+// (CBS_UNUSED_0008 among them) are kept and have no effect.
 
 #include <cstdint>
 

@@ -45,7 +45,7 @@ constexpr uint32_t CBRS_ALIGN_TOP = 0x2000;
 
 // The frame's id of its command bar.
 constexpr int kCommandBarId = 0xE800;
-constexpr uint32_t kCommandBarStyle = 0x50002800;  // visible child, top-aligned, bottom border
+constexpr uint32_t kCommandBarStyle = WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM;
 
 constexpr int kToolButtonWidth = 22;
 constexpr int kCloseBoxWidth = 20;
