@@ -1,4 +1,5 @@
 #include "platform/controls/combo_box.h"
+#include "platform/controls/combo_list.h"
 
 #include <string>
 

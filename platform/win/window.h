@@ -182,6 +182,27 @@ bool IsWindow(HWND hwnd);
 LRESULT DefWindowProc(Window* window, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
+// One row of a class procedure's message table. The handler gets the
+// message as well, so that one function may serve several messages.
+struct ClassMessageEntry {
+  UINT message;
+  ClassProc handler;
+};
+
+// A class procedure as its table: the handler of msg, or DefWindowProc for a
+// message the table does not hold. The usual procedure is one line:
+//   LRESULT EditProc(Window* w, UINT m, WPARAM wp, LPARAM lp) {
+//     return DispatchClassMessage(kEditMessages, w, m, wp, lp);
+//   }
+template <size_t N>
+LRESULT DispatchClassMessage(const ClassMessageEntry (&table)[N], Window* window, UINT msg,
+                             WPARAM wParam, LPARAM lParam) {
+  for (const ClassMessageEntry& entry : table) {
+    if (entry.message == msg) return entry.handler(window, msg, wParam, lParam);
+  }
+  return DefWindowProc(window, msg, wParam, lParam);
+}
+
 // Creates a window that the window system owns (deleted after its
 // destruction). Null on failure.
 HWND CreateWindow(std::u16string_view className, std::u16string_view text, uint32_t style, int x,
