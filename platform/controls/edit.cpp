@@ -120,80 +120,22 @@ int LineIn(const std::vector<EditLine>& lines, int index) {
 
 int LineOf(const EditState* s, int index) { return LineIn(s->lines, index); }
 
-// The single-line positions after units [start, start + removed) of the
-// text were replaced by `inserted` units. What stands before the change
-// keeps its positions; one character before it and one after it are
-// measured again with the change (a surrogate pair may form or break
-// there); the rest moves by the change's width, unless a tab follows, whose
-// stop may move by less: then the rest is measured.
-void RemeasureSingleLine(const std::u16string& t, std::vector<int>& xs, const TextMeasurer& m,
-                         int start, int removed, int inserted) {
-  const int n = static_cast<int>(t.size());
-  const int shift = inserted - removed;
-  const int a = PrevBoundary(t, start);  // a boundary in the old text as well
-  const int end = start + inserted;
-  std::vector<int> measured;  // positions of boundaries a + 1 .. i
-  int x = xs[static_cast<size_t>(a)];
-  int i = a;
-  auto step = [&] {
-    int units = 1;
-    x = m.Step(t, i, x, &units);
-    for (int k = 0; k < units; ++k) measured.push_back(x);
-    i += units;
-  };
-  while (i < end) step();
-  if (i < n) step();
-  const bool tabAfter = std::find(t.begin() + i, t.end(), u'\t') != t.end();
-  if (tabAfter) {
-    while (i < n) step();
-  }
-  const int io = i - shift;  // the same boundary in the old text
-  const int delta = x - xs[static_cast<size_t>(io)];
-  xs.erase(xs.begin() + a + 1, xs.begin() + io + 1);
-  xs.insert(xs.begin() + a + 1, measured.begin(), measured.end());
-  for (size_t k = static_cast<size_t>(i) + 1; k < xs.size(); ++k) xs[k] += delta;
-}
-
 // Brings the layout up to date after units [start, start + removed) were
-// replaced by `inserted` units, measuring about as much as changed. A line
-// depends on the text from its start to the unit after what fits, which lies
-// at most at the start of the line two below: so the lines from two before
-// the changed one are broken again, until one starts past the change where
-// an old line started; from there the old lines stand, moved by the change.
+// replaced by `inserted` units, measuring about as much as changed
+// (RemeasureLine, RebreakLines). A multi-line field whose scroll bar comes
+// or goes is laid out anew for its new width.
 void RelayoutAfterEdit(Window* w, int start, int removed, int inserted) {
   EditState* s = State(w);
   TextMeasurer m(FontOf(w));
   const std::u16string& t = w->Text();
   if (!IsMultiLine(w)) {
     s->lines = {EditLine{0, Length(w), Length(w)}};
-    RemeasureSingleLine(t, s->xs, m, start, removed, inserted);
+    RemeasureLine(t, m, start, removed, inserted, &s->xs);
     return;
   }
-  const int shift = inserted - removed;
   const RECT area = TextArea(w);
-  const int width = area.right - area.left;
   const bool barBefore = ScrollBarShown(w);
-  std::vector<EditLine> old = std::move(s->lines);
-  const int changed = LineIn(old, start);
-  const int from = std::max(0, changed - 2);
-  std::vector<EditLine> lines(old.begin(), old.begin() + from);
-  for (int at = old[static_cast<size_t>(from)].start;;) {
-    const BrokenLine b = BreakLine(t, at, width, m);
-    if (at >= start + inserted) {
-      auto same = std::lower_bound(old.begin(), old.end(), at - shift,
-                                   [](const EditLine& line, int i) { return line.start < i; });
-      if (same != old.end() && same->start == at - shift && same->start >= start + removed) {
-        for (auto k = same; k != old.end(); ++k) {
-          lines.push_back(EditLine{k->start + shift, k->end + shift, k->next + shift});
-        }
-        break;
-      }
-    }
-    lines.push_back(b.line);
-    if (b.last) break;
-    at = b.line.next;
-  }
-  s->lines = std::move(lines);
+  s->lines = RebreakLines(t, area.right - area.left, m, s->lines, start, removed, inserted);
   ClampTop(w, s, m);
   UpdateScrollBar(w, s, m);
   if (ScrollBarShown(w) != barBefore) Relayout(w);  // the width changed

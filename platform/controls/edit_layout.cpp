@@ -143,3 +143,65 @@ std::vector<EditLine> BreakLines(const std::u16string& t, int width, const TextM
   }
   return lines;
 }
+
+namespace {
+
+// The last line starting at or before index (line starts only grow).
+int LineIn(const std::vector<EditLine>& lines, int index) {
+  auto after = std::upper_bound(lines.begin() + 1, lines.end(), index,
+                                [](int i, const EditLine& line) { return i < line.start; });
+  return static_cast<int>(after - lines.begin()) - 1;
+}
+
+}  // namespace
+
+void RemeasureLine(const std::u16string& t, const TextMeasurer& m, int start, int removed,
+                   int inserted, std::vector<int>* xs) {
+  const int n = static_cast<int>(t.size());
+  const int shift = inserted - removed;
+  const int a = PrevBoundary(t, start);  // a boundary in the old text as well
+  const int end = start + inserted;
+  std::vector<int> measured;  // positions of boundaries a + 1 .. i
+  int x = (*xs)[static_cast<size_t>(a)];
+  int i = a;
+  auto step = [&] {
+    int units = 1;
+    x = m.Step(t, i, x, &units);
+    for (int k = 0; k < units; ++k) measured.push_back(x);
+    i += units;
+  };
+  while (i < end) step();
+  if (i < n) step();
+  if (std::find(t.begin() + i, t.end(), u'\t') != t.end()) {
+    while (i < n) step();
+  }
+  const int io = i - shift;  // the same boundary in the old text
+  const int delta = x - (*xs)[static_cast<size_t>(io)];
+  xs->erase(xs->begin() + a + 1, xs->begin() + io + 1);
+  xs->insert(xs->begin() + a + 1, measured.begin(), measured.end());
+  for (size_t k = static_cast<size_t>(i) + 1; k < xs->size(); ++k) (*xs)[k] += delta;
+}
+
+std::vector<EditLine> RebreakLines(const std::u16string& t, int width, const TextMeasurer& m,
+                                   const std::vector<EditLine>& old, int start, int removed,
+                                   int inserted) {
+  const int shift = inserted - removed;
+  const int from = std::max(0, LineIn(old, start) - 2);
+  std::vector<EditLine> lines(old.begin(), old.begin() + from);
+  for (int at = old[static_cast<size_t>(from)].start;;) {
+    if (at >= start + inserted) {
+      auto same = std::lower_bound(old.begin(), old.end(), at - shift,
+                                   [](const EditLine& line, int i) { return line.start < i; });
+      if (same != old.end() && same->start == at - shift && same->start >= start + removed) {
+        for (auto k = same; k != old.end(); ++k) {
+          lines.push_back(EditLine{k->start + shift, k->end + shift, k->next + shift});
+        }
+        return lines;
+      }
+    }
+    const BrokenLine b = BreakLine(t, at, width, m);
+    lines.push_back(b.line);
+    if (b.last) return lines;
+    at = b.line.next;
+  }
+}

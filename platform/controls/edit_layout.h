@@ -14,6 +14,7 @@ struct EditLine {
   int start = 0;
   int end = 0;
   int next = 0;
+  bool operator==(const EditLine&) const = default;
 };
 
 // A screen context with a font (null: the default GUI font), for measuring.
@@ -64,3 +65,24 @@ struct BrokenLine {
   bool last = false;
 };
 BrokenLine BreakLine(const std::u16string& t, int s, int width, const TextMeasurer& m);
+
+// The positions of a single line (what m.Positions(t, 0, size) gives) after
+// units [start, start + removed) of the text were replaced by `inserted`
+// units; *xs holds the old text's positions and is brought up to date. What
+// stands before the change keeps its positions; one character before it and
+// one after it are measured again with the change (a surrogate pair may form
+// or break there); the rest moves by the change's width, unless a tab
+// follows, whose stop may move by less: then the rest is measured.
+void RemeasureLine(const std::u16string& t, const TextMeasurer& m, int start, int removed,
+                   int inserted, std::vector<int>* xs);
+
+// BreakLines(t, width, m) for a text whose units [start, start + removed)
+// were replaced by `inserted` units, given old, the lines of the text before
+// the change for the same width. A line depends on the text from its start
+// to the unit after what fits, which lies at most at the start of the line
+// two below it: so the lines from two above the changed one are broken
+// again, until one starts past the change where an old line started; from
+// there the old lines stand, moved by the change.
+std::vector<EditLine> RebreakLines(const std::u16string& t, int width, const TextMeasurer& m,
+                                   const std::vector<EditLine>& old, int start, int removed,
+                                   int inserted);
