@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-
 bool BlockInflater::Init() {
   if (ready_) return true;
   stream_ = z_stream{};
@@ -88,6 +87,4 @@ size_t BlockInflater::InflateBlock(int32_t block, const void* input, size_t leng
   return 0;
 }
 
-const char* BlockInflater::message() const {
-  return stream_.msg ? stream_.msg : "damaged data";
-}
+const char* BlockInflater::message() const { return stream_.msg ? stream_.msg : "damaged data"; }

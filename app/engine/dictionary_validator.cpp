@@ -6,18 +6,30 @@
 
 const char* DictionaryFaultText(DictionaryFault fault) {
   switch (fault) {
-    case DictionaryFault::kNone: return "sound";
-    case DictionaryFault::kNotOpened: return "does not open";
-    case DictionaryFault::kShortHeader: return "shorter than the header";
-    case DictionaryFault::kNegativeSupplement: return "negative supplement length";
-    case DictionaryFault::kIndexPosition: return "index position outside the file";
-    case DictionaryFault::kNoEntries: return "no entries";
-    case DictionaryFault::kBlockSizes: return "block sizes not positive";
-    case DictionaryFault::kTablesPastEnd: return "block tables run past the end of the file";
-    case DictionaryFault::kNoRoomForBlocks: return "too short for its blocks";
-    case DictionaryFault::kCountTooLarge: return "more entries than its blocks can hold";
-    case DictionaryFault::kReadFailed: return "read failed";
-    case DictionaryFault::kNoDecompressor: return "the decompressor could not be prepared";
+    case DictionaryFault::kNone:
+      return "sound";
+    case DictionaryFault::kNotOpened:
+      return "does not open";
+    case DictionaryFault::kShortHeader:
+      return "shorter than the header";
+    case DictionaryFault::kNegativeSupplement:
+      return "negative supplement length";
+    case DictionaryFault::kIndexPosition:
+      return "index position outside the file";
+    case DictionaryFault::kNoEntries:
+      return "no entries";
+    case DictionaryFault::kBlockSizes:
+      return "block sizes not positive";
+    case DictionaryFault::kTablesPastEnd:
+      return "block tables run past the end of the file";
+    case DictionaryFault::kNoRoomForBlocks:
+      return "too short for its blocks";
+    case DictionaryFault::kCountTooLarge:
+      return "more entries than its blocks can hold";
+    case DictionaryFault::kReadFailed:
+      return "read failed";
+    case DictionaryFault::kNoDecompressor:
+      return "the decompressor could not be prepared";
   }
   return "unknown fault";
 }
@@ -66,8 +78,8 @@ DictionaryFault ValidateBlockRoom(const IndexLayout& index, int64_t fileLength) 
       kMinBlockBytes * (index.headwordBlocks + index.definitionBlocks)) {
     return DictionaryFault::kNoRoomForBlocks;
   }
-  if (index.count > index.headwordBlocks *
-                        std::min<int64_t>(index.headwordsPerBlock, kHeadwordBlockBytes) ||
+  if (index.count >
+          index.headwordBlocks * std::min<int64_t>(index.headwordsPerBlock, kHeadwordBlockBytes) ||
       index.count > index.definitionBlocks *
                         std::min<int64_t>(index.definitionsPerBlock, kDefinitionOutputBytes)) {
     return DictionaryFault::kCountTooLarge;

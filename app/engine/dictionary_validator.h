@@ -41,10 +41,10 @@ const char* DictionaryFaultText(DictionaryFault fault);
 // What stage 1 finds in the fixed header.
 struct HeaderLayout {
   int32_t id = 0;
-  int32_t indexPosition = 0;     // P
-  int32_t supplementLength = 0;  // N
-  int64_t stringsStart = 0;      // 96 + N: the string block
-  int64_t stringBlockLength = 0; // P - (96 + N), at least 1
+  int32_t indexPosition = 0;      // P
+  int32_t supplementLength = 0;   // N
+  int64_t stringsStart = 0;       // 96 + N: the string block
+  int64_t stringBlockLength = 0;  // P - (96 + N), at least 1
 };
 
 // What stage 2 finds in the index header.
@@ -56,7 +56,7 @@ struct IndexLayout {
   int64_t definitionBlocks = 0;     // DB
   int64_t headwordTablePosition = 0;
   int64_t definitionTablePosition = 0;
-  int64_t streamsPosition = 0;      // the first byte after both tables
+  int64_t streamsPosition = 0;  // the first byte after both tables
 };
 
 // Stage 1. header holds the file's first kSupplementOffset bytes (only read

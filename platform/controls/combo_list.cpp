@@ -29,9 +29,7 @@ struct ListState : ClassState {
 
 ListState* ListOf(Window* list) { return dynamic_cast<ListState*>(list->GetClassState()); }
 
-int ItemCount(const ListState* ls) {
-  return static_cast<int>(ComboBoxItems(ls->combo).size());
-}
+int ItemCount(const ListState* ls) { return static_cast<int>(ComboBoxItems(ls->combo).size()); }
 
 int VisibleRows(Window* list) {
   ListState* ls = ListOf(list);
@@ -172,13 +170,24 @@ LRESULT OnVScroll(Window* w, UINT, WPARAM wParam, LPARAM) {
   ListState* ls = ListOf(w);
   const int rows = VisibleRows(w);
   switch (LOWORD(wParam)) {
-    case SB_LINEUP: ScrollListTo(w, ls->top - 1); break;
-    case SB_LINEDOWN: ScrollListTo(w, ls->top + 1); break;
-    case SB_PAGEUP: ScrollListTo(w, ls->top - rows); break;
-    case SB_PAGEDOWN: ScrollListTo(w, ls->top + rows); break;
+    case SB_LINEUP:
+      ScrollListTo(w, ls->top - 1);
+      break;
+    case SB_LINEDOWN:
+      ScrollListTo(w, ls->top + 1);
+      break;
+    case SB_PAGEUP:
+      ScrollListTo(w, ls->top - rows);
+      break;
+    case SB_PAGEDOWN:
+      ScrollListTo(w, ls->top + rows);
+      break;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: ScrollListTo(w, HIWORD(wParam)); break;
-    default: break;
+    case SB_THUMBPOSITION:
+      ScrollListTo(w, HIWORD(wParam));
+      break;
+    default:
+      break;
   }
   return 0;
 }

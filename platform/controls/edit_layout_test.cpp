@@ -28,8 +28,8 @@ std::string Describe(const std::vector<EditLine>& lines) {
 TEST(EditLayout, UpdatesAfterAnEditEqualALayoutFromScratch) {
   HFONT font = CreateFont(u"Tahoma", 14);
   TextMeasurer m(font);
-  const char16_t kUnits[] = {u'a', u'm', u'i', u'W', u' ', u' ', u' ', u'\t',
-                             u'\r', u'\n', 0xD83D, 0xDE00};
+  const char16_t kUnits[] = {u'a', u'm',  u'i',  u'W',  u' ',   u' ',
+                             u' ', u'\t', u'\r', u'\n', 0xD83D, 0xDE00};
   for (int width : {1, 30, 61, 140}) {
     std::mt19937 random(static_cast<unsigned>(width));
     std::u16string t = u"a few words to begin with";
