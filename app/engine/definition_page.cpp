@@ -210,9 +210,10 @@ int FileDictionary::ShowDefinition(HWND htmlControl, int32_t index, uint32_t fla
       }
       if (result == BlockInflater::Result::kDamaged) {
         // Only an entry that ended before the damage is sent.
-        const char* end = nulsToSkip == 0 ? static_cast<const char*>(
-                                                std::memchr(output + at, '\0', produced - at))
-                                          : nullptr;
+        const char* end =
+            nulsToSkip == 0
+                ? static_cast<const char*>(std::memchr(output + at, '\0', produced - at))
+                : nullptr;
         if (end) page.AppendEntryText(output + at, static_cast<int>(end - output) - at + 1);
         break;
       }

@@ -200,9 +200,9 @@ HeadwordCache* FileDictionary::LoadBlock(int32_t block) {
     }
     if (start >= 0 && length >= 0 && length <= kHeadwordSpanBytes &&
         ReadExactly(*file_, start, input, length)) {
-      produced = static_cast<int>(inflater_.InflateBlock(block, input, static_cast<size_t>(length),
-                                                         cache->buffer(), kHeadwordBlockBytes,
-                                                         EntriesInBlock(block, headwordsPerBlock_)));
+      produced = static_cast<int>(
+          inflater_.InflateBlock(block, input, static_cast<size_t>(length), cache->buffer(),
+                                 kHeadwordBlockBytes, EntriesInBlock(block, headwordsPerBlock_)));
     }
   }
   cache->Split(produced);
@@ -253,8 +253,8 @@ const char* FileDictionary::GetDefinitionText(int32_t index) {
   if (got < 0) return definitionText;
   std::memset(output, 0, kDefinitionTextBytes);
   const int produced = static_cast<int>(
-      inflater_.InflateBlock(block, input, static_cast<size_t>(got), output,
-                             kDefinitionOutputBytes, EntriesInBlock(block, definitionsPerBlock_)));
+      inflater_.InflateBlock(block, input, static_cast<size_t>(got), output, kDefinitionOutputBytes,
+                             EntriesInBlock(block, definitionsPerBlock_)));
 
   const int q = FindEntryStart(output, produced, index % definitionsPerBlock_);
   const char* t = output + q;

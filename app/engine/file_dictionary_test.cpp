@@ -277,36 +277,46 @@ TEST_F(FileDictionaryTest, DamagedHeadersAreRefused) {
   const std::vector<Case> cases = {
       {"shorter than the header", [](auto* b) { b->resize(40); }, DictionaryFault::kShortHeader},
       {"index position 0", [](auto* b) { PutInt32(b, 64, 0); }, DictionaryFault::kIndexPosition},
-      {"index position inside the string offsets", [](auto* b) { PutInt32(b, 64, 96); }, DictionaryFault::kIndexPosition},
-      {"index position past the end", [](auto* b) { PutInt32(b, 64, b->size() - 7); }, DictionaryFault::kIndexPosition},
-      {"negative index position", [](auto* b) { PutInt32(b, 64, -8); }, DictionaryFault::kIndexPosition},
-      {"negative supplement length", [](auto* b) { PutInt32(b, 68, -1); }, DictionaryFault::kNegativeSupplement},
-      {"supplement longer than the file", [](auto* b) { PutInt32(b, 68, 0x7FFFFF00); }, DictionaryFault::kIndexPosition},
+      {"index position inside the string offsets", [](auto* b) { PutInt32(b, 64, 96); },
+       DictionaryFault::kIndexPosition},
+      {"index position past the end", [](auto* b) { PutInt32(b, 64, b->size() - 7); },
+       DictionaryFault::kIndexPosition},
+      {"negative index position", [](auto* b) { PutInt32(b, 64, -8); },
+       DictionaryFault::kIndexPosition},
+      {"negative supplement length", [](auto* b) { PutInt32(b, 68, -1); },
+       DictionaryFault::kNegativeSupplement},
+      {"supplement longer than the file", [](auto* b) { PutInt32(b, 68, 0x7FFFFF00); },
+       DictionaryFault::kIndexPosition},
       {"count 0", [&](auto* b) { PutInt32(b, at.index, 0); }, DictionaryFault::kNoEntries},
       {"negative count", [&](auto* b) { PutInt32(b, at.index, -5); }, DictionaryFault::kNoEntries},
       {"H 0", [&](auto* b) { (*b)[at.index + 4] = 0; }, DictionaryFault::kBlockSizes},
       {"H negative", [&](auto* b) { (*b)[at.index + 5] = 0x80; }, DictionaryFault::kBlockSizes},
       {"D 0", [&](auto* b) { (*b)[at.index + 6] = 0; }, DictionaryFault::kBlockSizes},
-      {"tables past the end", [&](auto* b) { PutInt32(b, at.index, 0x7FFFFFFF); }, DictionaryFault::kTablesPastEnd},
-      {"file cut inside the tables", [&](auto* b) { b->resize(at.definitionTable + 4); }, DictionaryFault::kTablesPastEnd},
+      {"tables past the end", [&](auto* b) { PutInt32(b, at.index, 0x7FFFFFFF); },
+       DictionaryFault::kTablesPastEnd},
+      {"file cut inside the tables", [&](auto* b) { b->resize(at.definitionTable + 4); },
+       DictionaryFault::kTablesPastEnd},
       // Counts the tables would have room for, but not the blocks.
       {"2^31 - 1 entries in blocks of 32,767",
        [&](auto* b) {
          b->resize(530000);
          PutInt32(b, at.index, 0x7FFFFFFF);
          PutInt32(b, at.index + 4, 0x7FFF7FFF);
-       }, DictionaryFault::kNoRoomForBlocks},
+       },
+       DictionaryFault::kNoRoomForBlocks},
       {"one block of more entries than 2,000 bytes hold",
        [&](auto* b) {
          PutInt32(b, at.index, 3000);
          PutInt32(b, at.index + 4, 0x7FFF7FFF);
-       }, DictionaryFault::kCountTooLarge},
+       },
+       DictionaryFault::kCountTooLarge},
       {"more blocks than the bytes after the tables can end",
        [&](auto* b) {
          b->resize(at.index + 8 + 8 * 20000 + 100);
          PutInt32(b, at.index, 20000);
          PutInt32(b, at.index + 4, 0x00010001);
-       }, DictionaryFault::kNoRoomForBlocks},
+       },
+       DictionaryFault::kNoRoomForBlocks},
   };
   for (const auto& c : cases) {
     std::vector<uint8_t> bytes = good;

@@ -154,9 +154,9 @@ LRESULT OnCreate(Window* w, UINT, WPARAM, LPARAM) {
     info.nMax = -1;
     SetScrollInfo(w, SB_VERT, &info, false);
   }
-  s->edit = AsWindow(CreateWindow(kEditClass, w->Text(),
-                                  WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | (w->Style() & WS_DISABLED),
-                                  1, 1, 0, 0, w, kComboEditId));
+  s->edit = AsWindow(CreateWindow(
+      kEditClass, w->Text(), WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | (w->Style() & WS_DISABLED), 1,
+      1, 0, 0, w, kComboEditId));
   Layout(w);
   return s->edit ? 0 : -1;
 }

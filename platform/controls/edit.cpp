@@ -461,7 +461,8 @@ void Paint(Window* w, HDC dc) {
       positions = &measured;
     } else {
       VisibleRange(t, s->xs, s->scrollX - kOverhang * m.Cell(),
-                   s->scrollX + (area.right - area.left) + kOverhang * m.Cell(), &drawFrom, &drawTo);
+                   s->scrollX + (area.right - area.left) + kOverhang * m.Cell(), &drawFrom,
+                   &drawTo);
     }
     const std::vector<int>& pos = *positions;
     SetTextColor(dc, disabled ? kGreyInk : kInk);
@@ -627,8 +628,8 @@ LRESULT OnReplaceSel(Window* w, UINT, WPARAM, LPARAM lParam) {
 }
 
 LRESULT OnLimitText(Window* w, UINT, WPARAM wParam, LPARAM) {
-  State(w)->limit = wParam == 0 || wParam > 0x7FFFFFFE ? kDefaultTextLimit
-                                                        : static_cast<int>(wParam);
+  State(w)->limit =
+      wParam == 0 || wParam > 0x7FFFFFFE ? kDefaultTextLimit : static_cast<int>(wParam);
   return 0;
 }
 

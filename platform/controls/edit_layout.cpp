@@ -112,7 +112,8 @@ BrokenLine BreakLine(const std::u16string& t, int s, int width, const TextMeasur
     int after = i;
     if (i < n) {
       after = i + 1;
-      if (t[static_cast<size_t>(i)] == u'\r' && after < n && t[static_cast<size_t>(after)] == u'\n') {
+      if (t[static_cast<size_t>(i)] == u'\r' && after < n &&
+          t[static_cast<size_t>(after)] == u'\n') {
         ++after;
       }
     }

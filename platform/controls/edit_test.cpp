@@ -4,8 +4,8 @@
 #include <random>
 #include <string>
 
-#include "platform/testing/control_test_support.h"
 #include "platform/gfx/draw.h"
+#include "platform/testing/control_test_support.h"
 #include "platform/win/input.h"
 #include "platform/win/paint.h"
 #include "platform/win/scroll_bar.h"
@@ -332,7 +332,8 @@ class EditHistoryTest : public EditTest {
       std::u16string inserted;
       if (what < 6) {
         const char16_t unit = kUnits[random() % std::size(kUnits)];
-        if (unit == u'\t' || unit == u'\n' || unit >= 0xD800 || (unit == u'\r' && !(style & ES_MULTILINE))) {
+        if (unit == u'\t' || unit == u'\n' || unit >= 0xD800 ||
+            (unit == u'\r' && !(style & ES_MULTILINE))) {
           inserted.assign(1, unit);
           SendMessage(edited, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(inserted.c_str()));
         } else {
@@ -347,7 +348,8 @@ class EditHistoryTest : public EditTest {
       SetFocus(&parent);
       const std::u16string text = GetWindowTextString(edited);
       HWND fresh = MakeEdit(style, 0, height + 4, width, height, text);
-      ASSERT_EQ(SendMessage(edited, EM_GETLINECOUNT, 0, 0), SendMessage(fresh, EM_GETLINECOUNT, 0, 0))
+      ASSERT_EQ(SendMessage(edited, EM_GETLINECOUNT, 0, 0),
+                SendMessage(fresh, EM_GETLINECOUNT, 0, 0))
           << "edit " << k;
       const int end = static_cast<int>(text.size());
       for (int caret : {0, end}) {  // both scrolled alike: to the start, then to the end

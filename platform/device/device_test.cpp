@@ -252,8 +252,8 @@ TEST_F(DeviceTest, TooltipsShowWhileThePenRestsWithTheStyleBit) {
   Run(At("up", jump));
 
   frame.bar.SetBarStyle(frame.bar.GetBarStyle() | CBRS_SIZE_FIXED | CBRS_TOOLTIPS | CBRS_FLYBY);
-  EXPECT_EQ(frame.bar.GetBarStyle(), CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM | CBRS_SIZE_FIXED |
-                                         CBRS_TOOLTIPS | CBRS_FLYBY);
+  EXPECT_EQ(frame.bar.GetBarStyle(),
+            CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM | CBRS_SIZE_FIXED | CBRS_TOOLTIPS | CBRS_FLYBY);
   Run(At("down", jump));
   ASSERT_NE(ToolTipWindow(), nullptr);
   // The first two texts go to the drop-down buttons.

@@ -93,11 +93,11 @@ bool DispatchMessageTable(T* self, const MessageEntry<T> (&table)[N], UINT msg, 
 //       {WM_PAINT, &Page::OnPaint},
 //   };
 //   WINDOW_PROC_FROM_TABLE(Page, Window)
-#define WINDOW_PROC_FROM_TABLE(Class, Base)                                              \
-  LRESULT Class::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {                    \
-    LRESULT result = 0;                                                                  \
+#define WINDOW_PROC_FROM_TABLE(Class, Base)                                                 \
+  LRESULT Class::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {                       \
+    LRESULT result = 0;                                                                     \
     if (DispatchMessageTable(this, kMessages, msg, wParam, lParam, &result)) return result; \
-    return Base::WindowProc(msg, wParam, lParam);                                        \
+    return Base::WindowProc(msg, wParam, lParam);                                           \
   }
 
 class Window : public MessageReceiver {

@@ -54,7 +54,8 @@ bool InflateRaw(BlockInflater& z, const uint8_t* input, int64_t length, std::vec
     r = z.Inflate(chunk, sizeof chunk, &produced);
     if (r == BlockInflater::Result::kDamaged) return false;
     out->insert(out->end(), chunk, chunk + produced);
-  } while (r == BlockInflater::Result::kProgress && (z.inputLeft() > 0 || produced == sizeof chunk));
+  } while (r == BlockInflater::Result::kProgress &&
+           (z.inputLeft() > 0 || produced == sizeof chunk));
   *ended = r == BlockInflater::Result::kEnd;
   *used = length - static_cast<int64_t>(z.inputLeft());
   return true;
