@@ -111,14 +111,15 @@ void Relayout(Window* w) {
   }
 }
 
-// The last line starting at or before index (line starts only grow).
-int LineIn(const std::vector<EditLine>& lines, int index) {
-  auto after = std::upper_bound(lines.begin() + 1, lines.end(), index,
-                                [](int i, const EditLine& line) { return i < line.start; });
-  return static_cast<int>(after - lines.begin()) - 1;
-}
-
 int LineOf(const EditState* s, int index) { return LineIn(s->lines, index); }
+
+// Lays the field out anew when its layout was made for the other kind of
+// field (its ES_MULTILINE style changed since).
+void KeepLayoutKind(Window* w) {
+  const EditState* s = State(w);
+  const size_t positions = static_cast<size_t>(Length(w) + 1);
+  if (IsMultiLine(w) ? !s->xs.empty() : s->xs.size() != positions) Relayout(w);
+}
 
 // Brings the layout up to date after units [start, start + removed) were
 // replaced by `inserted` units, measuring about as much as changed
@@ -126,6 +127,11 @@ int LineOf(const EditState* s, int index) { return LineIn(s->lines, index); }
 // or goes is laid out anew for its new width.
 void RelayoutAfterEdit(Window* w, int start, int removed, int inserted) {
   EditState* s = State(w);
+  const size_t oldPositions = static_cast<size_t>(Length(w) - inserted + removed + 1);
+  if (IsMultiLine(w) ? !s->xs.empty() : s->xs.size() != oldPositions) {
+    Relayout(w);  // laid out for the other kind of field: its style changed
+    return;
+  }
   TextMeasurer m(FontOf(w));
   const std::u16string& t = w->Text();
   if (!IsMultiLine(w)) {
@@ -165,6 +171,7 @@ int IndexAtX(Window* w, const TextMeasurer& m, const EditLine& line, int x) {
 }
 
 int IndexAtPoint(Window* w, int x, int y) {
+  KeepLayoutKind(w);
   EditState* s = State(w);
   TextMeasurer m(FontOf(w));
   RECT area = TextArea(w);
@@ -177,6 +184,7 @@ int IndexAtPoint(Window* w, int x, int y) {
 
 // Scrolls so that the caret is in view.
 void ShowCaret(Window* w) {
+  KeepLayoutKind(w);
   EditState* s = State(w);
   TextMeasurer m(FontOf(w));
   RECT area = TextArea(w);
@@ -422,6 +430,7 @@ void VisibleRange(const std::u16string& t, const std::vector<int>& xs, int left,
 }
 
 void Paint(Window* w, HDC dc) {
+  KeepLayoutKind(w);
   EditState* s = State(w);
   DCSaver saver(dc);
   RECT client;

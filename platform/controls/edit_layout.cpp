@@ -145,16 +145,11 @@ std::vector<EditLine> BreakLines(const std::u16string& t, int width, const TextM
   return lines;
 }
 
-namespace {
-
-// The last line starting at or before index (line starts only grow).
 int LineIn(const std::vector<EditLine>& lines, int index) {
   auto after = std::upper_bound(lines.begin() + 1, lines.end(), index,
                                 [](int i, const EditLine& line) { return i < line.start; });
   return static_cast<int>(after - lines.begin()) - 1;
 }
-
-}  // namespace
 
 void RemeasureLine(const std::u16string& t, const TextMeasurer& m, int start, int removed,
                    int inserted, std::vector<int>* xs) {

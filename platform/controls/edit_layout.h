@@ -57,6 +57,10 @@ int SnapBoundary(const std::u16string& t, int i);
 // the paragraphs.
 std::vector<EditLine> BreakLines(const std::u16string& t, int width, const TextMeasurer& m);
 
+// The line of lines (as BreakLines makes them) that holds unit index: the
+// last one starting at or before it. REQUIRES: lines not empty.
+int LineIn(const std::vector<EditLine>& lines, int index);
+
 // The one line of BreakLines that starts at s, a line start; last is true
 // for the text's last line. It depends on t[s..] alone, and on no more of it
 // than the line and the unit after what fits.

@@ -371,3 +371,26 @@ TEST_F(EditHistoryTest, AMultiLineFieldBreaksAsIfItsTextWereNew) {
 }
 
 }  // namespace
+
+namespace {
+
+// A field keeps a layout for its kind (one measured line, or broken lines);
+// one whose ES_MULTILINE style is changed after creation is laid out anew
+// before that layout is used.
+TEST_F(EditTest, AFieldWhoseKindChangesIsLaidOutAnew) {
+  for (bool toMultiLine : {true, false}) {
+    HWND edit = MakeEdit(toMultiLine ? 0 : ES_MULTILINE, 10, 10, 60, 60, u"some words here");
+    SetWindowStyle(edit, toMultiLine ? GetWindowStyle(edit) | ES_MULTILINE
+                                     : GetWindowStyle(edit) & ~ES_MULTILINE);
+    SetFocus(edit);
+    SendMessage(edit, EM_SETSEL, 4, 4);
+    Run("type ,\n");
+    SendMessage(edit, EM_SETSEL, 0x7FFF, -1);  // the caret at the text's end
+    Run("type !\n");
+    EXPECT_EQ(GetWindowTextString(edit).substr(0, 5), u"some,") << toMultiLine;
+    EXPECT_EQ(GetWindowTextString(edit).back(), u'!') << toMultiLine;
+    DestroyWindow(edit);
+  }
+}
+
+}  // namespace
