@@ -1,5 +1,6 @@
 #include "platform/controls/button.h"
 
+#include "platform/controls/control_colors.h"
 #include "platform/gfx/draw.h"
 #include "platform/gfx/text.h"
 #include "platform/win/input.h"
@@ -7,10 +8,6 @@
 
 namespace {
 
-constexpr COLORREF kFace = RGB(255, 255, 255);
-constexpr COLORREF kInk = RGB(0, 0, 0);
-constexpr COLORREF kGreyInk = RGB(128, 128, 128);
-constexpr COLORREF kPressedBox = RGB(192, 192, 192);
 // Room between a check box's box and its text.
 constexpr int kCheckGap = 4;
 
@@ -86,9 +83,9 @@ void DrawPush(Window* w, HDC dc) {
   DCSaver saver(dc);
   RECT client;
   GetClientRect(w, &client);
-  const COLORREF face = s->pressed ? kInk : kFace;
+  const COLORREF face = s->pressed ? kControlInk : kControlGround;
   FillSolidRect(dc, &client, face);
-  HBRUSH ink = CreateSolidBrush(kInk);
+  HBRUSH ink = CreateSolidBrush(kControlInk);
   FrameRect(dc, &client, ink);
   if (Kind(w) == BS_DEFPUSHBUTTON) {
     RECT inner = client;
@@ -97,7 +94,7 @@ void DrawPush(Window* w, HDC dc) {
   }
   DeleteObject(ink);
   SelectTextFont(w, dc);
-  SetTextColor(dc, IsDisabled(w) ? kGreyInk : (s->pressed ? kFace : kInk));
+  SetTextColor(dc, IsDisabled(w) ? kControlGreyInk : (s->pressed ? kControlGround : kControlInk));
   RECT text = client;
   InflateRect(&text, -2, -1);
   DrawText(dc, w->Text(), &text, TextFormat(w, false));
@@ -108,17 +105,17 @@ void DrawCheck(Window* w, HDC dc) {
   DCSaver saver(dc);
   RECT client;
   GetClientRect(w, &client);
-  FillFace(w, dc, client, kFace);
+  FillFace(w, dc, client, kControlGround);
   const int top = (client.bottom - kCheckBoxSize) / 2;
   RECT box{0, top, kCheckBoxSize, top + kCheckBoxSize};
-  FillSolidRect(dc, &box, s->pressed ? kPressedBox : kFace);
-  const COLORREF ink = IsDisabled(w) ? kGreyInk : kInk;
+  FillSolidRect(dc, &box, s->pressed ? kControlButtonFace : kControlGround);
+  const COLORREF ink = IsDisabled(w) ? kControlGreyInk : kControlInk;
   HBRUSH frame = CreateSolidBrush(ink);
   FrameRect(dc, &box, frame);
   DeleteObject(frame);
   if (s->check != BST_UNCHECKED) {
     // A tick two pixels thick: down from the left, then up to the right.
-    HPEN pen = CreatePen(PS_SOLID, 1, s->check == BST_CHECKED ? ink : kGreyInk);
+    HPEN pen = CreatePen(PS_SOLID, 1, s->check == BST_CHECKED ? ink : kControlGreyInk);
     HGDIOBJ old = SelectObject(dc, static_cast<HGDIOBJ>(pen));
     for (int d = 0; d < 2; ++d) {
       MoveToEx(dc, box.left + 3, box.top + 5 + d, nullptr);

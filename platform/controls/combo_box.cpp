@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/controls/control_colors.h"
 #include "platform/controls/combo_list.h"
 #include "platform/controls/edit.h"
 #include "platform/gfx/draw.h"
@@ -14,9 +15,6 @@
 
 namespace {
 
-constexpr COLORREF kInk = RGB(0, 0, 0);
-constexpr COLORREF kGreyInk = RGB(128, 128, 128);
-constexpr COLORREF kButtonFace = RGB(192, 192, 192);
 // Room above and below the text in the edit part and in each list item.
 constexpr int kEditPadding = 3;
 constexpr int kItemPadding = 1;
@@ -182,14 +180,14 @@ void PaintBox(Window* w, HDC dc) {
   DCSaver saver(dc);
   RECT c;
   GetClientRect(w, &c);
-  HBRUSH ink = CreateSolidBrush(kInk);
+  HBRUSH ink = CreateSolidBrush(kControlInk);
   FrameRect(dc, &c, ink);
   RECT button = ButtonRect(w);
-  FillSolidRect(dc, &button, kButtonFace);
+  FillSolidRect(dc, &button, kControlButtonFace);
   RECT edge{button.left - 1, button.top, button.left, button.bottom};
   FillRect(dc, &edge, ink);
   DeleteObject(ink);
-  const COLORREF arrow = (w->Style() & WS_DISABLED) ? kGreyInk : kInk;
+  const COLORREF arrow = (w->Style() & WS_DISABLED) ? kControlGreyInk : kControlInk;
   HBRUSH fill = CreateSolidBrush(arrow);
   HPEN pen = CreatePen(PS_SOLID, 1, arrow);
   SelectObject(dc, fill);

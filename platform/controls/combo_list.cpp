@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/controls/control_colors.h"
 #include "platform/controls/combo_box.h"
 #include "platform/gfx/draw.h"
 #include "platform/gfx/text.h"
@@ -14,10 +15,6 @@
 
 namespace {
 
-constexpr COLORREF kField = RGB(255, 255, 255);
-constexpr COLORREF kInk = RGB(0, 0, 0);
-constexpr COLORREF kHighlight = RGB(8, 36, 107);
-constexpr COLORREF kHighlightInk = RGB(255, 255, 255);
 constexpr int kItemIndent = 3;
 
 struct ListState : ClassState {
@@ -86,7 +83,7 @@ void PaintList(Window* list, HDC dc) {
   DCSaver saver(dc);
   RECT c;
   GetClientRect(list, &c);
-  FillSolidRect(dc, &c, kField);
+  FillSolidRect(dc, &c, kControlGround);
   SelectObject(dc, ComboBoxFont(ls->combo));
   SetBkMode(dc, TRANSPARENT);
   const int h = ComboBoxItemHeight(ls->combo);
@@ -94,8 +91,8 @@ void PaintList(Window* list, HDC dc) {
        ++row, y += h) {
     RECT item{0, y, c.right, y + h};
     const bool hot = row == ls->hot;
-    if (hot) FillSolidRect(dc, &item, kHighlight);
-    SetTextColor(dc, hot ? kHighlightInk : kInk);
+    if (hot) FillSolidRect(dc, &item, kControlHighlight);
+    SetTextColor(dc, hot ? kControlHighlightInk : kControlInk);
     RECT text{kItemIndent, y, c.right - kItemIndent, y + h};
     DrawText(dc, items[static_cast<size_t>(row)], &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
   }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/controls/control_colors.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/edit_layout.h"
 #include "platform/gfx/draw.h"
@@ -16,11 +17,6 @@
 
 namespace {
 
-constexpr COLORREF kField = RGB(255, 255, 255);
-constexpr COLORREF kInk = RGB(0, 0, 0);
-constexpr COLORREF kGreyInk = RGB(128, 128, 128);
-constexpr COLORREF kHighlight = RGB(8, 36, 107);
-constexpr COLORREF kHighlightInk = RGB(255, 255, 255);
 constexpr uint32_t kVkF4 = VK_F1 + 3;
 // Cell heights of text drawn beyond a single-line field's edges, for the
 // glyphs that overhang their advance; the rest of a long text is not drawn.
@@ -72,7 +68,6 @@ int VisibleLines(Window* w, const TextMeasurer& m) {
   RECT area = TextArea(w);
   return std::max(1, (area.bottom - area.top) / m.Cell());
 }
-
 
 void UpdateScrollBar(Window* w, EditState* s, const TextMeasurer& m) {
   SCROLLINFO info;
@@ -435,7 +430,7 @@ void Paint(Window* w, HDC dc) {
   DCSaver saver(dc);
   RECT client;
   GetClientRect(w, &client);
-  FillSolidRect(dc, &client, kField);
+  FillSolidRect(dc, &client, kControlGround);
   TextMeasurer m(FontOf(w));
   SelectObject(dc, FontOf(w));
   SetBkMode(dc, TRANSPARENT);
@@ -474,15 +469,15 @@ void Paint(Window* w, HDC dc) {
                    &drawTo);
     }
     const std::vector<int>& pos = *positions;
-    SetTextColor(dc, disabled ? kGreyInk : kInk);
+    SetTextColor(dc, disabled ? kControlGreyInk : kControlInk);
     DrawRun(dc, t, line, pos, drawFrom, drawTo, x0, y);
     const int a = std::max(selStart, line.start);
     const int b = std::min(selEnd, line.end);
     if (showSelection && a < b) {
       RECT band{x0 + pos[static_cast<size_t>(a - line.start)], y,
                 x0 + pos[static_cast<size_t>(b - line.start)], y + m.Cell()};
-      FillSolidRect(dc, &band, kHighlight);
-      SetTextColor(dc, kHighlightInk);
+      FillSolidRect(dc, &band, kControlHighlight);
+      SetTextColor(dc, kControlHighlightInk);
       DrawRun(dc, t, line, pos, std::max(a, drawFrom), std::min(b, drawTo), x0, y);
     }
     const bool caretHere = s->caret >= line.start && s->caret <= line.end &&
@@ -491,7 +486,7 @@ void Paint(Window* w, HDC dc) {
     if (s->focused && !IsReadOnly(w) && selStart == selEnd && caretHere) {
       const int cx = x0 + pos[static_cast<size_t>(s->caret - line.start)];
       RECT bar{cx, y, cx + 1, y + m.Cell()};
-      FillSolidRect(dc, &bar, kInk);
+      FillSolidRect(dc, &bar, kControlInk);
     }
   }
 }
