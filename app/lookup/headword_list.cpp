@@ -101,11 +101,7 @@ bool HeadwordList::CreateList(uint32_t style, const RECT& rect, HWND parent, int
   return true;
 }
 
-LRESULT HeadwordList::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  LRESULT result;
-  if (DispatchMessageTable(this, kMessages, msg, wParam, lParam, &result)) return result;
-  return Window::WindowProc(msg, wParam, lParam);
-}
+WINDOW_PROC_FROM_TABLE(HeadwordList, Window)
 
 HFONT HeadwordList::CurrentFont() const {
   return TextFont(document_ ? document_->pages.textSize : TextSize::kSmall);

@@ -116,11 +116,7 @@ void LookupPage::CreateChildren(const RECT& r) {
   if (document_ && document_->history && document_->history->Count() > 0) RefillSearchList();
 }
 
-LRESULT LookupPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  LRESULT result;
-  if (DispatchMessageTable(this, kMessages, msg, wParam, lParam, &result)) return result;
-  return Window::WindowProc(msg, wParam, lParam);
-}
+WINDOW_PROC_FROM_TABLE(LookupPage, Window)
 
 Dictionary* LookupPage::CurrentDictionary() const {
   return document_ ? document_->dictionaries.GetDictionary(0) : nullptr;

@@ -40,11 +40,7 @@ std::u16string GoalText(std::u16string_view number) {
 
 MyWordPage::~MyWordPage() { DestroyWindow(this); }
 
-LRESULT MyWordPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  LRESULT result;
-  if (DispatchMessageTable(this, kMessages, msg, wParam, lParam, &result)) return result;
-  return Window::WindowProc(msg, wParam, lParam);
-}
+WINDOW_PROC_FROM_TABLE(MyWordPage, Window)
 
 WordList* MyWordPage::Words() const {
   DocumentEngine* doc = PageDocument();

@@ -29,11 +29,7 @@ const CommandEntry<GlossaView> GlossaView::kCommands[] = {
     {ID_APP_ABOUT, &GlossaView::OnAbout},
 };
 
-LRESULT GlossaView::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  LRESULT result = 0;
-  if (DispatchMessageTable(this, kMessages, msg, wParam, lParam, &result)) return result;
-  return CView::WindowProc(msg, wParam, lParam);
-}
+WINDOW_PROC_FROM_TABLE(GlossaView, CView)
 
 bool GlossaView::HandleCommand(UINT id, UINT code) {
   if (DispatchCommandTable(this, kCommands, id)) return true;

@@ -94,11 +94,7 @@ std::u16string StudyCopyText(std::u16string_view headword, const char* definitio
 
 StudyCard::~StudyCard() { DestroyWindow(this); }
 
-LRESULT StudyCard::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  LRESULT result;
-  if (DispatchMessageTable(this, kMessages, msg, wParam, lParam, &result)) return result;
-  return Window::WindowProc(msg, wParam, lParam);
-}
+WINDOW_PROC_FROM_TABLE(StudyCard, Window)
 
 WordList* StudyCard::Words() const {
   DocumentEngine* doc = PageDocument();

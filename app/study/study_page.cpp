@@ -57,11 +57,7 @@ Dictionary* Dict() {
 
 StudyPage::~StudyPage() { DestroyWindow(this); }
 
-LRESULT StudyPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  LRESULT result;
-  if (DispatchMessageTable(this, kMessages, msg, wParam, lParam, &result)) return result;
-  return Window::WindowProc(msg, wParam, lParam);
-}
+WINDOW_PROC_FROM_TABLE(StudyPage, Window)
 
 bool StudyPage::Create(std::u16string_view className, std::u16string_view text, uint32_t style,
                        const RECT& R, HWND parent, int id) {

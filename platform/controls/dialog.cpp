@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/controls/control_colors.h"
 #include "platform/controls/static_control.h"
 #include "platform/gfx/draw.h"
 #include "platform/gfx/text.h"
@@ -11,9 +12,6 @@
 
 namespace {
 
-constexpr COLORREF kGround = RGB(255, 255, 255);
-constexpr COLORREF kCaptionColor = RGB(8, 36, 107);
-constexpr COLORREF kCaptionInk = RGB(255, 255, 255);
 constexpr int kCaptionIndent = 4;
 
 bool HasCaption(const Window* w) { return (w->Style() & WS_CAPTION) == WS_CAPTION; }
@@ -202,13 +200,13 @@ LRESULT DialogProc(Window* w, UINT msg, WPARAM wParam, LPARAM lParam) {
         DCSaver saver(dc);
         RECT c;
         GetClientRect(w, &c);
-        FillSolidRect(dc, &c, kGround);
+        FillSolidRect(dc, &c, kControlGround);
         if (HasCaption(w)) {
           RECT bar{0, 0, c.right, kDialogCaptionHeight};
-          FillSolidRect(dc, &bar, kCaptionColor);
+          FillSolidRect(dc, &bar, kControlHighlight);
           SelectObject(dc, CaptionFont());
           SetBkMode(dc, TRANSPARENT);
-          SetTextColor(dc, kCaptionInk);
+          SetTextColor(dc, kControlHighlightInk);
           bar.left += kCaptionIndent;
           DrawText(dc, w->Text(), &bar, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
         }

@@ -31,7 +31,7 @@ std::string TapCentre(HWND control) {
 // A note with a heading, a picture and a text beside it, and one button.
 DialogTemplate NoteTemplate() {
   DialogTemplate t;
-  t.style = 0x80C800C0;
+  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
   t.cx = 140;
   t.cy = 159;
   t.caption = u"Dialog";
@@ -47,7 +47,7 @@ DialogTemplate NoteTemplate() {
 // A form with a label, an edit box, a goal box and OK / Cancel.
 DialogTemplate FormTemplate() {
   DialogTemplate t;
-  t.style = 0x80C800C0;
+  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
   t.cx = 141;
   t.cy = 80;
   t.caption = u"Form";

@@ -175,8 +175,8 @@ TEST_F(DeviceTest, TheBarSitsAlongTheBottomOfTheFrame) {
   EXPECT_EQ(bar.top, kScreenHeight - kCommandBarHeight);
   EXPECT_EQ(bar.bottom, kScreenHeight);
   EXPECT_EQ(frame.bar.Id(), 0xE800);
-  EXPECT_EQ(frame.bar.GetBarStyle(), 0x2800u);
-  EXPECT_EQ(frame.bar.Style() & 0xFFFF0000u, 0x50000000u);
+  EXPECT_EQ(frame.bar.GetBarStyle(), CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM);
+  EXPECT_EQ(frame.bar.Style() & ~CBRS_ALIGN_TOP & ~CBRS_BORDER_BOTTOM, WS_CHILD | WS_VISIBLE);
   EXPECT_EQ(frame.bar.MenuButtonCount(), 2);
   EXPECT_EQ(frame.bar.ToolButtonCount(), 5);
   // Left to right: the drop-down buttons, the tools, the panel's button, the close box.
@@ -252,8 +252,9 @@ TEST_F(DeviceTest, TooltipsShowWhileThePenRestsWithTheStyleBit) {
   EXPECT_EQ(ToolTipWindow(), nullptr);  // not without CBRS_TOOLTIPS
   Run(At("up", jump));
 
-  frame.bar.SetBarStyle(frame.bar.GetBarStyle() | 0x32);
-  EXPECT_EQ(frame.bar.GetBarStyle(), 0x2832u);
+  frame.bar.SetBarStyle(frame.bar.GetBarStyle() | CBRS_SIZE_FIXED | CBRS_TOOLTIPS | CBRS_FLYBY);
+  EXPECT_EQ(frame.bar.GetBarStyle(),
+            CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM | CBRS_SIZE_FIXED | CBRS_TOOLTIPS | CBRS_FLYBY);
   Run(At("down", jump));
   ASSERT_NE(ToolTipWindow(), nullptr);
   // The first two texts go to the drop-down buttons.

@@ -161,7 +161,11 @@ TEST_F(WinTest, AWindowWithAParentIsAChildWhateverItsStyle) {
   Recorder root("root", &log, {});
   ASSERT_TRUE(root.Make(WS_VISIBLE | WS_CHILD, kScreen));
   EXPECT_FALSE(root.Style() & WS_CHILD);
-  for (uint32_t style : {0x14002000u, 0x1000000Bu, 0x10800000u, 0x10000000u}) {
+  // Styles the app's children carry; the tab control's owner-draw style is
+  // defined above this layer.
+  constexpr uint32_t kTabsOwnerDrawn = 0x2000;  // TCS_OWNERDRAWFIXED
+  for (uint32_t style : {WS_VISIBLE | WS_CLIPSIBLINGS | kTabsOwnerDrawn, WS_VISIBLE | BS_OWNERDRAW,
+                         WS_VISIBLE | WS_BORDER, WS_VISIBLE}) {
     Recorder child("c", &log, {});
     ASSERT_TRUE(child.Make(style, {0, 0, 5, 5}, &root));
     EXPECT_TRUE(child.Style() & WS_CHILD) << std::hex << style;

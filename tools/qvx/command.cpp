@@ -71,12 +71,12 @@ std::unique_ptr<FileDictionary> OpenDictionary(const std::string& path) {
     if (!CurrentFileSystem().Exists(wide)) {
       Failure(path + ": no such file");
     } else {
-      Failure(path + ": not a readable dictionary file");
+      Failure(path + ": not a readable dictionary file (" + DictionaryFaultText(d->fault()) + ")");
     }
     return nullptr;
   }
-  if (d->Open() != 0) {
-    Failure(path + ": the decompressor could not be prepared");
+  if (d->Open() != FileDictionary::kOpenOk) {
+    Failure(path + ": " + DictionaryFaultText(d->fault()));
     return nullptr;
   }
   return d;
