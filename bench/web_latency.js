@@ -51,14 +51,37 @@ function Summary(name, values) {
 
 // Timestamps of keydowns and canvas draws, taken in the page.
 function Hooks() {
-  window.__bench = { keys: [], draws: [] };
+  window.__bench = { keys: [], draws: [], sends: [], arrivals: [] };
+  if (window.WebSocket) {
+    const send = WebSocket.prototype.send;
+    WebSocket.prototype.send = function (data) {
+      window.__bench.sends.push(performance.now());
+      return send.call(this, data);
+    };
+    const Native = WebSocket;
+    window.WebSocket = function (...a) {
+      const ws = new Native(...a);
+      ws.addEventListener("message", (m) => {
+        if (typeof m.data !== "string") {
+          window.__bench.arrivals.push(performance.now());
+          (window.__bench.sizes = window.__bench.sizes || []).push(m.data.byteLength);
+        }
+      });
+      return ws;
+    };
+    window.WebSocket.prototype = Native.prototype;
+    window.WebSocket.OPEN = Native.OPEN;
+  }
   window.addEventListener("keydown", () => window.__bench.keys.push(performance.now()), true);
   const proto = CanvasRenderingContext2D.prototype;
   for (const name of ["drawImage", "putImageData"]) {
     const original = proto[name];
     proto[name] = function (...a) {
+      const start = performance.now();
       const r = original.apply(this, a);
-      window.__bench.draws.push(performance.now());
+      const end = performance.now();
+      window.__bench.draws.push(end);
+      (window.__bench.drawing = window.__bench.drawing || []).push(end - start);
       return r;
     };
   }
@@ -115,10 +138,14 @@ async function Main() {
     await page.waitForTimeout(500);
     const Reset = () => page.evaluate(() => {
       window.__bench.keys = []; window.__bench.draws = [];
+      window.__bench.sends = []; window.__bench.arrivals = []; window.__bench.drawing = [];
+      window.__bench.sizes = [];
       if (window.wordmereKeyLatencies) window.wordmereKeyLatencies.length = 0;
     });
     const Read = () => page.evaluate(() => ({
       keys: window.__bench.keys, draws: window.__bench.draws,
+      sends: window.__bench.sends, arrivals: window.__bench.arrivals,
+      drawing: window.__bench.drawing || [], sizes: window.__bench.sizes || [],
       own: window.wordmereKeyLatencies ? window.wordmereKeyLatencies.slice() : null,
     }));
 
@@ -148,6 +175,22 @@ async function Main() {
     console.log("  " + Summary("slow", slow));
     console.log("  " + Summary("fast", fast));
     console.log("  " + Summary("all ", slow.concat(fast)));
+    if (slowRun.sends.length > 0) {
+      // Where a slow key's time goes: to its message sent, to the answer
+      // arriving, to the answer drawn.
+      const toSend = FirstDraws(slowRun.keys, slowRun.sends);
+      const sent = slowRun.keys.map((k) => slowRun.sends.find((t) => t >= k));
+      const toArrival = FirstDraws(sent.filter((t) => t !== undefined), slowRun.arrivals);
+      const arrived = sent.map((t) => slowRun.arrivals.find((a) => a >= t));
+      const toDraw = FirstDraws(arrived.filter((t) => t !== undefined), slowRun.draws);
+      console.log("stages of a slow key:");
+      console.log("  " + Summary("keydown to send", toSend));
+      console.log("  " + Summary("send to answer ", toArrival));
+      console.log("  " + Summary("answer to draw ", toDraw));
+      console.log("  " + Summary("of which drawing", slowRun.drawing));
+      const sizes = slowRun.sizes.slice().sort((a, b) => a - b);
+      console.log(`  frame messages: median ${Quantile(sizes, 0.5)} bytes, largest ${sizes[sizes.length - 1]}`);
+    }
     if (slowRun.own) {
       console.log("keydown to the first draw of the frame that answers it (the page's own tags):");
       console.log("  " + Summary("slow", slowRun.own));

@@ -221,7 +221,7 @@ async function Main() {
     const problems = [];
     page.on("pageerror", (e) => problems.push(String(e)));
     page.on("requestfailed", (r) => {
-      if (!r.url().endsWith("/events")) problems.push("request failed: " + r.url());
+      if (!r.url().endsWith("/socket")) problems.push("request failed: " + r.url());
     });
     await page.goto(program.address);
     await page.waitForFunction(() => window.wordmereFrames > 0, null, { timeout: 10000 });
