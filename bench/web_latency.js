@@ -1,10 +1,12 @@
 // Keystroke to pixels in the web page: the time from a key's `keydown` in
 // the page to the first draw on the canvas that shows what the key changed,
 // read with performance.now() inside the page, over many keys typed slowly
-// (one key, then wait for its picture) and fast (a burst without waiting).
+// (one key, its picture, a pause of --gap ms), fast (a key every --fast ms,
+// not waiting for pictures) and in bursts (keys as fast as the browser is
+// driven, about one a millisecond: faster than anyone types).
 //
 //   node bench/web_latency.js --program build/bin/wordmere --device build/device
-//                             [--keys 120] [--gap 40] [--headed 1]
+//                             [--keys 120] [--gap 100] [--fast 30] [--headed 1]
 //   node bench/web_latency.js --program build/bin/web_demo --mode demo
 //
 // The reader is started with --web on a free port and the search field
@@ -24,7 +26,7 @@ const net = require("net");
 const os = require("os");
 
 function Arguments() {
-  const args = { mode: "wordmere", keys: "120", gap: "40", headed: "0" };
+  const args = { mode: "wordmere", keys: "120", gap: "100", fast: "30", headed: "0" };
   const argv = process.argv.slice(2);
   for (let i = 0; i + 1 < argv.length; i += 2) args[argv[i].replace(/^--/, "")] = argv[i + 1];
   if (!args.program) throw new Error("usage: web_latency.js --program PATH [--device DIR]");
@@ -161,20 +163,33 @@ async function Main() {
     const slowRun = await Read();
     slow.push(...FirstDraws(slowRun.keys, slowRun.draws));
 
-    // Fast: bursts of a round each, no waiting between keys.
+    // Fast: a key every --fast ms, whatever the pictures do.
+    await Reset();
+    for (let i = 0; i < keys; ++i) {
+      const start = Date.now();
+      await page.keyboard.press(kRound[i % kRound.length]);
+      const rest = Number(args.fast) - (Date.now() - start);
+      if (rest > 0) await page.waitForTimeout(rest);
+    }
+    await page.waitForTimeout(500);
+    const fastRun = await Read();
+    const fast = FirstDraws(fastRun.keys, fastRun.draws);
+
+    // Bursts: a round at a time, no waiting between keys.
     await Reset();
     for (let i = 0; i < keys; i += kRound.length) {
       for (const k of kRound) await page.keyboard.press(k);
       await page.waitForTimeout(150);
     }
     await page.waitForTimeout(500);
-    const fastRun = await Read();
-    const fast = FirstDraws(fastRun.keys, fastRun.draws);
+    const burstRun = await Read();
+    const burst = FirstDraws(burstRun.keys, burstRun.draws);
 
     console.log("keydown to the first canvas draw after it (performance.now() in the page):");
-    console.log("  " + Summary("slow", slow));
-    console.log("  " + Summary("fast", fast));
-    console.log("  " + Summary("all ", slow.concat(fast)));
+    console.log("  " + Summary("slow ", slow));
+    console.log("  " + Summary("fast ", fast));
+    console.log("  " + Summary("slow and fast", slow.concat(fast)));
+    console.log("  " + Summary("burst", burst));
     if (slowRun.sends.length > 0) {
       // Where a slow key's time goes: to its message sent, to the answer
       // arriving, to the answer drawn.
@@ -193,9 +208,10 @@ async function Main() {
     }
     if (slowRun.own) {
       console.log("keydown to the first draw of the frame that answers it (the page's own tags):");
-      console.log("  " + Summary("slow", slowRun.own));
-      console.log("  " + Summary("fast", fastRun.own));
-      console.log("  " + Summary("all ", slowRun.own.concat(fastRun.own)));
+      console.log("  " + Summary("slow ", slowRun.own));
+      console.log("  " + Summary("fast ", fastRun.own));
+      console.log("  " + Summary("slow and fast", slowRun.own.concat(fastRun.own)));
+      console.log("  " + Summary("burst", burstRun.own));
     }
   } finally {
     await browser.close();

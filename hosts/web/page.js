@@ -11,6 +11,7 @@
   const kRetryLost = 1000;    // ms before connecting again after a lost connection
   const kRetryEnded = 2000;   // ... and after the program ended
   const kPasteWait = 300;     // ms a Ctrl+V waits for the browser's paste event
+  const kMaxClipboard = 100000;  // UTF-16 units of the browser's clipboard reported
   const canvas = document.getElementById("screen");
   const context = canvas.getContext("2d");
   const app = document.getElementById("app");
@@ -87,6 +88,7 @@
       socket = ws;
       batches = 0;
       pending.length = 0;
+      known = null;  // the program (perhaps a new one) has heard nothing yet
       Show("connected");
       if (document.hasFocus()) keys.focus();
     });
@@ -238,6 +240,7 @@
   }
   function Report(entry, text) {
     if (entry.clip !== undefined) return;
+    if (typeof text === "string" && text.length > kMaxClipboard) text = text.slice(0, kMaxClipboard);
     entry.clip = typeof text === "string" && text !== known ? text : null;
     if (entry.clip !== null) known = text;
     Flush();

@@ -51,7 +51,7 @@ struct WebLimits {
   size_t maxConnections = 512;
   size_t maxHeadBytes = 8 * 1024;
   size_t maxBodyBytes = 64 * 1024;
-  size_t maxMessageBytes = 64 * 1024;  // one message from a page's socket
+  size_t maxMessageBytes = 512 * 1024;  // one message from a page's socket
 };
 
 struct WebRequest {
