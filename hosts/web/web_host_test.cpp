@@ -191,6 +191,22 @@ class RawClient {
     net::write(socket_, net::buffer(text), ec);
     return !ec;
   }
+  // Everything the server sends until it closes the connection, or until
+  // nothing came for ms (then *closed is false).
+  std::string ReadToEnd(int ms, bool* closed) {
+    WaitAtMost(socket_, ms);
+    std::string out;
+    char buffer[4096];
+    for (;;) {
+      beast::error_code ec;
+      const size_t n = socket_.read_some(net::buffer(buffer), ec);
+      out.append(buffer, n);
+      if (ec) {
+        *closed = ec == net::error::eof || ec == net::error::connection_reset;
+        return out;
+      }
+    }
+  }
   // True when the server has closed the connection (read gives end of file).
   bool ClosedByServer() {
     char c;
@@ -410,6 +426,13 @@ TEST_F(WebHostTest, OtherSitesCannotDriveTheDevice) {
       Get(Port(), "/", {{http::field::host, "example.test:" + std::to_string(Port())}});
   ASSERT_TRUE(rebound.ok);
   EXPECT_EQ(rebound.status, 403);
+  // A refusal ends its connection at once: a client never waits on it.
+  RawClient refused(Port());
+  ASSERT_TRUE(refused.Send("GET / HTTP/1.1\r\nHost: example.test\r\n\r\n"));
+  bool closed = false;
+  const std::string answer = refused.ReadToEnd(500, &closed);
+  EXPECT_EQ(answer.rfind("HTTP/1.1 403", 0), 0u) << answer;
+  EXPECT_TRUE(closed);
   const Reply crossSite = Post(Port(), "char 65", {{http::field::origin, "http://example.test"}});
   ASSERT_TRUE(crossSite.ok);
   EXPECT_EQ(crossSite.status, 403);
