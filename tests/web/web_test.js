@@ -195,7 +195,9 @@ async function SameAsScreen(page, address) {
 // Keystroke to pixels, as the page measures it: keydown to the first draw
 // of a frame that shows the key handled, typed slowly and fast.
 async function LatencyScenario(page, address, mode) {
+  // The field that takes the keys: the search field, or the demo's edit.
   if (mode === "wordmere") await Tap(page, 90, 60);
+  else await Tap(page, 100, 26 + 38);
   await page.evaluate(() => { window.wordmereKeyLatencies.length = 0; });
   const round = ["b", "o", "n", "d", "Backspace", "Backspace", "Backspace", "Backspace"];
   for (let i = 0; i < 64; ++i) {
