@@ -306,7 +306,7 @@ void WebHost::Present(const Surface& screen) {
     wake = true;
   }
   handled_ = std::move(handled);
-  if (wake) server_.Wake();
+  if (wake && port_ != 0) server_.Wake();
 }
 
 uint64_t WebHost::FramesPublished() const {
