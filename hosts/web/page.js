@@ -1,8 +1,8 @@
 // The device's screen in a canvas. One WebSocket carries everything: pen and
 // key input go out as lines of text (one message a batch, in order), the
-// changed rectangle of the screen comes back as raw pixels, with how many of
-// this page's batches the picture shows handled, and the clipboard goes both
-// ways. The host's side is described in web_host.h.
+// changed rectangle of the screen comes back as a QOI image, with how many
+// of this page's batches the picture shows handled, and the clipboard goes
+// both ways. The host's side is described in web_host.h.
 "use strict";
 (function () {
   const kWidth = 240, kHeight = 320;
