@@ -1,5 +1,6 @@
 #include "hosts/web/input_queue.h"
 
+#include <chrono>
 #include <utility>
 
 bool WebInputQueue::Add(ClientId client, uint32_t batch, std::vector<Item> items) {
@@ -45,7 +46,7 @@ void WebInputQueue::Quit() {
   ready_.notify_one();
 }
 
-bool WebInputQueue::Next(HostEvent* event) {
+bool WebInputQueue::Next(HostEvent* event, uint64_t deadlineMs) {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     if (!tasks_.empty()) {
@@ -98,7 +99,17 @@ bool WebInputQueue::Next(HostEvent* event) {
       event->kind = HostEvent::kQuit;
       return true;
     }
-    ready_.wait(lock);
+    if (deadlineMs == kNoDeadline) {
+      ready_.wait(lock);
+      continue;
+    }
+    const uint64_t now = SystemMonotonicMs();
+    if (now >= deadlineMs) {
+      *event = HostEvent{};
+      event->kind = HostEvent::kTimeout;
+      return true;
+    }
+    ready_.wait_for(lock, std::chrono::milliseconds(deadlineMs - now));
   }
 }
 

@@ -52,8 +52,10 @@ class WebInputQueue {
   void Quit();
 
   // The loop's thread: waits for the next item, runs tasks itself and gives
-  // the next event. False once the quit event has been given.
-  bool Next(HostEvent* event);
+  // the next event; an event of kind kTimeout once the system's monotonic
+  // clock (host.h) reaches deadlineMs with nothing to give. False once the
+  // quit event has been given.
+  bool Next(HostEvent* event, uint64_t deadlineMs = kNoDeadline);
   // The last batch of each client that the loop has taken whole.
   std::map<ClientId, uint32_t> Handled() const;
   // Items the client has waiting.

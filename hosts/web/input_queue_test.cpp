@@ -28,6 +28,19 @@ std::u16string Drain(WebInputQueue* queue) {
   return out;
 }
 
+TEST(WebInputQueue, ADeadlineWithNothingQueuedEndsInATimeout) {
+  WebInputQueue queue;
+  HostEvent e;
+  const uint64_t start = SystemMonotonicMs();
+  ASSERT_TRUE(queue.Next(&e, start + 20));
+  EXPECT_EQ(e.kind, HostEvent::kTimeout);
+  EXPECT_GE(SystemMonotonicMs(), start + 20);
+  // Input that is there comes first, whatever the deadline.
+  queue.Add(1, 1, Chars(u"x"));
+  ASSERT_TRUE(queue.Next(&e, start));
+  EXPECT_EQ(e.kind, HostEvent::kChar);
+}
+
 TEST(WebInputQueue, ClientsAreTakenInTurn) {
   WebInputQueue queue;
   queue.Add(1, 1, Chars(u"aaaa"));

@@ -305,6 +305,19 @@
   canvas.addEventListener("pointerup", PenUp);
   canvas.addEventListener("pointercancel", PenUp);
   canvas.addEventListener("contextmenu", (event) => event.preventDefault());
+  // The wheel turns what lies under the pointer: whole notches from a wheel
+  // and a touchpad's smooth scrolling alike, in the device's units (120 a
+  // notch of three lines; the window layer adds fractions up).
+  const kWheelDelta = 120;
+  canvas.addEventListener("wheel", (event) => {
+    event.preventDefault();
+    if (connection !== "connected" || event.deltaY === 0) return;
+    const notches = event.deltaMode === WheelEvent.DOM_DELTA_LINE ? event.deltaY / 3
+                  : event.deltaMode === WheelEvent.DOM_DELTA_PAGE ? event.deltaY * 4
+                  : event.deltaY / 100;
+    const delta = Math.max(-32767, Math.min(32767, Math.round(-notches * kWheelDelta)));
+    if (delta !== 0) Send("wheel " + Point(event) + " " + delta);
+  }, { passive: false });
 
   // A click anywhere on the page gives the screen the keyboard back; the
   // bar shows whether the keys go to the device.
@@ -332,7 +345,7 @@
   // letter or digit goes as its key, for the program's accelerators.
   const kKeys = {
     Backspace: 0x08, Tab: 0x09, Enter: 0x0D, Shift: 0x10, Control: 0x11, Alt: 0x12,
-    Escape: 0x1B, End: 0x23, Home: 0x24, ArrowLeft: 0x25, ArrowUp: 0x26,
+    Escape: 0x1B, PageUp: 0x21, PageDown: 0x22, End: 0x23, Home: 0x24, ArrowLeft: 0x25, ArrowUp: 0x26,
     ArrowRight: 0x27, ArrowDown: 0x28, Delete: 0x2E, " ": 0x20,
   };
   for (let i = 1; i <= 12; ++i) kKeys["F" + i] = 0x6F + i;

@@ -319,3 +319,7 @@ uint64_t WebHost::FramesPublished() const {
 }
 
 bool WebHost::NextEvent(HostEvent* event) { return input_.Next(event); }
+
+bool WebHost::WaitEvent(HostEvent* event, uint64_t deadlineMs) {
+  return input_.Next(event, deadlineMs);
+}

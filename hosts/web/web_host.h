@@ -95,6 +95,7 @@ class WebHost : public Host, private WebService {
 
   void Present(const Surface& screen) override;
   bool NextEvent(HostEvent* event) override;
+  bool WaitEvent(HostEvent* event, uint64_t deadlineMs) override;
 
   // For tests: queues parsed events as POST /event does.
   void Enqueue(const std::vector<WebEvent>& events);

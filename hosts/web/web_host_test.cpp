@@ -243,6 +243,14 @@ TEST(WebEvents, GoodLinesBecomeEvents) {
   EXPECT_EQ(events[8].kind, WebEvent::kTogglePanel);
   // F2 down toggles the panel; its key-up is dropped.
   EXPECT_EQ(events[9].kind, WebEvent::kTogglePanel);
+
+  ASSERT_TRUE(ParseWebEvents("wheel 10 20 -120\nwheel 239 319 30\n", &events));
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].event.kind, HostEvent::kWheel);
+  EXPECT_EQ(events[0].event.x, 10);
+  EXPECT_EQ(events[0].event.y, 20);
+  EXPECT_EQ(events[0].event.delta, -120);
+  EXPECT_EQ(events[1].event.delta, 30);  // a touchpad's quarter notch
 }
 
 TEST(WebEvents, MalformedBodiesGiveNothing) {
@@ -268,6 +276,11 @@ TEST(WebEvents, MalformedBodiesGiveNothing) {
       "tap 1 2",              // not an event
       "down 1 2\n\nup 1 2",   // an empty line inside
       "down 1 2\nbogus",      // one bad line spoils the request
+      "wheel 1 2",            // no turn
+      "wheel 1 2 0",          // a turn of nothing
+      "wheel 1 2 --5",        // two signs
+      "wheel 1 2 32768",      // past a turn's range
+      "wheel 240 2 120",      // right of the screen
   };
   for (const char* body : kBad) {
     std::vector<WebEvent> events(1);
