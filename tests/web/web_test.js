@@ -177,8 +177,14 @@ async function FitScenario(page, shots) {
         "zoomed in, the screen is re-fitted to the smaller page " + JSON.stringify(zoomed));
   await Emulate(600, 760, 1);
   await cdp.detach();
-  const back = await CanvasBox(page);
-  Check(back.ratio === 1 && back.width === 480, "the window back at 600 x 760 shows the screen at 480 x 640");
+  // Ending the emulation resizes the page once more; the fit follows it.
+  let back = await CanvasBox(page);
+  for (let i = 0; i < 40 && !(back.ratio === 1 && back.width === 480); ++i) {
+    await page.waitForTimeout(50);
+    back = await CanvasBox(page);
+  }
+  Check(back.ratio === 1 && back.width === 480,
+        "the window back at 600 x 760 shows the screen at 480 x 640 " + JSON.stringify(back));
 }
 
 // The canvas shows exactly the screen the program presented.
