@@ -175,16 +175,19 @@ async function FitScenario(page, shots) {
   const zoomed = await Emulate(683, 328, 2);  // 200 % zoom of the laptop's window
   Check(zoomed.width < laptop.width && Fits(zoomed),
         "zoomed in, the screen is re-fitted to the smaller page " + JSON.stringify(zoomed));
-  await Emulate(600, 760, 1);
+  const tall = await Emulate(600, 760, 1);
+  Check(tall.ratio === 1 && tall.width === 480 && Fits(tall),
+        "at 600 x 760 the screen is 480 x 640 again " + JSON.stringify(tall));
   await cdp.detach();
-  // Ending the emulation resizes the page once more; the fit follows it.
+  // Ending the emulation gives the page the browser's own window once more,
+  // whatever its size: the fit follows it.
   let back = await CanvasBox(page);
-  for (let i = 0; i < 40 && !(back.ratio === 1 && back.width === 480); ++i) {
+  for (let i = 0; i < 40 && !(back.ratio === 1 && Fits(back)); ++i) {
     await page.waitForTimeout(50);
     back = await CanvasBox(page);
   }
-  Check(back.ratio === 1 && back.width === 480,
-        "the window back at 600 x 760 shows the screen at 480 x 640 " + JSON.stringify(back));
+  Check(back.ratio === 1 && Fits(back),
+        "the window back from the emulation shows the screen within it " + JSON.stringify(back));
 }
 
 // The canvas shows exactly the screen the program presented.
