@@ -14,6 +14,7 @@
 #include "platform/fw/win_app.h"
 #include "platform/gfx/draw.h"
 #include "platform/gfx/text.h"
+#include "platform/html/html_control.h"
 #include "platform/html/html_messages.h"
 #include "platform/sys/clipboard.h"
 #include "platform/sys/code_page.h"
@@ -563,5 +564,7 @@ bool ReportLookupPage(LookupPage* page, LookupReport* out) {
   out->searchText = GetWindowTextString(&page->SearchField());
   out->listTop = page->List().Top();
   out->definition = page->Definition().Source();
+  out->definitionScroll = HtmlControlScroll(&page->Definition());
+  out->marked = page->List().Marked();
   return true;
 }

@@ -148,6 +148,8 @@ struct LookupReport {
   std::u16string searchText;
   int32_t listTop = 0;
   std::string definition;  // the HTML source since the view's last clear
+  int definitionScroll = 0;  // page y at the definition's top
+  int32_t marked = -1;       // the list's marked entry
 };
 // Fills *out from page. False, leaving *out alone, when page is null or its
 // window does not exist.

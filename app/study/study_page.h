@@ -34,6 +34,7 @@ class StudyPage : public Window {
   // For the program's state report and tests.
   int32_t DefinitionHidden() const { return card_.DefinitionHidden(); }
   const std::string& DefinitionSource() const { return pane_.Source(); }
+  HWND DefinitionPaneWindow() { return &pane_; }
   StudyCard& Card() { return card_; }
   HWND MoreButton() { return &more_; }
 
