@@ -322,6 +322,8 @@ void LookupPage::Load(int32_t e) {
   SendMessage(&myWord_, BM_SETCHECK, listed ? BST_CHECKED : BST_UNCHECKED, 0);
   if (Dictionary* d = CurrentDictionary()) d->ShowDefinition(&definition_, e, 0);
   currentEntry_ = e;
+  // Back on the list, the mark stands on the entry shown.
+  list_.SetMark(e);
 }
 
 void LookupPage::ShowDefinition() {
@@ -379,8 +381,6 @@ LRESULT LookupPage::OnShowEntry(WPARAM, LPARAM lParam) {
   SendMessage(&search_, CB_SETCURSEL, 0, 0);
   Load(e);
   ShowDefinition();
-  // Back on the list, the mark stands on the entry shown.
-  list_.SetMark(e);
   FocusSearchField();
   return 1;
 }
