@@ -50,6 +50,9 @@ class StudyPage : public Window {
   LRESULT OnTextSize(WPARAM wParam, LPARAM lParam);
   LRESULT OnCardCommand(WPARAM wParam, LPARAM lParam);
   LRESULT OnLayout(WPARAM wParam, LPARAM lParam);
+  // Keys the main view forwards: Up, Down, Page Up, Page Down and Space
+  // (Shift+Space up) scroll the definition.
+  LRESULT OnKeyDown(WPARAM wParam, LPARAM lParam);
   static const MessageEntry<StudyPage> kMessages[];
 
   void ShowDefinition();

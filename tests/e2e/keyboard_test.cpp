@@ -176,6 +176,27 @@ TEST(Keyboard, TheWheelScrollsWhatLiesUnderThePointer) {
   EXPECT_NE(dropped.pixels, wheeled.pixels);
 }
 
+TEST(Keyboard, ThePageKeysScrollTheMyWordListAndTheStudyDefinition) {
+  Device device;
+  WriteList(device, 30);
+  const RunResult run =
+      RunOk(device, kMyWordTab + "key PAGEDOWN\nstate\nkey DOWN\nkey END\nstate\nkey HOME\n" +
+                        "state\n" + kStudyTab + kShowHide + "key SPACE\nstate\nkey UP\nstate\n" +
+                        kMyWordTab + "key ctrl+a\nstate\n");
+  ASSERT_EQ(run.states.size(), 6u);
+  const int page = run.State(0)["myWordFirstRow"].Int();
+  EXPECT_GT(page, 5) << "a page of rows";
+  EXPECT_EQ(run.State(1)["myWordFirstRow"].Int(), 30 - page) << "End: the last page";
+  EXPECT_EQ(run.State(2)["myWordFirstRow"].Int(), 0);
+  const int scrolled = run.State(3)["studyDefinitionScroll"].Int();
+  EXPECT_GT(scrolled, 0);
+  EXPECT_LT(run.State(4)["studyDefinitionScroll"].Int(), scrolled);
+  // Ctrl+A on the MyWord page marks every word, as Select All does.
+  const Json& entries = run.State(5)["wordList"]["entries"];
+  ASSERT_EQ(entries.size(), 30u);
+  for (size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(entries[i]["mark"].Int(), 1) << i;
+}
+
 TEST(Keyboard, CtrlASelectsAllOfTheSearchText) {
   Device device;
   const RunResult run = RunOk(device, "type bond\nkey LEFT\nkey ctrl+a\ntype x\nstate\n");
