@@ -347,7 +347,8 @@ TEST_F(WinTest, FocusLoserHearsFirstAndKeysGoToTheFocus) {
 // A page that takes one key from whatever child has the focus.
 class Taker : public Recorder {
  public:
-  Taker(std::vector<Event>* log, uint32_t key) : Recorder("page", log, {WM_PREVIEWKEY}), key_(key) {}
+  Taker(std::vector<Event>* log, uint32_t key)
+      : Recorder("page", log, {WM_PREVIEWKEY}), key_(key) {}
 
  protected:
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
@@ -371,7 +372,8 @@ TEST_F(WinTest, AncestorsOfTheFocusMayTakeAKeyFirst) {
 
   DeliverHostEvent(HostEvent{HostEvent::kKeyDown, 0, 0, VK_RETURN});
   ProcessPendingMessages();
-  EXPECT_EQ(Names(WM_PREVIEWKEY), (std::vector<std::string>{"page"})) << "nearest first, then no more";
+  EXPECT_EQ(Names(WM_PREVIEWKEY), (std::vector<std::string>{"page"}))
+      << "nearest first, then no more";
   EXPECT_TRUE(Messages("field").empty()) << "neither the key nor its character";
 
   log.clear();

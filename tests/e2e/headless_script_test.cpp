@@ -16,8 +16,9 @@ TEST(HeadlessScript, WhatACommandPostsIsHandledBeforeTheNextLine) {
   Device device;
   // "portfolio" goes to the clipboard; Jump with nothing selected in the
   // definition takes it from there and posts the exact entry.
-  const RunResult run = RunOk(device, "type portfolio\nkey ctrl+a\nkey ctrl+c\n"
-                                      "type bond ladder\nkey RETURN\nstate\ncommand 32778\nstate\n");
+  const RunResult run = RunOk(device,
+                              "type portfolio\nkey ctrl+a\nkey ctrl+c\n"
+                              "type bond ladder\nkey RETURN\nstate\ncommand 32778\nstate\n");
   ASSERT_EQ(run.states.size(), 2u);
   EXPECT_EQ(run.State(0)["searchText"].text, "bond ladder");
   EXPECT_EQ(run.State(1)["jumpText"].text, "portfolio");

@@ -56,7 +56,8 @@ TEST(Keyboard, TheSearchFieldHasTheFocusWheneverTheLookupPageShows) {
           // After a tab change and coming back.
           kStudyTab + kLookupTab + "type x\nstate\n" +
           // After a tapped button of the page (the My Word box) and Back.
-          "key BACK\nkey SPACE\ntype ladder\nkey RETURN\n" + kMyWordBox + "key ESCAPE\ntype q\nstate\n" +
+          "key BACK\nkey SPACE\ntype ladder\nkey RETURN\n" + kMyWordBox +
+          "key ESCAPE\ntype q\nstate\n" +
           // After a dialog closed with its key, and after Back from another page.
           "command 32777\nkey RETURN\ntype r\nstate\n" + kMyWordTab + "command 32771\n" +
           "type s\nstate\n");
@@ -142,7 +143,8 @@ TEST(Keyboard, KeysScrollADefinition) {
 
 TEST(Keyboard, TheInputPanelsEnterKeyOpensAsReturnDoes) {
   Device device;
-  const RunResult run = RunOk(device, "sip up\nshot sip.png\ntype bond ladder\ntap 215 284\nstate\n");
+  const RunResult run =
+      RunOk(device, "sip up\nshot sip.png\ntype bond ladder\ntap 215 284\nstate\n");
   ASSERT_EQ(run.states.size(), 1u);
   EXPECT_EQ(run.State(0)["screenMode"].Int(), 2);
   EXPECT_EQ(run.State(0)["searchText"].text, "bond ladder");
