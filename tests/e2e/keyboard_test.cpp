@@ -238,6 +238,19 @@ TEST(Keyboard, ReturnAndEscapeCloseDialogsBoxesAndMenus) {
   EXPECT_EQ(closed.pixels, tapped.pixels);
 }
 
+TEST(Keyboard, ReturnInTheGoalDialogIsOkAndAnEmptyGoalBecomesOne) {
+  Device device;
+  // The goal box's edit part at (110, 271).
+  const std::string clear = kPref + "tap 110 271\nkey END\nkey BACK\nkey BACK\n";
+  const RunResult run = RunOk(device, kMyWordTab + clear + "type 42\nkey RETURN\nstate\n" +
+                                          clear + "key RETURN\nstate\n");
+  ASSERT_EQ(run.states.size(), 2u);
+  EXPECT_TRUE(run.State(0)["modal"].IsNull());
+  EXPECT_EQ(run.State(0)["goal"].Int(), 42);
+  EXPECT_EQ(run.State(0)["wordList"]["goal"].Int(), 42);
+  EXPECT_EQ(run.State(1)["goal"].Int(), 1) << "RETURN takes the focus to OK, as a tap does";
+}
+
 TEST(Keyboard, ADoubleTapOnACrossReferenceJumpsToIt) {
   Device device;
   const RunResult run = RunOk(device, "type bond ladder\nkey RETURN\nkey DOWN\nkey SPACE\n" +
