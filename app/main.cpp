@@ -167,7 +167,7 @@ bool InsertCard(const std::string& device, const std::string& hostFolder, int* n
 //                  (ENTRY, 1), as the MyWord list and the Study page send it
 bool RegisterProgramScriptCommands() {
   const bool command = RegisterScriptCommand(
-      "command", [](HeadlessHost&, const ScriptLine& line) -> std::string {
+      "command", [](HeadlessHost& host, const ScriptLine& line) -> std::string {
         int64_t id = 0;
         if (line.args.size() != 1 || !ParseScriptInt(line.args[0], 1, 0xFFFF, &id)) {
           return "`command` takes a command number 1 ... 65535";
@@ -175,6 +175,7 @@ bool RegisterProgramScriptCommands() {
         CFrameWnd* frame = GetMainFrame();
         if (!IsWindow(frame)) return "`command`: no main window";
         SendMessage(frame, WM_COMMAND, MAKEWPARAM(static_cast<uint32_t>(id), 0), 0);
+        host.Settle();  // what the command posted runs before the next line
         return "";
       });
   const bool navigate = RegisterScriptCommand(

@@ -10,6 +10,7 @@
 #include "platform/controls/tab_control.h"
 #include "platform/fw/frame_wnd.h"
 #include "platform/fw/win_app.h"
+#include "platform/win/input.h"
 #include "platform/win/paint.h"
 
 const MessageEntry<GlossaView> GlossaView::kMessages[] = {
@@ -187,6 +188,7 @@ void GlossaView::SwitchPage() {
       ShowWindow(&studyPage_, SW_SHOW);
       BringWindowToTop(&studyPage_);
       doc->pages.SetScreenMode(ScreenMode::kStudy);
+      FocusForKeys();
       break;
     case 2:
       ShowWindow(&studyPage_, SW_HIDE);
@@ -194,10 +196,17 @@ void GlossaView::SwitchPage() {
       ShowWindow(&myWordPage_, SW_SHOW);
       BringWindowToTop(&myWordPage_);
       doc->pages.SetScreenMode(ScreenMode::kMyWord);
+      FocusForKeys();
       break;
     default:
       break;
   }
+}
+
+void GlossaView::FocusForKeys() {
+  Window* top = this;
+  while (top->Parent()) top = top->Parent();
+  if (IsWindowEnabled(top)) SetFocus(this);
 }
 
 LRESULT GlossaView::OnLayout(WPARAM wParam, LPARAM lParam) {

@@ -310,4 +310,14 @@ TEST_F(ControlsTest, MessageBoxAnswersReturnAndEscapeKeys) {
   }
 }
 
+TEST_F(ControlsTest, AMessageBoxTakesTheKeysFromTheWindowBehindIt) {
+  SetFocus(&parent);
+  HeadlessHost host;
+  host.Push(HostEvent{HostEvent::kKeyDown, 0, 0, VK_ESCAPE});
+  SetCurrentHost(&host);
+  EXPECT_EQ(MessageBox(&parent, u"Text", u"Caption", MB_OKCANCEL), IDCANCEL);
+  SetCurrentHost(nullptr);
+  EXPECT_EQ(GetFocus(), static_cast<HWND>(&parent)) << "and gives the focus back";
+}
+
 }  // namespace

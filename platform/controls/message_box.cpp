@@ -74,11 +74,13 @@ LRESULT MessageBoxProc(Window* w, UINT msg, WPARAM wParam, LPARAM lParam) {
         EndModalLoop(w, LOWORD(wParam));
       }
       return 0;
-    case WM_KEYDOWN: {
+    case WM_KEYDOWN:
+    case WM_PREVIEWKEY: {
+      // The same whether the box or one of its buttons has the focus.
       BoxState* s = State(w);
       if (wParam == VK_RETURN) EndModalLoop(w, IDOK);
       if (wParam == VK_ESCAPE) EndModalLoop(w, s && s->hasCancel ? IDCANCEL : IDOK);
-      return 0;
+      return msg == WM_PREVIEWKEY && (wParam == VK_RETURN || wParam == VK_ESCAPE) ? 1 : 0;
     }
     case WM_CLOSE: {
       BoxState* s = State(w);
@@ -141,6 +143,8 @@ int MessageBox(HWND owner, std::u16string_view text, std::u16string_view caption
   }
   for (HWND top : disabled) EnableWindow(top, false);
   ShowWindow(box, SW_SHOW);
+  // The keys come to the box, not to the window behind it that had them.
+  SetFocus(box);
   (void)owner;  // the box is modal to every window, its owner included
 
   int result = RunModalLoop(box);

@@ -215,6 +215,22 @@ TEST_F(DeviceTest, SeparatorsAndTapsOutsideChooseNothing) {
   EXPECT_TRUE(frame.commands.empty());
 }
 
+TEST_F(DeviceTest, AnOpenMenuTakesTheKeysAndGivesTheFocusBack) {
+  SetFocus(&frame);
+  Run(At("tap", OnBar(frame.bar.MenuButtonRect(0))));
+  ASSERT_NE(OpenPopupMenuWindow(), nullptr);
+  EXPECT_EQ(GetFocus(), OpenPopupMenuWindow());
+  Run("key DOWN\nkey DOWN\nkey UP\nkey UP\nkey RETURN\n");  // wraps to the last item
+  EXPECT_EQ(OpenPopupMenuWindow(), nullptr);
+  EXPECT_EQ(frame.commands, std::vector<WPARAM>{57637});
+  EXPECT_EQ(GetFocus(), static_cast<HWND>(&frame));
+
+  Run(At("tap", OnBar(frame.bar.MenuButtonRect(0))) + "key DOWN\nkey ESCAPE\n");
+  EXPECT_EQ(OpenPopupMenuWindow(), nullptr);
+  EXPECT_EQ(frame.commands.size(), 1u) << "ESCAPE chooses nothing";
+  EXPECT_EQ(GetFocus(), static_cast<HWND>(&frame));
+}
+
 TEST_F(DeviceTest, APenDownOnTheOtherDropDownSwitchesMenus) {
   Run(At("tap", OnBar(frame.bar.MenuButtonRect(0))));
   Run(At("tap", OnBar(frame.bar.MenuButtonRect(1))));

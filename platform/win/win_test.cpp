@@ -348,6 +348,46 @@ TEST_F(WinTest, FocusLoserHearsFirstAndKeysGoToTheFocus) {
   EXPECT_EQ(GetFocus(), nullptr);
 }
 
+// A page that takes one key from whatever child has the focus.
+class Taker : public Recorder {
+ public:
+  Taker(std::vector<Event>* log, uint32_t key)
+      : Recorder("page", log, {WM_PREVIEWKEY}), key_(key) {}
+
+ protected:
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    const LRESULT r = Recorder::WindowProc(msg, wParam, lParam);
+    return msg == WM_PREVIEWKEY && wParam == key_ ? 1 : r;
+  }
+
+ private:
+  uint32_t key_;
+};
+
+TEST_F(WinTest, AncestorsOfTheFocusMayTakeAKeyFirst) {
+  const std::vector<UINT> watch{WM_KEYDOWN, WM_CHAR, WM_PREVIEWKEY};
+  Recorder root("root", &log, watch);
+  ASSERT_TRUE(root.Make(WS_VISIBLE, kScreen));
+  Taker page(&log, VK_RETURN);
+  ASSERT_TRUE(page.Make(WS_VISIBLE, {0, 0, 200, 200}, &root));
+  Recorder field("field", &log, watch);
+  ASSERT_TRUE(field.Make(WS_VISIBLE, {0, 0, 50, 10}, &page));
+  SetFocus(&field);
+
+  DeliverHostEvent(HostEvent{HostEvent::kKeyDown, 0, 0, VK_RETURN});
+  ProcessPendingMessages();
+  EXPECT_EQ(Names(WM_PREVIEWKEY), (std::vector<std::string>{"page"}))
+      << "nearest first, then no more";
+  EXPECT_TRUE(Messages("field").empty()) << "neither the key nor its character";
+
+  log.clear();
+  DeliverHostEvent(HostEvent{HostEvent::kKeyDown, 0, 0, 'X'});
+  ProcessPendingMessages();
+  EXPECT_EQ(Names(WM_PREVIEWKEY), (std::vector<std::string>{"page", "root"}));
+  EXPECT_EQ(Messages("field"), (std::vector<UINT>{WM_KEYDOWN, WM_CHAR}));
+  EXPECT_FALSE(PreviewKey(nullptr, VK_RETURN));
+}
+
 TEST_F(WinTest, ScrollInfoClampsAndAcceptsAnEmptyRange) {
   Recorder w("w", &log, {});
   ASSERT_TRUE(w.Make(WS_VISIBLE | WS_VSCROLL, {0, 0, 100, 100}));
