@@ -3,9 +3,13 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
+
+#include "app/engine/dictionary_format.h"
 
 #include "tools/qvx/command.h"
 #include "tools/qvx/data_file.h"
@@ -15,25 +19,24 @@
 namespace qvx {
 namespace {
 
-// The whole of a host file (inflated when it is gzip); false with a message.
-[[nodiscard]] bool ReadAll(const std::string& path, std::string* text) {
-  std::string error;
-  auto file = DataFile::Open(path, &error);
-  if (!file) {
-    Failure(error);
-    return false;
-  }
-  if (!file->ReadAll(text)) {
-    Failure(path + ": does not inflate");
-    return false;
-  }
-  return true;
+// An .ifo file is a few lines of text.
+constexpr size_t kMaxIfoBytes = 1 << 20;
+// An index line holds a headword and two numbers; one over this is not one.
+constexpr size_t kMaxIndexLine = kHeadwordBlockBytes + 64;
+// A StarDict headword's bytes, however many spaces they collapse to.
+constexpr size_t kMaxIdxWord = 1 << 16;
+// The database's own entries (00-database-*) are read as far as this.
+constexpr uint64_t kMaxHeaderEntry = 1 << 16;
+
+// The held text would pass kMaxImportBytes: the one line that says so.
+int TooMuch(const std::string& path) {
+  return Failure(path + ": its entries hold more than 2 GiB of text, more than a dictionary " +
+                 "file can hold; nothing written");
 }
 
 // A headword as the reader stores it, repaired when it was not UTF-8.
-std::string Headword(std::string raw, ImportStats* stats, bool* repaired) {
+std::string Headword(std::string raw, bool* repaired) {
   *repaired = RepairUtf8(&raw);
-  (void)stats;
   return HeadwordToMarkup(raw);
 }
 
@@ -43,6 +46,47 @@ std::string NameFrom(const std::string& title) {
   size_t cut = 49;
   while (cut > 0 && (static_cast<unsigned char>(title[cut]) & 0xC0) == 0x80) --cut;
   return title.substr(0, cut);
+}
+
+// What became of the data of one range: the definition made of it (an index
+// into ImportSet::definitions) or why there is none, and what was counted
+// on the way; each entry pointing at it counts the same.
+struct RangeResult {
+  int32_t definition = -1;
+  bool missing = false;    // past the end of the data, or it does not inflate
+  bool nul = false;        // a NUL byte in the definition
+  bool huge = false;       // over kMaxDefinitionBytes as markup
+  bool repaired = false;
+  bool broken = false;     // a StarDict record cut short
+  int32_t reduced = 0;
+  int32_t skippedFields = 0;
+};
+
+// Keeps markup as the definition of range k, or counts why it cannot be one.
+// False when the import would then hold too much.
+bool Keep(std::string markup, RangeResult* result, ImportSet* set) {
+  if (markup.find('\0') != std::string::npos) {
+    result->nul = true;
+  } else if (markup.size() > kMaxDefinitionBytes) {
+    result->huge = true;
+  } else {
+    set->heldBytes += static_cast<int64_t>(markup.size());
+    result->definition = static_cast<int32_t>(set->definitions.size());
+    set->definitions.push_back(std::move(markup));
+  }
+  return set->heldBytes <= kMaxImportBytes;
+}
+
+// Counts what the range of an entry says about it; false when the entry has
+// no definition.
+bool CountRange(const RangeResult& r, bool headwordRepaired, ImportStats* stats) {
+  stats->skippedNul += r.nul;
+  stats->skippedHuge += r.huge;
+  if (r.definition < 0) return false;
+  stats->repaired += r.repaired || headwordRepaired;
+  stats->reduced += r.reduced;
+  stats->skippedFields += r.skippedFields;
+  return true;
 }
 
 // ---- dictd ----------------------------------------------------------------
@@ -75,37 +119,47 @@ std::string FirstLine(const std::string& text) {
 }
 
 int ImportDictd(const std::string& indexPath, const std::string& dataPath, const std::string& out) {
-  std::string index;
-  {
-    auto file = OpenHostRead(indexPath);
-    if (!file) return Failure(indexPath + ": cannot open for reading");
-    const int64_t length = file->Length();
-    index.assign(static_cast<size_t>(length < 0 ? 0 : length), '\0');
-    if (length < 0 || !file->Seek(0) || ReadFully(*file, index.data(), length) != length) {
-      return Failure(indexPath + ": read failed");
-    }
-  }
   std::string error;
+  auto index = ByteStream::Open(indexPath, &error);
+  if (!index) return Failure(error);
   auto data = DataFile::Open(dataPath, &error);
   if (!data) return Failure(error);
 
-  int64_t lines = 0;
-  for (char c : index) lines += c == '\n';
   ImportStats stats;
   BuildOptions options;
-  std::vector<DictionaryEntry> entries;
-  entries.reserve(static_cast<size_t>(lines));
-  Progress progress("reading", lines);
-  int64_t lineNumber = 0, badLines = 0, header = 0;
-  std::string firstBad;
-  std::string text;
-  for (size_t start = 0; start < index.size();) {
-    size_t end = index.find('\n', start);
-    if (end == std::string::npos) end = index.size();
-    std::string_view line(index.data() + start, end - start);
-    start = end + 1;
+  ImportSet set;
+  set.origin = indexPath + ":";
+  DataRanges ranges;
+  std::vector<int32_t> rangeOf;     // each entry's range
+  std::vector<bool> headRepaired;   // each entry's headword was repaired
+  struct Header {
+    std::string word;
+    int32_t range;
+    int64_t line;
+  };
+  std::vector<Header> headers;
+  std::vector<bool> headerRange;    // by range: a header entry reads it
+  std::vector<std::string> headerText;
+  Progress progress("reading", 0);
+  int64_t lineNumber = 0, badLines = 0, firstBad = INT64_MAX;
+  auto bad = [&](int64_t line) {
+    ++badLines;
+    firstBad = std::min(firstBad, line);
+  };
+  RecordReader lines(*index, '\n', 0, kMaxIndexLine);
+  for (bool more = true; more;) {
+    std::string_view line, tail;
+    const RecordReader::Result r = lines.Next(&line, &tail);
+    if (r == RecordReader::Result::kEnd) break;
+    if (r == RecordReader::Result::kDamaged) return Failure(indexPath + ": does not inflate");
+    more = r != RecordReader::Result::kCutShort;
     ++lineNumber;
     progress.Update(lineNumber);
+    if (r == RecordReader::Result::kTooLong) {
+      ++stats.read;
+      bad(lineNumber);
+      continue;
+    }
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty()) continue;
     ++stats.read;
@@ -113,46 +167,96 @@ int ImportDictd(const std::string& indexPath, const std::string& dataPath, const
     const size_t t2 = t1 == std::string_view::npos ? t1 : line.find('\t', t1 + 1);
     uint64_t offset = 0, length = 0;
     if (t2 == std::string_view::npos || !ParseBase64(line.substr(t1 + 1, t2 - t1 - 1), &offset) ||
-        !ParseBase64(line.substr(t2 + 1, line.find('\t', t2 + 1) - t2 - 1), &length) ||
-        !data->Read(offset, length, &text)) {
-      if (badLines++ == 0) firstBad = indexPath + ":" + std::to_string(lineNumber);
+        !ParseBase64(line.substr(t2 + 1, line.find('\t', t2 + 1) - t2 - 1), &length)) {
+      bad(lineNumber);
       continue;
     }
     std::string word(line.substr(0, t1));
     // The database's own entries describe it: its short name is the title.
     if (word.rfind("00-database-", 0) == 0 || word.rfind("00database", 0) == 0) {
-      ++header;
-      // The text may begin by repeating the entry's own name.
-      std::string first = FirstLine(text);
-      if (first == word) first = FirstLine(text.substr(std::min(text.size(), text.find(word) + word.size())));
-      if ((word == "00-database-short" || word == "00databaseshort") && !first.empty()) {
-        options.title = first;
-        options.name = NameFrom(first);
-      } else if ((word == "00-database-url" || word == "00databaseurl") && !first.empty()) {
-        options.about = first;
-      }
+      const int32_t k = ranges.Add(offset, std::min(length, kMaxHeaderEntry));
+      if (static_cast<size_t>(k) >= headerRange.size()) headerRange.resize(k + 1, false);
+      headerRange[k] = true;
+      headers.push_back({std::move(word), k, lineNumber});
       continue;
     }
+    if (data->PastTheEnd(offset, length)) {
+      bad(lineNumber);
+      continue;
+    }
+    if (length > kMaxDefinitionBytes) {
+      ++stats.skippedHuge;
+      continue;
+    }
+    if (stats.read > INT32_MAX) return Failure(indexPath + ": more entries than a dictionary holds");
     bool repaired = false;
-    DictionaryEntry e;
-    e.headword = Headword(word, &stats, &repaired);
-    repaired = RepairUtf8(&text) || repaired;
-    stats.repaired += repaired;
-    e.definition = PlainToMarkup(text);
-    e.origin = indexPath + ":" + std::to_string(lineNumber);
-    entries.push_back(std::move(e));
+    ImportEntry e;
+    e.headword = Headword(std::move(word), &repaired);
+    e.line = lineNumber;
+    set.heldBytes += static_cast<int64_t>(e.headword.size());
+    if (set.heldBytes > kMaxImportBytes) return TooMuch(indexPath);
+    rangeOf.push_back(ranges.Add(offset, length));
+    headRepaired.push_back(repaired);
+    set.entries.push_back(std::move(e));
   }
   progress.Done();
+  stats.trailingBytes += index->trailingBytes();
+
+  std::vector<RangeResult> results(ranges.size());
+  headerRange.resize(ranges.size(), false);
+  headerText.resize(ranges.size());
+  Progress reading("reading the data", static_cast<int64_t>(ranges.size()));
+  int64_t done = 0;
+  const bool fits = ranges.ReadAll(*data, [&](int32_t k, std::string* text) {
+    reading.Update(++done);
+    RangeResult& r = results[static_cast<size_t>(k)];
+    if (text == nullptr) {
+      r.missing = true;
+      return true;
+    }
+    if (headerRange[k]) headerText[k] = *text;
+    r.repaired = RepairUtf8(text);
+    return Keep(PlainToMarkup(*text), &r, &set);
+  });
+  reading.Done();
+  if (!fits) return TooMuch(dataPath);
+  stats.trailingBytes += data->trailingBytes();
+
+  int64_t headerCount = 0;
+  for (const Header& h : headers) {
+    const std::string& text = headerText[static_cast<size_t>(h.range)];
+    if (results[static_cast<size_t>(h.range)].missing) {
+      bad(h.line);
+      continue;
+    }
+    ++headerCount;
+    // The text may begin by repeating the entry's own name.
+    std::string first = FirstLine(text);
+    if (first == h.word) {
+      first = FirstLine(text.substr(std::min(text.size(), text.find(h.word) + h.word.size())));
+    }
+    if ((h.word == "00-database-short" || h.word == "00databaseshort") && !first.empty()) {
+      options.title = first;
+      options.name = NameFrom(first);
+    } else if ((h.word == "00-database-url" || h.word == "00databaseurl") && !first.empty()) {
+      options.about = first;
+    }
+  }
+  for (size_t i = 0; i < set.entries.size(); ++i) {
+    const RangeResult& r = results[static_cast<size_t>(rangeOf[i])];
+    if (r.missing) bad(set.entries[i].line);
+    if (CountRange(r, headRepaired[i], &stats)) set.entries[i].definition = r.definition;
+  }
   if (badLines > 0) {
     stats.notes += "  " + std::to_string(badLines) +
                    " skipped: index line not understood or pointing past the data (first at " +
-                   firstBad + ")\n";
+                   indexPath + ":" + std::to_string(firstBad) + ")\n";
   }
-  if (header > 0) {
-    stats.notes += "  " + std::to_string(header) + " database entries (00-database-*) taken as " +
-                   "the header\n";
+  if (headerCount > 0) {
+    stats.notes += "  " + std::to_string(headerCount) +
+                   " database entries (00-database-*) taken as the header\n";
   }
-  return FinishImport(std::move(entries), std::move(options), out, std::move(stats));
+  return FinishImport(std::move(set), std::move(options), out, std::move(stats));
 }
 
 // ---- StarDict ---------------------------------------------------------------
@@ -172,23 +276,51 @@ std::string WithoutSuffix(const std::string& path, const std::string& suffix) {
 
 bool HostFileExists(const std::string& path) { return OpenHostRead(path) != nullptr; }
 
+// The whole of a small text file (inflated when it is gzip), at most limit
+// bytes; false after printing why not.
+[[nodiscard]] bool ReadSmall(const std::string& path, size_t limit, std::string* text,
+                             ImportStats* stats) {
+  std::string error;
+  auto file = ByteStream::Open(path, &error);
+  if (!file) {
+    Failure(error);
+    return false;
+  }
+  std::string piece;
+  for (;;) {
+    const ByteStream::Result r = file->Next(&piece);
+    if (r == ByteStream::Result::kEnd) break;
+    if (r == ByteStream::Result::kDamaged) {
+      Failure(path + (file->gzip() ? ": does not inflate" : ": read failed"));
+      return false;
+    }
+    if (text->size() + piece.size() > limit) {
+      Failure(path + ": longer than " + std::to_string(limit >> 10) + " KiB" +
+              (file->gzip() ? " inflated" : "") + "; not an .ifo file");
+      return false;
+    }
+    *text += piece;
+  }
+  stats->trailingBytes += file->trailingBytes();
+  return true;
+}
+
 // One field of a data record as markup; false when the reader cannot show
 // its kind.
-bool FieldToMarkup(char type, std::string text, ImportStats* stats, bool* repaired,
-                   std::string* markup) {
+bool FieldToMarkup(char type, std::string text, RangeResult* r, std::string* markup) {
   switch (type) {
     case 'm': case 'l': case 'y':
-      *repaired = RepairUtf8(&text) || *repaired;
+      r->repaired = RepairUtf8(&text) || r->repaired;
       *markup = PlainToMarkup(text);
       return true;
     case 't':
-      *repaired = RepairUtf8(&text) || *repaired;
+      r->repaired = RepairUtf8(&text) || r->repaired;
       *markup = "[" + PlainToMarkup(text) + "]";
       return true;
     case 'h': case 'g': case 'x': case 'k': {
-      *repaired = RepairUtf8(&text) || *repaired;
+      r->repaired = RepairUtf8(&text) || r->repaired;
       *markup = HtmlToMarkup(text, type != 'h', type == 'x' || type == 'k');
-      ++stats->reduced;
+      ++r->reduced;
       return true;
     }
     default:
@@ -196,9 +328,48 @@ bool FieldToMarkup(char type, std::string text, ImportStats* stats, bool* repair
   }
 }
 
+// A data record as a definition. Fields: with a type sequence, its types in
+// order and no type bytes, the last field running to the record's end;
+// without one, a type byte before each. Lower-case types end with a NUL,
+// upper-case ones are a 32-bit big-endian size and the bytes.
+std::string RecordToMarkup(const std::string& record, const std::string& sametypes,
+                           RangeResult* r) {
+  std::string definition;
+  size_t at = 0;
+  for (size_t f = 0; at < record.size() || (!sametypes.empty() && f < sametypes.size()); ++f) {
+    if (!sametypes.empty() && f >= sametypes.size()) break;
+    const char type = sametypes.empty() ? record[at++] : sametypes[f];
+    const bool last = !sametypes.empty() && f + 1 == sametypes.size();
+    if (type >= 'A' && type <= 'Z') {
+      uint64_t len = record.size() - at;
+      if (!last) {
+        if (record.size() - at < 4) { r->broken = true; break; }
+        len = BigEndian(reinterpret_cast<const unsigned char*>(record.data() + at), 4);
+        at += 4;
+        if (len > record.size() - at) { r->broken = true; break; }
+      }
+      at += static_cast<size_t>(len);
+      ++r->skippedFields;
+      continue;
+    }
+    size_t end = last ? record.size() : record.find('\0', at);
+    if (end == std::string::npos) end = record.size();
+    std::string body = record.substr(at, end - at);
+    at = end < record.size() ? end + 1 : end;
+    std::string markup;
+    if (FieldToMarkup(type, std::move(body), r, &markup)) {
+      if (!markup.empty()) definition += (definition.empty() ? "" : "<br>") + markup;
+    } else {
+      ++r->skippedFields;
+    }
+  }
+  return definition;
+}
+
 int ImportStardict(const std::string& ifoPath, const std::string& out) {
+  ImportStats stats;
   std::string ifo;
-  if (!ReadAll(ifoPath, &ifo)) return kExitFailure;
+  if (!ReadSmall(ifoPath, kMaxIfoBytes, &ifo, &stats)) return kExitFailure;
   const char kMagic[] = "StarDict's dict ifo file";
   if (ifo.compare(0, sizeof kMagic - 1, kMagic) != 0) {
     return Failure(ifoPath + ": not a .ifo file (its first line is not \"" + kMagic + "\")");
@@ -228,84 +399,87 @@ int ImportStardict(const std::string& ifoPath, const std::string& out) {
   if (!HostFileExists(idxPath) && HostFileExists(base + ".idx.gz")) idxPath = base + ".idx.gz";
   std::string dictPath = base + ".dict";
   if (!HostFileExists(dictPath) && HostFileExists(base + ".dict.dz")) dictPath = base + ".dict.dz";
-  std::string idx;
-  if (!ReadAll(idxPath, &idx)) return kExitFailure;
   std::string error;
+  auto idx = ByteStream::Open(idxPath, &error);
+  if (!idx) return Failure(error);
   auto data = DataFile::Open(dictPath, &error);
   if (!data) return Failure(error);
 
-  ImportStats stats;
   BuildOptions options;
   RepairUtf8(&bookname);
   options.title = bookname;
   options.name = NameFrom(bookname);
   options.about = website;
-  std::vector<DictionaryEntry> entries;
+  ImportSet set;
+  set.origin = idxPath + ": entry ";
+  DataRanges ranges;
+  std::vector<int32_t> rangeOf;
+  std::vector<bool> headRepaired;
   Progress progress("reading", wordcount > 0 ? wordcount : 0);
   const size_t numberBytes = offsetBits / 8 + 4;
-  std::string record;
-  int64_t badRecords = 0;
-  for (size_t p = 0; p < idx.size();) {
-    const size_t nul = idx.find('\0', p);
-    if (nul == std::string::npos || idx.size() - (nul + 1) < numberBytes) {
+  RecordReader records(*idx, '\0', numberBytes, kMaxIdxWord);
+  int64_t pastTheEnd = 0;
+  for (;;) {
+    std::string_view word, numbers;
+    const RecordReader::Result r = records.Next(&word, &numbers);
+    if (r == RecordReader::Result::kEnd) break;
+    if (r == RecordReader::Result::kDamaged) return Failure(idxPath + ": does not inflate");
+    if (r == RecordReader::Result::kCutShort) {
       return Failure(idxPath + ": entry " + std::to_string(stats.read + 1) + " is cut short");
     }
-    std::string word = idx.substr(p, nul - p);
-    const auto* n = reinterpret_cast<const unsigned char*>(idx.data() + nul + 1);
-    const uint64_t offset = BigEndian(n, offsetBits / 8);
-    const uint64_t size = BigEndian(n + offsetBits / 8, 4);
-    p = nul + 1 + numberBytes;
     ++stats.read;
     progress.Update(stats.read);
-    if (!data->Read(offset, size, &record)) {
-      ++badRecords;
+    if (r == RecordReader::Result::kTooLong) {
+      ++stats.skippedLong;
       continue;
     }
-    // Fields: with a type sequence, its types in order and no type bytes,
-    // the last field running to the record's end; without one, a type byte
-    // before each. Lower-case types end with a NUL, upper-case ones are a
-    // 32-bit big-endian size and the bytes.
-    std::vector<std::string> parts;
-    bool repaired = false, broken = false;
-    size_t at = 0;
-    for (size_t f = 0; at < record.size() || (!sametypes.empty() && f < sametypes.size()); ++f) {
-      if (!sametypes.empty() && f >= sametypes.size()) break;
-      const char type = sametypes.empty() ? record[at++] : sametypes[f];
-      const bool last = !sametypes.empty() && f + 1 == sametypes.size();
-      std::string body;
-      if (type >= 'A' && type <= 'Z') {
-        uint64_t len = record.size() - at;
-        if (!last) {
-          if (record.size() - at < 4) { broken = true; break; }
-          len = BigEndian(reinterpret_cast<const unsigned char*>(record.data() + at), 4);
-          at += 4;
-          if (len > record.size() - at) { broken = true; break; }
-        }
-        at += static_cast<size_t>(len);
-        ++stats.skippedFields;
-        continue;
-      }
-      size_t end = last ? record.size() : record.find('\0', at);
-      if (end == std::string::npos) end = record.size();
-      body = record.substr(at, end - at);
-      at = end < record.size() ? end + 1 : end;
-      std::string markup;
-      if (FieldToMarkup(type, std::move(body), &stats, &repaired, &markup)) {
-        if (!markup.empty()) parts.push_back(std::move(markup));
-      } else {
-        ++stats.skippedFields;
-      }
+    const auto* n = reinterpret_cast<const unsigned char*>(numbers.data());
+    const uint64_t offset = BigEndian(n, offsetBits / 8);
+    const uint64_t size = BigEndian(n + offsetBits / 8, 4);
+    if (data->PastTheEnd(offset, size)) {
+      ++pastTheEnd;
+      continue;
     }
-    if (broken) ++badRecords;
-    DictionaryEntry e;
-    bool headRepaired = false;
-    e.headword = Headword(word, &stats, &headRepaired);
-    stats.repaired += repaired || headRepaired;
-    for (size_t k = 0; k < parts.size(); ++k) e.definition += (k ? "<br>" : "") + parts[k];
-    e.origin = idxPath + ": entry " + std::to_string(stats.read);
-    entries.push_back(std::move(e));
+    if (size > kMaxDefinitionBytes) {
+      ++stats.skippedHuge;
+      continue;
+    }
+    if (stats.read > INT32_MAX) return Failure(idxPath + ": more entries than a dictionary holds");
+    bool repaired = false;
+    ImportEntry e;
+    e.headword = Headword(std::string(word), &repaired);
+    e.line = stats.read;
+    set.heldBytes += static_cast<int64_t>(e.headword.size());
+    if (set.heldBytes > kMaxImportBytes) return TooMuch(idxPath);
+    rangeOf.push_back(ranges.Add(offset, size));
+    headRepaired.push_back(repaired);
+    set.entries.push_back(std::move(e));
   }
   progress.Done();
+  stats.trailingBytes += idx->trailingBytes();
+
+  std::vector<RangeResult> results(ranges.size());
+  Progress reading("reading the data", static_cast<int64_t>(ranges.size()));
+  int64_t done = 0;
+  const bool fits = ranges.ReadAll(*data, [&](int32_t k, std::string* record) {
+    reading.Update(++done);
+    RangeResult& r = results[static_cast<size_t>(k)];
+    if (record == nullptr) {
+      r.missing = true;
+      return true;
+    }
+    return Keep(RecordToMarkup(*record, sametypes, &r), &r, &set);
+  });
+  reading.Done();
+  if (!fits) return TooMuch(dictPath);
+  stats.trailingBytes += data->trailingBytes();
+
+  int64_t badRecords = pastTheEnd;
+  for (size_t i = 0; i < set.entries.size(); ++i) {
+    const RangeResult& r = results[static_cast<size_t>(rangeOf[i])];
+    badRecords += r.missing || r.broken;
+    if (CountRange(r, headRepaired[i], &stats)) set.entries[i].definition = r.definition;
+  }
   if (badRecords > 0) {
     stats.notes += "  " + std::to_string(badRecords) +
                    " with a data record past the end of the data or cut short (kept as far as read)\n";
@@ -313,7 +487,7 @@ int ImportStardict(const std::string& ifoPath, const std::string& out) {
   if (wordcount >= 0 && wordcount != stats.read) {
     stats.notes += "  note: the .ifo gives wordcount=" + std::to_string(wordcount) + "\n";
   }
-  return FinishImport(std::move(entries), std::move(options), out, std::move(stats));
+  return FinishImport(std::move(set), std::move(options), out, std::move(stats));
 }
 
 // True when out names one of the inputs, by name or as the same file.
@@ -343,7 +517,11 @@ int RunImport(const Command& self, const CommandArgs& args) {
   if (IsAnInput(t.back(), inputs)) {
     return Failure(t.back() + ": the output is also an input; it is left alone");
   }
-  return dictd ? ImportDictd(t[1], t[2], t[3]) : ImportStardict(t[1], t[2]);
+  try {
+    return dictd ? ImportDictd(t[1], t[2], t[3]) : ImportStardict(t[1], t[2]);
+  } catch (const std::bad_alloc&) {
+    return Failure(t.back() + ": out of memory while importing; nothing written");
+  }
 }
 
 const CommandRegistrar kRegistrar(
