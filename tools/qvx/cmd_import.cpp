@@ -70,6 +70,7 @@ bool Keep(std::string markup, RangeResult* result, ImportSet* set) {
   } else if (markup.size() > kMaxDefinitionBytes) {
     result->huge = true;
   } else {
+    markup.shrink_to_fit();  // held to the end: no room for growth
     set->heldBytes += static_cast<int64_t>(markup.size());
     result->definition = static_cast<int32_t>(set->definitions.size());
     set->definitions.push_back(std::move(markup));
@@ -247,6 +248,11 @@ int ImportDictd(const std::string& indexPath, const std::string& dataPath, const
     if (r.missing) bad(set.entries[i].line);
     if (CountRange(r, headRepaired[i], &stats)) set.entries[i].definition = r.definition;
   }
+  // Only the entries and their definitions go on.
+  ranges = DataRanges();
+  std::vector<RangeResult>().swap(results);
+  std::vector<int32_t>().swap(rangeOf);
+  std::vector<std::string>().swap(headerText);
   if (badLines > 0) {
     stats.notes += "  " + std::to_string(badLines) +
                    " skipped: index line not understood or pointing past the data (first at " +
@@ -480,6 +486,9 @@ int ImportStardict(const std::string& ifoPath, const std::string& out) {
     badRecords += r.missing || r.broken;
     if (CountRange(r, headRepaired[i], &stats)) set.entries[i].definition = r.definition;
   }
+  ranges = DataRanges();
+  std::vector<RangeResult>().swap(results);
+  std::vector<int32_t>().swap(rangeOf);
   if (badRecords > 0) {
     stats.notes += "  " + std::to_string(badRecords) +
                    " with a data record past the end of the data or cut short (kept as far as read)\n";
