@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "app/engine/dictionary_format.h"
@@ -90,6 +91,79 @@ bool CountRange(const RangeResult& r, bool headwordRepaired, ImportStats* stats)
   return true;
 }
 
+// The entries as they are read, with the range of each. Only what can go
+// into the output is held: an entry without a headword, or with one the
+// reader cannot hold, is counted and dropped at once, and so is one equal to
+// an earlier entry in both headword and range (the same text).
+class Gatherer {
+ public:
+  enum class Result { kAdded, kDropped, kTooMuch };
+
+  explicit Gatherer(std::string origin)
+      : seen_(0, Hash{this}, Equal{this}) {
+    set.origin = std::move(origin);
+  }
+  Gatherer(const Gatherer&) = delete;
+  Gatherer& operator=(const Gatherer&) = delete;
+
+  Result Add(std::string_view word, int32_t range, int64_t line, ImportStats* stats) {
+    bool repaired = false;
+    ImportEntry e;
+    e.headword = Headword(std::string(word), &repaired);
+    e.line = line;
+    if (e.headword.empty()) {
+      ++stats->skippedEmpty;
+      return Result::kDropped;
+    }
+    if (e.headword.find('\0') != std::string::npos) {
+      ++stats->skippedNul;
+      return Result::kDropped;
+    }
+    if (!HeadwordFits(e.headword)) {
+      ++stats->skippedLong;
+      return Result::kDropped;
+    }
+    set.entries.push_back(std::move(e));
+    rangeOf.push_back(range);
+    if (!seen_.insert(set.entries.size() - 1).second) {
+      set.entries.pop_back();
+      rangeOf.pop_back();
+      ++stats->merged;
+      return Result::kDropped;
+    }
+    headRepaired.push_back(repaired);
+    set.heldBytes += static_cast<int64_t>(set.entries.back().headword.size());
+    return set.heldBytes > kMaxImportBytes ? Result::kTooMuch : Result::kAdded;
+  }
+
+  // Drops what only reading needed.
+  void Release() {
+    decltype(seen_)(0, Hash{this}, Equal{this}).swap(seen_);
+    std::vector<int32_t>().swap(rangeOf);
+  }
+
+  ImportSet set;
+  std::vector<int32_t> rangeOf;     // each entry's range
+  std::vector<bool> headRepaired;   // each entry's headword was repaired
+
+ private:
+  struct Hash {
+    const Gatherer* g;
+    size_t operator()(size_t i) const {
+      return std::hash<std::string>{}(g->set.entries[i].headword) * 1000003u ^
+             static_cast<size_t>(g->rangeOf[i]);
+    }
+  };
+  struct Equal {
+    const Gatherer* g;
+    bool operator()(size_t a, size_t b) const {
+      return g->rangeOf[a] == g->rangeOf[b] &&
+             g->set.entries[a].headword == g->set.entries[b].headword;
+    }
+  };
+  std::unordered_set<size_t, Hash, Equal> seen_;
+};
+
 // ---- dictd ----------------------------------------------------------------
 
 // A number in the index's base-64 digits; false when text is not one.
@@ -128,11 +202,9 @@ int ImportDictd(const std::string& indexPath, const std::string& dataPath, const
 
   ImportStats stats;
   BuildOptions options;
-  ImportSet set;
-  set.origin = indexPath + ":";
+  Gatherer gathered(indexPath + ":");
+  ImportSet& set = gathered.set;
   DataRanges ranges;
-  std::vector<int32_t> rangeOf;     // each entry's range
-  std::vector<bool> headRepaired;   // each entry's headword was repaired
   struct Header {
     std::string word;
     int32_t range;
@@ -189,16 +261,13 @@ int ImportDictd(const std::string& indexPath, const std::string& dataPath, const
       ++stats.skippedHuge;
       continue;
     }
-    if (stats.read > INT32_MAX) return Failure(indexPath + ": more entries than a dictionary holds");
-    bool repaired = false;
-    ImportEntry e;
-    e.headword = Headword(std::move(word), &repaired);
-    e.line = lineNumber;
-    set.heldBytes += static_cast<int64_t>(e.headword.size());
-    if (set.heldBytes > kMaxImportBytes) return TooMuch(indexPath);
-    rangeOf.push_back(ranges.Add(offset, length));
-    headRepaired.push_back(repaired);
-    set.entries.push_back(std::move(e));
+    if (gathered.set.entries.size() >= INT32_MAX) {
+      return Failure(indexPath + ": more entries than a dictionary holds");
+    }
+    if (gathered.Add(word, ranges.Add(offset, length), lineNumber, &stats) ==
+        Gatherer::Result::kTooMuch) {
+      return TooMuch(indexPath);
+    }
   }
   progress.Done();
   stats.trailingBytes += index->trailingBytes();
@@ -244,14 +313,14 @@ int ImportDictd(const std::string& indexPath, const std::string& dataPath, const
     }
   }
   for (size_t i = 0; i < set.entries.size(); ++i) {
-    const RangeResult& r = results[static_cast<size_t>(rangeOf[i])];
+    const RangeResult& r = results[static_cast<size_t>(gathered.rangeOf[i])];
     if (r.missing) bad(set.entries[i].line);
-    if (CountRange(r, headRepaired[i], &stats)) set.entries[i].definition = r.definition;
+    if (CountRange(r, gathered.headRepaired[i], &stats)) set.entries[i].definition = r.definition;
   }
   // Only the entries and their definitions go on.
   ranges = DataRanges();
   std::vector<RangeResult>().swap(results);
-  std::vector<int32_t>().swap(rangeOf);
+  gathered.Release();
   std::vector<std::string>().swap(headerText);
   if (badLines > 0) {
     stats.notes += "  " + std::to_string(badLines) +
@@ -416,11 +485,9 @@ int ImportStardict(const std::string& ifoPath, const std::string& out) {
   options.title = bookname;
   options.name = NameFrom(bookname);
   options.about = website;
-  ImportSet set;
-  set.origin = idxPath + ": entry ";
+  Gatherer gathered(idxPath + ": entry ");
+  ImportSet& set = gathered.set;
   DataRanges ranges;
-  std::vector<int32_t> rangeOf;
-  std::vector<bool> headRepaired;
   Progress progress("reading", wordcount > 0 ? wordcount : 0);
   const size_t numberBytes = offsetBits / 8 + 4;
   RecordReader records(*idx, '\0', numberBytes, kMaxIdxWord);
@@ -450,16 +517,13 @@ int ImportStardict(const std::string& ifoPath, const std::string& out) {
       ++stats.skippedHuge;
       continue;
     }
-    if (stats.read > INT32_MAX) return Failure(idxPath + ": more entries than a dictionary holds");
-    bool repaired = false;
-    ImportEntry e;
-    e.headword = Headword(std::string(word), &repaired);
-    e.line = stats.read;
-    set.heldBytes += static_cast<int64_t>(e.headword.size());
-    if (set.heldBytes > kMaxImportBytes) return TooMuch(idxPath);
-    rangeOf.push_back(ranges.Add(offset, size));
-    headRepaired.push_back(repaired);
-    set.entries.push_back(std::move(e));
+    if (gathered.set.entries.size() >= INT32_MAX) {
+      return Failure(idxPath + ": more entries than a dictionary holds");
+    }
+    if (gathered.Add(word, ranges.Add(offset, size), stats.read, &stats) ==
+        Gatherer::Result::kTooMuch) {
+      return TooMuch(idxPath);
+    }
   }
   progress.Done();
   stats.trailingBytes += idx->trailingBytes();
@@ -482,13 +546,13 @@ int ImportStardict(const std::string& ifoPath, const std::string& out) {
 
   int64_t badRecords = pastTheEnd;
   for (size_t i = 0; i < set.entries.size(); ++i) {
-    const RangeResult& r = results[static_cast<size_t>(rangeOf[i])];
+    const RangeResult& r = results[static_cast<size_t>(gathered.rangeOf[i])];
     badRecords += r.missing || r.broken;
-    if (CountRange(r, headRepaired[i], &stats)) set.entries[i].definition = r.definition;
+    if (CountRange(r, gathered.headRepaired[i], &stats)) set.entries[i].definition = r.definition;
   }
   ranges = DataRanges();
   std::vector<RangeResult>().swap(results);
-  std::vector<int32_t>().swap(rangeOf);
+  gathered.Release();
   if (badRecords > 0) {
     stats.notes += "  " + std::to_string(badRecords) +
                    " with a data record past the end of the data or cut short (kept as far as read)\n";

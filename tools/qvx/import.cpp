@@ -401,10 +401,6 @@ size_t PlainBytes(const std::string& raw) {
                                          plain.data(), static_cast<int>(plain.size()), &stopped));
 }
 
-bool HeadwordFits(const std::string& raw) {
-  return raw.size() + 1 <= static_cast<size_t>(kHeadwordBlockBytes) &&
-         PlainBytes(raw) <= static_cast<size_t>(kHeadwordTextBytes);
-}
 
 std::string Thousands(int64_t n) {
   std::string digits = std::to_string(n);
@@ -462,6 +458,11 @@ std::vector<bool> MergeAndNumber(const std::vector<std::string*>& headwords,
 }
 
 }  // namespace
+
+bool HeadwordFits(const std::string& raw) {
+  return raw.size() + 1 <= static_cast<size_t>(kHeadwordBlockBytes) &&
+         PlainBytes(raw) <= static_cast<size_t>(kHeadwordTextBytes);
+}
 
 void NumberHomographs(std::vector<DictionaryEntry>* entries, ImportStats* stats) {
   std::vector<std::string*> headwords;

@@ -95,6 +95,10 @@ struct ImportSet {
   int64_t heldBytes = 0;    // headwords and definitions held, against kMaxImportBytes
 };
 
+// True when the reader keeps a headword of this markup whole: its block
+// holds it, and its plain text is at most 199 bytes.
+bool HeadwordFits(const std::string& raw);
+
 // Numbers homographs, skips what the reader cannot hold (both counted in
 // stats), encodes and replaces out, writing it as it is encoded, then
 // prints the summary to stderr. Returns the exit code.
