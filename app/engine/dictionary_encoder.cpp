@@ -257,11 +257,21 @@ void Order(const Entries& entries, bool sort, Texts* headwords, Texts* definitio
   std::vector<size_t> order(entries.size());
   std::iota(order.begin(), order.end(), 0);
   if (sort) {
-    std::vector<std::u16string> plain;
-    plain.reserve(entries.size());
-    for (const EntryRef& e : entries) plain.push_back(PlainHeadword(*e.headword));
+    // The plain texts side by side in one buffer, each ending with a zero:
+    // the sort reads them over and over, and scattered they cost a cache
+    // miss a comparison.
+    std::u16string plain;
+    std::vector<size_t> at;
+    at.reserve(entries.size());
+    char16_t text[kHeadwordTextUnits];
+    for (const EntryRef& e : entries) {
+      at.push_back(plain.size());
+      plain.append(text, FileDictionary::MakeHeadwordText(e.headword->c_str(), text));
+      plain.push_back(u'\0');
+    }
+    const char16_t* p = plain.data();
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-      return HeadwordSearch::CompareHeadwords(plain[a].c_str(), plain[b].c_str()) < 0;
+      return HeadwordSearch::CompareHeadwords(p + at[a], p + at[b]) < 0;
     });
   }
   headwords->text.reserve(entries.size());

@@ -394,11 +394,12 @@ void Progress::Done() {
 
 namespace {
 
+// Bytes of the plain text of a raw headword that fits a headword block.
 size_t PlainBytes(const std::string& raw) {
-  std::string plain(raw.size() + 8, '\0');
+  char plain[kHeadwordBlockBytes + 8];
   bool stopped = false;
-  return static_cast<size_t>(StripMarkup(raw.data(), raw.size(), MarkupKind::kHeadword,
-                                         plain.data(), static_cast<int>(plain.size()), &stopped));
+  return static_cast<size_t>(StripMarkup(raw.data(), raw.size(), MarkupKind::kHeadword, plain,
+                                         static_cast<int>(sizeof plain), &stopped));
 }
 
 

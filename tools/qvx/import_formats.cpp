@@ -68,7 +68,8 @@ bool Keep(std::string markup, RangeResult* result, ImportSet* set) {
   } else if (markup.size() > kMaxDefinitionBytes) {
     result->huge = true;
   } else {
-    markup.shrink_to_fit();  // held to the end: no room for growth
+    // Held to the end: little room for growth.
+    if (markup.capacity() > markup.size() + markup.size() / 4 + 32) markup.shrink_to_fit();
     set->heldBytes += static_cast<int64_t>(markup.size());
     result->definition = static_cast<int32_t>(set->definitions.size());
     set->definitions.push_back(std::move(markup));
