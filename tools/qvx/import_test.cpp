@@ -454,6 +454,22 @@ TEST_F(ImportTest, HoldsOnlyWhatItWritesAndSkipsWhatTheReaderCannotHold) {
        },
        "import dictd t.index t.data", 0, "  104 bytes after the end of the gzip data ignored\n",
        100 << 10},
+      {"gzip members one after another read on as one data file",
+       [&] {
+         Write("t.data", Gzip("bank\n  A slope.\n") + Gzip("cat\n  An animal.\n"));
+         Write("t.index", line("bank", 0, 16) + line("cat", 16, 17));
+       },
+       "import dictd t.index t.data", 0, ": 2 entries from 2 read\n", 100 << 10},
+      {"gzip data cut short: what lies past the cut is counted, the rest kept",
+       [&] {
+         std::string text;
+         for (int k = 0; text.size() < 300000; ++k) text += "entry " + std::to_string(k * 7919) + "\n";
+         const std::string packed = Gzip(text);
+         Write("t.data", packed.substr(0, packed.size() / 2));
+         Write("t.index", line("first", 0, 8) + line("last", text.size() - 8, 8));
+       },
+       "import dictd t.index t.data", 0,
+       "  1 skipped: index line not understood or pointing past the data (first at ", 100 << 10},
       {"bytes after an .idx.gz member are counted, not refused",
        [&] {
          Write("s.ifo", kFruit);
