@@ -257,21 +257,34 @@ void Order(const Entries& entries, bool sort, Texts* headwords, Texts* definitio
   std::vector<size_t> order(entries.size());
   std::iota(order.begin(), order.end(), 0);
   if (sort) {
-    // The plain texts side by side in one buffer, each ending with a zero:
-    // the sort reads them over and over, and scattered they cost a cache
-    // miss a comparison.
-    std::u16string plain;
-    std::vector<size_t> at;
-    at.reserve(entries.size());
+    // The collation's first rule compares the search keys alone, so keys
+    // made once decide most comparisons; only equal keys go on to the whole
+    // collation of the plain texts. The keys stand side by side in one
+    // buffer, each ending with a zero: the sort reads them over and over,
+    // and scattered they would cost a cache miss a comparison.
+    size_t rawBytes = 0;
+    for (const EntryRef& e : entries) rawBytes += e.headword->size() + 1;
+    std::u16string keys;
+    keys.reserve(rawBytes + entries.size());
+    std::vector<size_t> keyAt;
+    keyAt.reserve(entries.size());
     char16_t text[kHeadwordTextUnits];
+    char16_t key[kSearchKeyUnits];
     for (const EntryRef& e : entries) {
-      at.push_back(plain.size());
-      plain.append(text, FileDictionary::MakeHeadwordText(e.headword->c_str(), text));
-      plain.push_back(u'\0');
+      FileDictionary::MakeHeadwordText(e.headword->c_str(), text);
+      MakeSearchKey(text, key);
+      keyAt.push_back(keys.size());
+      keys.append(key);
+      keys.push_back(u'\0');
     }
-    const char16_t* p = plain.data();
+    const char16_t* k = keys.data();
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-      return HeadwordSearch::CompareHeadwords(p + at[a], p + at[b]) < 0;
+      const int byKey = CompareNoCase(k + keyAt[a], k + keyAt[b], kSearchKeyInputUnits);
+      if (byKey != 0) return byKey < 0;
+      char16_t ta[kHeadwordTextUnits], tb[kHeadwordTextUnits];
+      FileDictionary::MakeHeadwordText(entries[a].headword->c_str(), ta);
+      FileDictionary::MakeHeadwordText(entries[b].headword->c_str(), tb);
+      return HeadwordSearch::CompareHeadwords(ta, tb) < 0;
     });
   }
   headwords->text.reserve(entries.size());
