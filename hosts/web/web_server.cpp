@@ -475,9 +475,14 @@ int WebServer::Port() const { return core_ && core_->thread.joinable() ? core_->
 void WebServer::Wake() {
   std::shared_ptr<Core> core = core_;
   if (!core) return;
-  net::post(core->ioc, [core] {
+  // Handlers posted to the loop hold the core weakly: one posted after a
+  // stop is never run, and must not keep the core (which owns the loop)
+  // alive for ever.
+  net::post(core->ioc, [weak = std::weak_ptr<Core>(core)] {
+    std::shared_ptr<Core> live = weak.lock();
+    if (!live) return;
     std::vector<std::shared_ptr<Connection>> all;
-    for (const auto& [id, c] : core->connections) all.push_back(c);
+    for (const auto& [id, c] : live->connections) all.push_back(c);
     for (const auto& c : all) c->Wake();
   });
 }
@@ -485,22 +490,25 @@ void WebServer::Wake() {
 void WebServer::Resume(uint64_t socket) {
   std::shared_ptr<Core> core = core_;
   if (!core) return;
-  net::post(core->ioc, [core, socket] {
-    auto it = core->connections.find(socket);
-    if (it != core->connections.end()) it->second->Resume();
+  net::post(core->ioc, [weak = std::weak_ptr<Core>(core), socket] {
+    std::shared_ptr<Core> live = weak.lock();
+    if (!live) return;
+    auto it = live->connections.find(socket);
+    if (it != live->connections.end()) it->second->Resume();
   });
 }
 
 void WebServer::After(std::chrono::milliseconds delay, std::function<void()> task) {
   std::shared_ptr<Core> core = core_;
   if (!core) return;
-  net::post(core->ioc, [core, delay, task = std::move(task)]() mutable {
-    if (core->stopping) return;
-    auto timer = std::make_shared<net::steady_timer>(core->ioc, delay);
-    core->timers.insert(timer);
-    timer->async_wait([core, timer, task = std::move(task)](error_code ec) {
-      core->timers.erase(timer);
-      if (!ec && !core->stopping) task();
+  net::post(core->ioc, [weak = std::weak_ptr<Core>(core), delay, task = std::move(task)]() mutable {
+    std::shared_ptr<Core> live = weak.lock();
+    if (!live || live->stopping) return;
+    auto timer = std::make_shared<net::steady_timer>(live->ioc, delay);
+    live->timers.insert(timer);
+    timer->async_wait([live, timer, task = std::move(task)](error_code ec) {
+      live->timers.erase(timer);
+      if (!ec && !live->stopping) task();
     });
   });
 }
@@ -534,6 +542,14 @@ void WebServer::Stop(const std::string& farewell) {
   core->stopTimer.cancel();
   for (const auto& timer : core->timers) timer->cancel();
   core->ioc.restart();
-  core->ioc.poll();
+  // A handler that ends may close what leaves another one ready: run them
+  // until none is left, so that none keeps the core alive.
+  while (core->ioc.poll() > 0) {
+  }
+  // A timer whose wait was still pending holds a handler that holds the
+  // core: dropping the timers aborts those waits, and their handlers run.
+  core->timers.clear();
+  while (core->ioc.poll() > 0) {
+  }
   core->port = 0;
 }
