@@ -1,0 +1,15 @@
+# Imported entries that read as the bundled ones do: plain text reflowed into
+# paragraphs with its cross-references, the source's own header strings,
+# StarDict synonyms and DSL source dictionaries.
+target_sources(qvx_lib PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/reflow.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/source_info.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/syn_file.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/import_dsl.cpp)
+wordmere_test(qvx_reflow_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/reflow_test.cpp ${CMAKE_CURRENT_LIST_DIR}/import_dsl_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/source_info_test.cpp
+  LIBS qvx_lib)
+target_compile_definitions(qvx_reflow_test PRIVATE
+  QVX_BINARY="$<TARGET_FILE:qvx>" QVX_TESTDATA="${CMAKE_CURRENT_LIST_DIR}/testdata")
+add_dependencies(qvx_reflow_test qvx)
