@@ -3,7 +3,10 @@
 #include <cstring>
 
 #include "platform/sys/file_system.h"
+#include "tools/qvx/command.h"
+#include "tools/qvx/data_file.h"
 #include "tools/qvx/import.h"
+#include "tools/qvx/source_info.h"
 
 namespace qvx {
 namespace {
@@ -340,6 +343,35 @@ DslSource ParseDsl(std::string_view text, const std::string& origin) {
   }
   finish();
   return src;
+}
+
+int ImportDsl(const std::string& path, const std::string& out, const std::string& userTitle) {
+  std::string error;
+  auto file = DataFile::Open(path, &error);
+  if (!file) return Failure(error);
+  std::string bytes;
+  if (!file->ReadAll(&bytes)) return Failure(path + ": does not inflate");
+  const std::string text = DslToUtf8(bytes);
+  bytes.clear();
+  bytes.shrink_to_fit();
+  DslSource src = ParseDsl(text, path);
+  if (src.cards == 0) return Failure(path + ": no card (a headword line and its indented body) in it");
+  ImportStats stats;
+  stats.read = src.cards;
+  stats.skippedFields = src.media;
+  const int64_t forms = static_cast<int64_t>(src.entries.size()) - src.cards;
+  if (forms > 0) {
+    stats.notes += "  " + std::to_string(forms) +
+                   " further headwords of a card (its other lines and optional parts) as entries\n";
+  }
+  SourceInfo info;
+  info.title = src.name;
+  if (!src.indexLanguage.empty() || !src.contentsLanguage.empty()) {
+    info.about = src.name + "\n" + src.indexLanguage + " - " + src.contentsLanguage;
+  }
+  BuildOptions options;
+  ApplySourceInfo(info, userTitle, &options);
+  return FinishImport(std::move(src.entries), std::move(options), out, std::move(stats));
 }
 
 }  // namespace qvx

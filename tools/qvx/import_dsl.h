@@ -50,4 +50,10 @@ std::string DslBodyToMarkup(std::string_view body, std::string_view headword, in
 // The forms a DSL headword is found by, the first one the heading.
 std::vector<std::string> DslHeadwords(std::string_view line);
 
+// qvx import dsl: reads FILE (.dsl, or .dsl.dz inflated), writes out with
+// FinishImport; the #NAME is the title unless userTitle is given. Returns
+// the exit code.
+[[nodiscard]] int ImportDsl(const std::string& path, const std::string& out,
+                            const std::string& userTitle);
+
 }  // namespace qvx

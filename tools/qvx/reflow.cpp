@@ -174,7 +174,11 @@ int FillWidth(const std::vector<std::string>& sample) {
   }
   if (ends.size() < 20) return 0;
   std::sort(ends.begin(), ends.end());
-  return ends[ends.size() * 95 / 100];
+  const int width = ends[ends.size() * 95 / 100];
+  // Wrapped text ends most of its lines near the width; lines that end
+  // wherever they like were broken by hand, and keep their breaks.
+  const auto near = ends.end() - std::lower_bound(ends.begin(), ends.end(), width - 15);
+  return near * 2 >= static_cast<std::ptrdiff_t>(ends.size()) ? width : 0;
 }
 
 std::string Reflow(std::string_view text, std::string_view headword, const ReflowOptions& options) {
@@ -234,12 +238,16 @@ std::string Reflow(std::string_view text, std::string_view headword, const Reflo
         const Line& l = lines[j];
         if (MarkerLength(l.text) > 0) break;
         if (continuation < 0) {
-          // The second line: deeper than a hanging indent is a new
-          // paragraph unless the lines after it keep that depth.
-          if (l.indent > std::max(hanging, firstIndent) &&
-              !(j + 1 < blockEnd && lines[j + 1].indent == l.indent && firstIndent == 0)) {
+          // The second line: deeper than a hanging indent is a line of
+          // its own when the next one steps back out again; otherwise it
+          // sets the paragraph's hanging indent.
+          if (l.indent > std::max(hanging, firstIndent) && j + 1 < blockEnd &&
+              lines[j + 1].indent < l.indent) {
             break;
           }
+          // A first line indented a little is a paragraph's indent; one far
+          // out to the right (a page number, an attribution's end) is not.
+          if (l.indent + 8 < firstIndent) break;
         } else if (l.indent != continuation) {
           break;
         }
@@ -274,6 +282,60 @@ std::string Reflow(std::string_view text, std::string_view headword, const Reflo
       p = std::move(collapsed);
     }
     out += ReferencesToMarkup(p, options.braceReferences);
+  }
+  return out;
+}
+
+void ReflowEntries(std::vector<DictionaryEntry>* entries, bool braceReferences) {
+  std::vector<std::string> sample;
+  for (size_t k = 0; k < entries->size() && k < kFillSample; ++k) {
+    sample.push_back((*entries)[k].definition);
+  }
+  ReflowOptions options;
+  options.fillWidth = FillWidth(sample);
+  options.braceReferences = braceReferences;
+  for (DictionaryEntry& e : *entries) e.definition = Reflow(e.definition, e.headword, options);
+}
+
+std::string LinksToBold(std::string_view html) {
+  std::string out;
+  out.reserve(html.size());
+  std::vector<bool> anchors;  // open <a>: whether it was a link to a word
+  auto lower = [](std::string_view s) {
+    std::string l;
+    for (char c : s) l += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return l;
+  };
+  for (size_t p = 0; p < html.size();) {
+    if (html[p] != '<') {
+      out += html[p++];
+      continue;
+    }
+    const size_t gt = html.find('>', p);
+    if (gt == std::string_view::npos) {
+      out.append(html.substr(p));
+      break;
+    }
+    const std::string tag = lower(html.substr(p + 1, gt - p - 1));
+    if (tag == "kref" || tag.rfind("kref ", 0) == 0) {
+      out += "<b>";
+    } else if (tag == "/kref") {
+      out += "</b>";
+    } else if (tag.rfind("a ", 0) == 0) {
+      const bool word = tag.find("bword://") != std::string::npos;
+      anchors.push_back(word);
+      if (word) {
+        out += "<b>";
+      } else {
+        out.append(html.substr(p, gt + 1 - p));
+      }
+    } else if (tag == "/a" && !anchors.empty()) {
+      out += anchors.back() ? "</b>" : "</a>";
+      anchors.pop_back();
+    } else {
+      out.append(html.substr(p, gt + 1 - p));
+    }
+    p = gt + 1;
   }
   return out;
 }

@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/engine/dictionary_encoder.h"
+
 namespace qvx {
 
 struct ReflowOptions {
@@ -34,7 +36,8 @@ struct ReflowOptions {
 // The width that most of a source's wrapped lines reach: from a sample of
 // its entries' texts, the 95th percentile of the lengths of lines that are
 // followed by another line of the same block. 0 when the sample shows no
-// wrapping.
+// wrapping: too few such lines, or fewer than half of them ending within 15
+// columns of that width (lines broken by hand, as in word lists).
 int FillWidth(const std::vector<std::string>& sample);
 
 // One entry's text as markup; headword is the entry's own (as the source
@@ -48,5 +51,14 @@ std::string ReferencesToMarkup(std::string_view text, bool braceReferences);
 // True when line only repeats headword: equal ignoring ASCII case, spaces
 // and a trailing colon.
 bool RepeatsHeadword(std::string_view line, std::string_view headword);
+
+// Entries whose definitions hold their source's plain text, reflowed in
+// place: the width is taken from the first kFillSample of them.
+constexpr size_t kFillSample = 4000;
+void ReflowEntries(std::vector<DictionaryEntry>* entries, bool braceReferences = true);
+
+// StarDict's link markup as bold, before the HTML is reduced: an anchor to
+// "bword://" (HTML fields) and <kref> (XDXF fields). Other anchors stay.
+std::string LinksToBold(std::string_view html);
 
 }  // namespace qvx

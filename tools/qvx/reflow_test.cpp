@@ -46,6 +46,15 @@ TEST(Reflow, JoinsWrappedLinesAndKeepsTheBreaksTheTextMeans) {
        "Bank \\Bank\\, n. [OE. banke; akin to E. bench. See <b>Bench</b>.]<br>"
        "1. A mound, pile, or ridge of earth, raised above the level.<br>[1913 Webster]<br>"
        "(a) The face of the coal."},
+      {"a sub-entry hangs deeper than its first line (GCIDE)", "x",
+       "   {In banc}, {In banco} (the ablative of\n      bancus), in full court, or with\n"
+       "      full judicial authority.\n      [1913 Webster]",
+       "<b>In banc</b>, <b>In banco</b> (the ablative of bancus), in full court, or with full "
+       "judicial authority.<br>[1913 Webster]"},
+      {"a deeper line between two shallower ones stands alone", "x",
+       "   They cast up a bank against the city.\n                                 15.\n"
+       "   [1913 Webster]",
+       "They cast up a bank against the city.<br>15.<br>[1913 Webster]"},
       {"lists of short lines stay lines", "x",
        "- one\n- two\nalpha\nbeta\n* three", "- one<br>- two<br>alpha<br>beta<br>* three"},
       {"a table keeps its lines and columns", "x",
@@ -82,15 +91,20 @@ TEST(Reflow, WithoutAWidthKeepsEveryLine) {
 }
 
 TEST(FillWidth, IsTheWidthWrappedLinesReach) {
-  std::vector<std::string> wrapped, lists;
+  std::vector<std::string> wrapped;
   for (int k = 0; k < 30; ++k) {
     wrapped.push_back(std::string(60 + k % 8, 'a') + "\n" + std::string(62, 'b') + "\nend");
-    lists.push_back("one\ntwo");
   }
   const int w = qvx::FillWidth(wrapped);
   EXPECT_GE(w, 64);
   EXPECT_LE(w, 68);
   EXPECT_EQ(qvx::FillWidth({"too\nfew"}), 0);
+  // Lines of every length, one thing to a line: not wrapped.
+  std::vector<std::string> byHand;
+  for (int k = 0; k < 30; ++k) {
+    byHand.push_back(std::string(10 + k * 3, 'a') + "\n" + std::string(5 + k, 'b') + "\nend");
+  }
+  EXPECT_EQ(qvx::FillWidth(byHand), 0);
 }
 
 }  // namespace

@@ -26,17 +26,22 @@ const std::string* Find(const std::map<std::string, std::string>& entries, const
   return it == entries.end() ? nullptr : &it->second;
 }
 
-bool IsRightsSentence(std::string_view s) {
+// How plainly a sentence gives rights: 3 a copyright, 2 the public domain,
+// 1 a licence, 0 none.
+int RightsWeight(std::string_view s) {
   std::string low;
   for (char c : s) low += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  for (const char* k : {"copyright", "(c)", "\xC2\xA9", "public domain", "licen"}) {
-    if (low.find(k) != std::string::npos) return true;
+  for (const char* k : {"copyright", "(c)", "\xC2\xA9"}) {
+    if (low.find(k) != std::string::npos) return 3;
   }
-  return false;
+  if (low.find("public domain") != std::string::npos) return 2;
+  return low.find("licen") != std::string::npos ? 1 : 0;
 }
 
-// The first sentence of text that gives rights.
+// The sentence of text that gives rights most plainly, the first of equals.
 std::string RightsSentence(const std::string& text) {
+  std::string best;
+  int bestWeight = 0;
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find_first_of(".\n", start);
@@ -48,10 +53,13 @@ std::string RightsSentence(const std::string& text) {
     std::string s = text.substr(start, end - start + (end < text.size() && text[end] == '.'));
     const size_t a = s.find_first_not_of(" \n");
     if (a != std::string::npos) s = s.substr(a);
-    if (IsRightsSentence(s)) return s;
+    if (const int w = RightsWeight(s); w > bestWeight) {
+      best = s;
+      bestWeight = w;
+    }
     start = end + 1;
   }
-  return "";
+  return best;
 }
 
 std::string RightsMarkup(std::string sentence) {
@@ -188,6 +196,17 @@ void ApplySourceInfo(const SourceInfo& info, const std::string& userTitle, Build
   }
   if (!info.about.empty()) options->about = info.about;
   if (!info.rights.empty()) options->rights = info.rights;
+}
+
+bool TakeTitleOption(std::vector<std::string>* texts, std::string* title) {
+  for (size_t k = 0; k < texts->size(); ++k) {
+    if ((*texts)[k] != "--title") continue;
+    if (k + 1 >= texts->size()) return false;
+    *title = (*texts)[k + 1];
+    texts->erase(texts->begin() + static_cast<long>(k), texts->begin() + static_cast<long>(k) + 2);
+    return true;
+  }
+  return true;
 }
 
 }  // namespace qvx

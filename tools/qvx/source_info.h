@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/engine/dictionary_encoder.h"
 
@@ -42,5 +43,9 @@ void ApplySourceInfo(const SourceInfo& info, const std::string& userTitle, Build
 
 // The name field's 49 bytes, cut on a character boundary.
 std::string NameFromTitle(const std::string& title);
+
+// Takes "--title TEXT" out of an importer's arguments into *title. False
+// when --title stands last, with no text after it.
+[[nodiscard]] bool TakeTitleOption(std::vector<std::string>* texts, std::string* title);
 
 }  // namespace qvx

@@ -10,13 +10,13 @@ TEST(SourceInfo, FromDictdDatabaseEntries) {
   const std::map<std::string, std::string> entries = {
       {"00-database-short", "00-database-short\n     WordNet (r) 3.0 (2006)\n"},
       {"00-database-info",
-       "00-database-info\nThe original data is available from a\nserver.\n\n"
+       "00-database-info\nThe original data is available from a\nserver under a licence.\n\n"
        "WordNet 3.0 Copyright 2006 by Princeton\nUniversity.  All rights reserved.\n"},
       {"00-database-url", "00-database-url\nftp://example.org/wordnet\n"}};
   qvx::SourceInfo info = qvx::DictdSourceInfo(entries);
   EXPECT_EQ(info.title, "WordNet (r) 3.0 (2006)");
   EXPECT_EQ(info.about,
-            "The original data is available from a server.\n\n"
+            "The original data is available from a server under a licence.\n\n"
             "WordNet 3.0 Copyright 2006 by Princeton University. All rights reserved.\n\n"
             "ftp://example.org/wordnet");
   EXPECT_EQ(info.rights, "&copy; WordNet 3.0 Copyright 2006 by Princeton University.");
