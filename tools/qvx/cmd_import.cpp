@@ -4,12 +4,17 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "tools/qvx/command.h"
 #include "tools/qvx/data_file.h"
 #include "tools/qvx/import.h"
+#include "tools/qvx/import_dsl.h"
+#include "tools/qvx/reflow.h"
+#include "tools/qvx/source_info.h"
+#include "tools/qvx/syn_file.h"
 #include "tools/qvx/utf8_check.h"
 
 namespace qvx {
@@ -74,7 +79,8 @@ std::string FirstLine(const std::string& text) {
   return line;
 }
 
-int ImportDictd(const std::string& indexPath, const std::string& dataPath, const std::string& out) {
+int ImportDictd(const std::string& indexPath, const std::string& dataPath, const std::string& out,
+                const std::string& userTitle) {
   std::string index;
   {
     auto file = OpenHostRead(indexPath);
@@ -97,6 +103,7 @@ int ImportDictd(const std::string& indexPath, const std::string& dataPath, const
   entries.reserve(static_cast<size_t>(lines));
   Progress progress("reading", lines);
   int64_t lineNumber = 0, badLines = 0, header = 0;
+  std::map<std::string, std::string> database;
   std::string firstBad;
   std::string text;
   for (size_t start = 0; start < index.size();) {
@@ -122,6 +129,7 @@ int ImportDictd(const std::string& indexPath, const std::string& dataPath, const
     // The database's own entries describe it: its short name is the title.
     if (word.rfind("00-database-", 0) == 0 || word.rfind("00database", 0) == 0) {
       ++header;
+      database[word] = text;
       // The text may begin by repeating the entry's own name.
       std::string first = FirstLine(text);
       if (first == word) first = FirstLine(text.substr(std::min(text.size(), text.find(word) + word.size())));
@@ -138,7 +146,7 @@ int ImportDictd(const std::string& indexPath, const std::string& dataPath, const
     e.headword = Headword(word, &stats, &repaired);
     repaired = RepairUtf8(&text) || repaired;
     stats.repaired += repaired;
-    e.definition = PlainToMarkup(text);
+    e.definition = text;  // reflowed below, once the text's width is known
     e.origin = indexPath + ":" + std::to_string(lineNumber);
     entries.push_back(std::move(e));
   }
@@ -152,6 +160,8 @@ int ImportDictd(const std::string& indexPath, const std::string& dataPath, const
     stats.notes += "  " + std::to_string(header) + " database entries (00-database-*) taken as " +
                    "the header\n";
   }
+  ReflowEntries(&entries);
+  ApplySourceInfo(DictdSourceInfo(database), userTitle, &options);
   return FinishImport(std::move(entries), std::move(options), out, std::move(stats));
 }
 
@@ -174,12 +184,15 @@ bool HostFileExists(const std::string& path) { return OpenHostRead(path) != null
 
 // One field of a data record as markup; false when the reader cannot show
 // its kind.
+// A plain-text field is given as it is, *plain set, to be reflowed.
 bool FieldToMarkup(char type, std::string text, ImportStats* stats, bool* repaired,
-                   std::string* markup) {
+                   std::string* markup, bool* plain) {
+  *plain = false;
   switch (type) {
     case 'm': case 'l': case 'y':
       *repaired = RepairUtf8(&text) || *repaired;
-      *markup = PlainToMarkup(text);
+      *markup = std::move(text);
+      *plain = true;
       return true;
     case 't':
       *repaired = RepairUtf8(&text) || *repaired;
@@ -187,7 +200,7 @@ bool FieldToMarkup(char type, std::string text, ImportStats* stats, bool* repair
       return true;
     case 'h': case 'g': case 'x': case 'k': {
       *repaired = RepairUtf8(&text) || *repaired;
-      *markup = HtmlToMarkup(text, type != 'h', type == 'x' || type == 'k');
+      *markup = HtmlToMarkup(LinksToBold(text), type != 'h', type == 'x' || type == 'k');
       ++stats->reduced;
       return true;
     }
@@ -196,7 +209,44 @@ bool FieldToMarkup(char type, std::string text, ImportStats* stats, bool* repair
   }
 }
 
-int ImportStardict(const std::string& ifoPath, const std::string& out) {
+// The .syn's words as entries that lead to their word: its headword in
+// bold, then its text. 0, or the exit code of a .syn that does not read.
+int AddSynonyms(const std::string& synPath, const std::vector<int64_t>& entryOf,
+                std::vector<DictionaryEntry>* entries, ImportStats* stats) {
+  if (!HostFileExists(synPath)) return 0;
+  std::string bytes;
+  if (!ReadAll(synPath, &bytes)) return kExitFailure;
+  std::vector<Synonym> synonyms;
+  std::string error;
+  if (!ParseSyn(bytes, &synonyms, &error)) stats->notes += "  " + synPath + ": " + error + "\n";
+  int64_t added = 0, unknown = 0;
+  for (Synonym& s : synonyms) {
+    if (s.entry >= entryOf.size() || entryOf[s.entry] < 0) {
+      ++unknown;
+      continue;
+    }
+    const DictionaryEntry& to = (*entries)[static_cast<size_t>(entryOf[s.entry])];
+    bool repaired = false;
+    DictionaryEntry e;
+    e.headword = Headword(std::move(s.word), stats, &repaired);
+    if (e.headword.empty() || e.headword == to.headword) continue;
+    std::string shown = to.headword;
+    for (auto [from, into] : {std::pair<const char*, const char*>{"&#60;", "&lt;"}, {"&#62;", "&gt;"}}) {
+      for (size_t at = shown.find(from); at != std::string::npos; at = shown.find(from, at)) {
+        shown.replace(at, 5, into);
+      }
+    }
+    e.definition = "<b>" + shown + "</b><br>" + to.definition;
+    e.origin = synPath + ": synonym " + std::to_string(added + unknown + 1);
+    entries->push_back(std::move(e));
+    ++added;
+  }
+  if (added > 0) stats->notes += "  " + std::to_string(added) + " synonyms (.syn) as entries that lead to their word\n";
+  if (unknown > 0) stats->notes += "  " + std::to_string(unknown) + " synonyms skipped: they name no entry\n";
+  return 0;
+}
+
+int ImportStardict(const std::string& ifoPath, const std::string& out, const std::string& userTitle) {
   std::string ifo;
   if (!ReadAll(ifoPath, &ifo)) return kExitFailure;
   const char kMagic[] = "StarDict's dict ifo file";
@@ -240,6 +290,9 @@ int ImportStardict(const std::string& ifoPath, const std::string& out) {
   options.title = bookname;
   options.name = NameFrom(bookname);
   options.about = website;
+  ApplySourceInfo(StardictSourceInfo(bookname, description, copyright, website), userTitle, &options);
+  std::vector<int64_t> entryOf;  // the entry made of each .idx record, or -1
+  std::vector<size_t> plainEntries;
   std::vector<DictionaryEntry> entries;
   Progress progress("reading", wordcount > 0 ? wordcount : 0);
   const size_t numberBytes = offsetBits / 8 + 4;
@@ -257,6 +310,7 @@ int ImportStardict(const std::string& ifoPath, const std::string& out) {
     p = nul + 1 + numberBytes;
     ++stats.read;
     progress.Update(stats.read);
+    entryOf.push_back(-1);
     if (!data->Read(offset, size, &record)) {
       ++badRecords;
       continue;
@@ -266,6 +320,7 @@ int ImportStardict(const std::string& ifoPath, const std::string& out) {
     // before each. Lower-case types end with a NUL, upper-case ones are a
     // 32-bit big-endian size and the bytes.
     std::vector<std::string> parts;
+    std::vector<bool> plainParts;
     bool repaired = false, broken = false;
     size_t at = 0;
     for (size_t f = 0; at < record.size() || (!sametypes.empty() && f < sametypes.size()); ++f) {
@@ -290,8 +345,12 @@ int ImportStardict(const std::string& ifoPath, const std::string& out) {
       body = record.substr(at, end - at);
       at = end < record.size() ? end + 1 : end;
       std::string markup;
-      if (FieldToMarkup(type, std::move(body), &stats, &repaired, &markup)) {
-        if (!markup.empty()) parts.push_back(std::move(markup));
+      bool plain = false;
+      if (FieldToMarkup(type, std::move(body), &stats, &repaired, &markup, &plain)) {
+        if (!markup.empty()) {
+          parts.push_back(std::move(markup));
+          plainParts.push_back(plain);
+        }
       } else {
         ++stats.skippedFields;
       }
@@ -301,8 +360,17 @@ int ImportStardict(const std::string& ifoPath, const std::string& out) {
     bool headRepaired = false;
     e.headword = Headword(word, &stats, &headRepaired);
     stats.repaired += repaired || headRepaired;
-    for (size_t k = 0; k < parts.size(); ++k) e.definition += (k ? "<br>" : "") + parts[k];
+    if (parts.size() == 1 && plainParts[0]) {
+      e.definition = std::move(parts[0]);  // reflowed below, once the width is known
+      plainEntries.push_back(entries.size());
+    } else {
+      for (size_t k = 0; k < parts.size(); ++k) {
+        if (plainParts[k]) parts[k] = Reflow(parts[k], e.headword, ReflowOptions());
+        e.definition += (k ? "<br>" : "") + parts[k];
+      }
+    }
     e.origin = idxPath + ": entry " + std::to_string(stats.read);
+    entryOf.back() = static_cast<int64_t>(entries.size());
     entries.push_back(std::move(e));
   }
   progress.Done();
@@ -313,6 +381,14 @@ int ImportStardict(const std::string& ifoPath, const std::string& out) {
   if (wordcount >= 0 && wordcount != stats.read) {
     stats.notes += "  note: the .ifo gives wordcount=" + std::to_string(wordcount) + "\n";
   }
+  {
+    std::vector<DictionaryEntry> plain;
+    plain.reserve(plainEntries.size());
+    for (size_t k : plainEntries) plain.push_back(std::move(entries[k]));
+    ReflowEntries(&plain);
+    for (size_t k = 0; k < plainEntries.size(); ++k) entries[plainEntries[k]] = std::move(plain[k]);
+  }
+  if (int bad = AddSynonyms(base + ".syn", entryOf, &entries, &stats)) return bad;
   return FinishImport(std::move(entries), std::move(options), out, std::move(stats));
 }
 
@@ -331,12 +407,21 @@ bool IsAnInput(const std::string& out, const std::vector<std::string>& inputs) {
 }
 
 int RunImport(const Command& self, const CommandArgs& args) {
-  const auto& t = args.texts;
+  std::vector<std::string> t = args.texts;
+  std::string title;
+  if (!TakeTitleOption(&t, &title)) return UsageError(self, "--title takes the dictionary's title");
+  if (!t.empty() && t[0] == "dsl") {
+    if (int bad = ExpectArguments(self, t, {"dsl", "FILE", "OUT.qvx"}, false, "dsl FILE OUT.qvx")) {
+      return bad;
+    }
+    if (IsAnInput(t[2], {t[1]})) return Failure(t[2] + ": the output is also an input; it is left alone");
+    return ImportDsl(t[1], t[2], title);
+  }
   const bool dictd = !t.empty() && t[0] == "dictd";
   const bool stardict = !t.empty() && t[0] == "stardict";
-  if (t.empty()) return UsageError(self, "import takes a format, dictd or stardict, first");
+  if (t.empty()) return UsageError(self, "import takes a format, dictd, stardict or dsl, first");
   if (!dictd && !stardict) {
-    return UsageError(self, "import takes a format, dictd or stardict, first, not '" + t[0] + "'");
+    return UsageError(self, "import takes a format, dictd, stardict or dsl, first, not '" + t[0] + "'");
   }
   if (dictd) {
     if (int bad = ExpectArguments(self, t, {"dictd", "INDEX", "DATA", "OUT.qvx"}, false,
@@ -350,12 +435,12 @@ int RunImport(const Command& self, const CommandArgs& args) {
   std::vector<std::string> inputs(t.begin() + 1, t.end() - 1);
   if (stardict) {
     const std::string base = WithoutSuffix(t[1], ".ifo");
-    for (const char* suffix : {".idx", ".idx.gz", ".dict", ".dict.dz"}) inputs.push_back(base + suffix);
+    for (const char* suffix : {".idx", ".idx.gz", ".dict", ".dict.dz", ".syn"}) inputs.push_back(base + suffix);
   }
   if (IsAnInput(t.back(), inputs)) {
     return Failure(t.back() + ": the output is also an input; it is left alone");
   }
-  return dictd ? ImportDictd(t[1], t[2], t[3]) : ImportStardict(t[1], t[2]);
+  return dictd ? ImportDictd(t[1], t[2], t[3], title) : ImportStardict(t[1], t[2], title);
 }
 
 const CommandRegistrar kRegistrar(
