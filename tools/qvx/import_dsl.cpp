@@ -1,5 +1,6 @@
 #include "tools/qvx/import_dsl.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/sys/file_system.h"
@@ -347,10 +348,20 @@ DslSource ParseDsl(std::string_view text, const std::string& origin) {
 
 int ImportDsl(const std::string& path, const std::string& out, const std::string& userTitle) {
   std::string error;
-  auto file = DataFile::Open(path, &error);
+  auto file = ByteStream::Open(path, &error);
   if (!file) return Failure(error);
-  std::string bytes;
-  if (!file->ReadAll(&bytes)) return Failure(path + ": does not inflate");
+  std::string bytes, piece;
+  for (;;) {
+    const ByteStream::Result r = file->Next(&piece);
+    if (r == ByteStream::Result::kEnd) break;
+    if (r == ByteStream::Result::kDamaged) {
+      return Failure(path + (file->gzip() ? ": does not inflate" : ": read failed"));
+    }
+    if (bytes.size() + piece.size() > static_cast<uint64_t>(kMaxImportBytes)) {
+      return Failure(path + ": over 2 GiB of text, more than a dictionary file can hold; nothing written");
+    }
+    bytes += piece;
+  }
   const std::string text = DslToUtf8(bytes);
   bytes.clear();
   bytes.shrink_to_fit();
@@ -371,7 +382,35 @@ int ImportDsl(const std::string& path, const std::string& out, const std::string
   }
   BuildOptions options;
   ApplySourceInfo(info, userTitle, &options);
-  return FinishImport(std::move(src.entries), std::move(options), out, std::move(stats));
+  // The forms of a card share its text.
+  ImportSet set;
+  set.origin = path + ":";
+  for (DictionaryEntry& e : src.entries) {
+    if (e.definition.size() > kMaxDefinitionBytes) {
+      ++stats.skippedHuge;
+      continue;
+    }
+    if (e.definition.find('\0') != std::string::npos || e.headword.find('\0') != std::string::npos) {
+      ++stats.skippedNul;
+      continue;
+    }
+    if (set.definitions.empty() || set.definitions.back() != e.definition) {
+      set.heldBytes += static_cast<int64_t>(e.definition.size());
+      set.definitions.push_back(std::move(e.definition));
+    }
+    ImportEntry entry;
+    entry.headword = std::move(e.headword);
+    entry.definition = static_cast<int32_t>(set.definitions.size() - 1);
+    entry.line = std::atoll(e.origin.c_str() + e.origin.rfind(':') + 1);
+    set.heldBytes += static_cast<int64_t>(entry.headword.size());
+    if (set.heldBytes > kMaxImportBytes) {
+      return Failure(path + ": its entries hold more than 2 GiB of text, more than a dictionary " +
+                     "file can hold; nothing written");
+    }
+    set.entries.push_back(std::move(entry));
+  }
+  std::vector<DictionaryEntry>().swap(src.entries);
+  return FinishImport(std::move(set), std::move(options), out, std::move(stats));
 }
 
 }  // namespace qvx

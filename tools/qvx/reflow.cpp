@@ -286,16 +286,34 @@ std::string Reflow(std::string_view text, std::string_view headword, const Reflo
   return out;
 }
 
-void ReflowEntries(std::vector<DictionaryEntry>* entries, bool braceReferences) {
-  std::vector<std::string> sample;
-  for (size_t k = 0; k < entries->size() && k < kFillSample; ++k) {
-    sample.push_back((*entries)[k].definition);
-  }
-  ReflowOptions options;
-  options.fillWidth = FillWidth(sample);
-  options.braceReferences = braceReferences;
-  for (DictionaryEntry& e : *entries) e.definition = Reflow(e.definition, e.headword, options);
+ReflowQueue::ReflowQueue(bool braceReferences, Emit emit) : emit_(std::move(emit)) {
+  options_.braceReferences = braceReferences;
 }
+
+bool ReflowQueue::Add(int32_t k, std::string text, std::string headword) {
+  if (!ok_) return false;
+  if (widthKnown_) {
+    ok_ = emit_(k, Reflow(text, headword, options_));
+    return ok_;
+  }
+  held_.push_back({k, std::move(text), std::move(headword)});
+  return held_.size() < kFillSample || Flush();
+}
+
+bool ReflowQueue::Flush() {
+  std::vector<std::string> sample;
+  sample.reserve(held_.size());
+  for (const Held& h : held_) sample.push_back(h.text);
+  options_.fillWidth = FillWidth(sample);
+  widthKnown_ = true;
+  for (Held& h : held_) {
+    if (ok_) ok_ = emit_(h.k, Reflow(h.text, h.headword, options_));
+  }
+  std::vector<Held>().swap(held_);
+  return ok_;
+}
+
+bool ReflowQueue::Finish() { return widthKnown_ ? ok_ : Flush(); }
 
 std::string LinksToBold(std::string_view html) {
   std::string out;

@@ -18,11 +18,11 @@
 // that the reader's Jump follows them; a first line that only repeats the
 // headword is dropped, since the page heads the entry with it already.
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "app/engine/dictionary_encoder.h"
 
 namespace qvx {
 
@@ -52,10 +52,35 @@ std::string ReferencesToMarkup(std::string_view text, bool braceReferences);
 // and a trailing colon.
 bool RepeatsHeadword(std::string_view line, std::string_view headword);
 
-// Entries whose definitions hold their source's plain text, reflowed in
-// place: the width is taken from the first kFillSample of them.
+// Texts reflowed as they stream in, in any order: the first kFillSample
+// are held until their width is known (FillWidth), the rest go straight
+// through. Each text comes with the number its caller knows it by.
 constexpr size_t kFillSample = 4000;
-void ReflowEntries(std::vector<DictionaryEntry>* entries, bool braceReferences = true);
+class ReflowQueue {
+ public:
+  // emit(number, markup) takes each result; false from it stops the queue
+  // (Add and Finish return false from then on).
+  using Emit = std::function<bool(int32_t, std::string)>;
+  ReflowQueue(bool braceReferences, Emit emit);
+
+  // The text of number k, under headword (to drop a first line that only
+  // repeats it).
+  [[nodiscard]] bool Add(int32_t k, std::string text, std::string headword);
+  // Reflows what is still held.
+  [[nodiscard]] bool Finish();
+
+ private:
+  [[nodiscard]] bool Flush();
+  struct Held {
+    int32_t k;
+    std::string text, headword;
+  };
+  std::vector<Held> held_;
+  ReflowOptions options_;
+  bool widthKnown_ = false;
+  bool ok_ = true;
+  Emit emit_;
+};
 
 // StarDict's link markup as bold, before the HTML is reduced: an anchor to
 // "bword://" (HTML fields) and <kref> (XDXF fields). Other anchors stay.

@@ -107,4 +107,36 @@ TEST(FillWidth, IsTheWidthWrappedLinesReach) {
   EXPECT_EQ(qvx::FillWidth(byHand), 0);
 }
 
+TEST(ReflowQueue, HoldsTheSampleThenStreams) {
+  std::vector<std::pair<int32_t, std::string>> got;
+  qvx::ReflowQueue queue(true, [&](int32_t k, std::string m) {
+    got.emplace_back(k, std::move(m));
+    return k != 99999;
+  });
+  // Wrapped at 60: the first kFillSample texts show it, the later ones are
+  // reflowed with it as they come.
+  const std::string wrapped = std::string(55, 'a') + " {b}\n" + std::string(20, 'c');
+  const std::string joined = std::string(55, 'a') + " <b>b</b> " + std::string(20, 'c');
+  const int32_t n = static_cast<int32_t>(qvx::kFillSample) + 10;
+  for (int32_t k = 0; k < n; ++k) {
+    ASSERT_TRUE(queue.Add(k, wrapped, "x"));
+    EXPECT_EQ(got.size(), k + 1 < static_cast<int32_t>(qvx::kFillSample) ? 0u : static_cast<size_t>(k + 1));
+  }
+  ASSERT_TRUE(queue.Finish());
+  ASSERT_EQ(got.size(), static_cast<size_t>(n));
+  for (auto& [k, m] : got) EXPECT_EQ(m, joined) << k;
+  // A few texts are reflowed on Finish; a refusal stops the queue.
+  got.clear();
+  qvx::ReflowQueue few(false, [&](int32_t k, std::string m) {
+    got.emplace_back(k, std::move(m));
+    return k != 2;
+  });
+  for (int32_t k = 0; k < 4; ++k) EXPECT_TRUE(few.Add(k, "x\n{y}", "x"));
+  EXPECT_TRUE(got.empty());
+  EXPECT_FALSE(few.Finish());
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[1].second, "{y}");
+  EXPECT_FALSE(few.Add(5, "z", "z"));
+}
+
 }  // namespace
