@@ -1,5 +1,7 @@
 #include "tools/qvx/source_info.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "tools/qvx/import.h"
@@ -45,8 +47,12 @@ std::string RightsSentence(const std::string& text) {
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find_first_of(".\n", start);
+    // Not ends: a point inside a word ("4.4.7", "foldoc.org") or after an
+    // initial ("A. Author").
     while (end != std::string::npos && text[end] == '.' && end + 1 < text.size() &&
-           text[end + 1] != ' ' && text[end + 1] != '\n') {
+           ((text[end + 1] != ' ' && text[end + 1] != '\n') ||
+            (end >= 1 && text[end - 1] >= 'A' && text[end - 1] <= 'Z' &&
+             (end == 1 || text[end - 2] == ' ')))) {
       end = text.find_first_of(".\n", end + 1);  // "4.4.7", "foldoc.org"
     }
     if (end == std::string::npos) end = text.size();
@@ -63,8 +69,22 @@ std::string RightsSentence(const std::string& text) {
 }
 
 std::string RightsMarkup(std::string sentence) {
+  // The sign stands first; the words it stands for go.
+  for (bool again = true; again;) {
+    again = false;
+    for (const char* lead : {"Copyright", "copyright", "COPYRIGHT", "(C)", "(c)", "\xC2\xA9"}) {
+      const size_t n = std::strlen(lead);
+      if (sentence.compare(0, n, lead) == 0 && (sentence.size() == n || sentence[n] == ' ')) {
+        sentence.erase(0, std::min(sentence.size(), n + 1));
+        again = true;
+      }
+    }
+  }
   if (sentence.empty()) return "";
-  sentence = Cut(sentence, kRightsBytes);
+  if (sentence.size() > kRightsBytes) {
+    const size_t space = sentence.rfind(' ', kRightsBytes - 3);
+    sentence = sentence.substr(0, space == std::string::npos ? 0 : space) + "\xE2\x80\xA6";
+  }
   std::string out = "&copy; ";
   for (char c : sentence) {
     if (c == '&') {

@@ -7,7 +7,9 @@
 //   about   the description as plain paragraphs, and the address, cut to
 //           kAboutBytes (appended to the About dialog)
 //   rights  the sentence of the description that gives its copyright or
-//           licence, as markup after "&copy; " (below every page)
+//           licence, as markup after "&copy; " (for which a leading
+//           "Copyright (C)" goes), cut to kRightsBytes at a word with an
+//           ellipsis (it stands below every page)
 
 #include <map>
 #include <string>
@@ -19,7 +21,7 @@
 namespace qvx {
 
 constexpr size_t kAboutBytes = 1200;
-constexpr size_t kRightsBytes = 240;
+constexpr size_t kRightsBytes = 120;
 
 struct SourceInfo {
   std::string title, about, rights;

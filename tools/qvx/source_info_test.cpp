@@ -52,6 +52,12 @@ TEST(SourceInfo, LongTextIsCutOnABoundary) {
   EXPECT_LE(s.about.size(), qvx::kAboutBytes);
   EXPECT_EQ(s.about.back(), '.');
   EXPECT_EQ(qvx::NameFromTitle(std::string(48, 'a') + "\xC3\xA9"), std::string(48, 'a'));
+  // A leading "Copyright (C)" is what the sign says; a long one is cut at a word.
+  qvx::SourceInfo cut = qvx::DictdSourceInfo(
+      {{"00-database-info", "Copyright (C) 1995 A. Author <a@b.c>, " + std::string(150, 'x') + " end"},
+       {"00-database-short", "Short"}});
+  EXPECT_EQ(cut.rights, "&copy; 1995 A. Author &lt;a@b.c&gt;,\xE2\x80\xA6");
+  EXPECT_EQ(cut.about.substr(0, 9), "Copyright");
 }
 
 }  // namespace
