@@ -13,3 +13,10 @@ wordmere_test(qvx_reflow_test
 target_compile_definitions(qvx_reflow_test PRIVATE
   QVX_BINARY="$<TARGET_FILE:qvx>" QVX_TESTDATA="${CMAKE_CURRENT_LIST_DIR}/testdata")
 add_dependencies(qvx_reflow_test qvx)
+
+wordmere_test(qvx_reflow_import_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/reflow_import_test.cpp
+  LIBS qvx_lib ZLIB::ZLIB)
+target_compile_definitions(qvx_reflow_import_test PRIVATE
+  QVX_BINARY="$<TARGET_FILE:qvx>" QVX_TESTDATA="${CMAKE_CURRENT_LIST_DIR}/testdata")
+add_dependencies(qvx_reflow_import_test qvx)
