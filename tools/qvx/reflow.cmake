@@ -1,10 +1,9 @@
 # Imported entries that read as the bundled ones do: plain text reflowed into
-# paragraphs with its cross-references, the source's own header strings,
-# StarDict synonyms and DSL source dictionaries.
+# paragraphs with its cross-references, the source's own header strings
+# and DSL source dictionaries (the .syn is read in import_stardict.cpp).
 target_sources(qvx_lib PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/reflow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/source_info.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/syn_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/import_dsl.cpp)
 wordmere_test(qvx_reflow_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/reflow_test.cpp ${CMAKE_CURRENT_LIST_DIR}/import_dsl_test.cpp
