@@ -1,4 +1,5 @@
-// qvx import dictd INDEX DATA OUT.qvx, qvx import stardict FILE.ifo OUT.qvx:
+// qvx import dictd INDEX DATA OUT.qvx, qvx import stardict FILE.ifo OUT.qvx,
+// qvx import dsl FILE OUT.qvx:
 // dictionaries of other formats as dictionary files.
 
 #include <sys/stat.h>
@@ -8,7 +9,9 @@
 #include <vector>
 
 #include "tools/qvx/command.h"
+#include "tools/qvx/import_dsl.h"
 #include "tools/qvx/import_formats.h"
+#include "tools/qvx/source_info.h"
 
 namespace qvx {
 namespace {
@@ -35,14 +38,21 @@ bool IsAnInput(const std::string& out, const std::vector<std::string>& inputs) {
 }
 
 int RunImport(const Command& self, const CommandArgs& args) {
-  const auto& t = args.texts;
+  std::vector<std::string> t = args.texts;
+  std::string title;
+  if (!TakeTitleOption(&t, &title)) return UsageError(self, "--title takes the dictionary's title");
   const bool dictd = !t.empty() && t[0] == "dictd";
   const bool stardict = !t.empty() && t[0] == "stardict";
-  if (t.empty()) return UsageError(self, "import takes a format, dictd or stardict, first");
-  if (!dictd && !stardict) {
-    return UsageError(self, "import takes a format, dictd or stardict, first, not '" + t[0] + "'");
+  const bool dsl = !t.empty() && t[0] == "dsl";
+  if (t.empty()) return UsageError(self, "import takes a format, dictd, stardict or dsl, first");
+  if (!dictd && !stardict && !dsl) {
+    return UsageError(self, "import takes a format, dictd, stardict or dsl, first, not '" + t[0] + "'");
   }
-  if (dictd) {
+  if (dsl) {
+    if (int bad = ExpectArguments(self, t, {"dsl", "FILE", "OUT.qvx"}, false, "dsl FILE OUT.qvx")) {
+      return bad;
+    }
+  } else if (dictd) {
     if (int bad = ExpectArguments(self, t, {"dictd", "INDEX", "DATA", "OUT.qvx"}, false,
                                   "dictd INDEX DATA OUT.qvx")) {
       return bad;
@@ -54,25 +64,36 @@ int RunImport(const Command& self, const CommandArgs& args) {
   std::vector<std::string> inputs(t.begin() + 1, t.end() - 1);
   if (stardict) {
     const std::string base = WithoutSuffix(t[1], ".ifo");
-    for (const char* suffix : {".idx", ".idx.gz", ".dict", ".dict.dz"}) inputs.push_back(base + suffix);
+    for (const char* suffix : {".idx", ".idx.gz", ".dict", ".dict.dz", ".syn"}) inputs.push_back(base + suffix);
   }
   if (IsAnInput(t.back(), inputs)) {
     return Failure(t.back() + ": the output is also an input; it is left alone");
   }
   try {
-    return dictd ? ImportDictd(t[1], t[2], t[3]) : ImportStardict(t[1], t[2]);
+    if (dsl) return ImportDsl(t[1], t[2], title);
+    return dictd ? ImportDictd(t[1], t[2], t[3], title) : ImportStardict(t[1], t[2], title);
   } catch (const std::bad_alloc&) {
     return Failure(t.back() + ": out of memory while importing; nothing written");
   }
 }
 
 const CommandRegistrar kRegistrar(
-    {"import", "dictd INDEX DATA OUT.qvx | stardict FILE.ifo OUT.qvx",
-     "Imports a dictionary of another format, dictd or StarDict, into OUT.qvx.\n"
+    {"import", "[--title TITLE] dictd INDEX DATA OUT.qvx | stardict FILE.ifo OUT.qvx | dsl FILE OUT.qvx",
+     "Imports a dictionary of another format, dictd, StarDict or DSL, into OUT.qvx.\n"
      "dictd takes the .index and the .dict or .dict.dz data. StarDict takes the "
-     ".ifo, beside its .idx (or .idx.gz) and .dict (or .dict.dz); its plain text, "
-     "HTML and markup fields are taken, pictures and sounds left out. Plain text "
-     "is escaped and HTML reduced to what the reader shows; entries under one "
+     ".ifo, beside its .idx (or .idx.gz) and .dict (or .dict.dz), and its synonyms "
+     "(.syn) as entries of their word's text; its plain text, "
+     "HTML and markup fields are taken, pictures and sounds left out. DSL takes "
+     "the .dsl or .dsl.dz, UTF-16 or UTF-8; its tags are reduced to what the "
+     "reader shows, its references kept in bold.\n"
+     "Plain text is joined into the paragraphs it means (a blank line, an indented "
+     "line, a sense number or a short line ends one; tables keep their lines), a "
+     "first line that only repeats the headword is dropped, and words in braces "
+     "({word}) are shown in bold, as cross-references that Jump follows. HTML is "
+     "reduced to what the reader shows, its links to words in bold. The title, "
+     "the About text and the rights come from the source's own description "
+     "(dictd's 00-database-* entries, the .ifo, the DSL #NAME); --title gives the "
+     "title instead.\nEntries under one "
      "headword are numbered (bank<sup>1</sup>, bank<sup>2</sup>), and a headword "
      "over 199 bytes is skipped.\n"
      "It prints a summary: the entries, what was skipped, the file's size, H and "

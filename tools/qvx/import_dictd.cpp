@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "tools/qvx/data_file.h"
 #include "tools/qvx/import.h"
 #include "tools/qvx/import_gather.h"
+#include "tools/qvx/reflow.h"
+#include "tools/qvx/source_info.h"
 
 namespace qvx {
 namespace {
@@ -51,7 +54,8 @@ std::string FirstLine(const std::string& text) {
 
 }  // namespace
 
-int ImportDictd(const std::string& indexPath, const std::string& dataPath, const std::string& out) {
+int ImportDictd(const std::string& indexPath, const std::string& dataPath, const std::string& out,
+                const std::string& userTitle) {
   std::string error;
   auto index = ByteStream::Open(indexPath, &error);
   if (!index) return Failure(error);
@@ -133,6 +137,15 @@ int ImportDictd(const std::string& indexPath, const std::string& dataPath, const
   std::vector<RangeResult> results(ranges.size());
   headerRange.resize(ranges.size(), false);
   headerText.resize(ranges.size());
+  // The text is reflowed into paragraphs, under the headword of the first
+  // entry that reads it.
+  std::vector<int32_t> entryOfRange(ranges.size(), -1);
+  for (size_t i = set.entries.size(); i-- > 0;) {
+    entryOfRange[static_cast<size_t>(gathered.rangeOf[i])] = static_cast<int32_t>(i);
+  }
+  ReflowQueue queue(true, [&](int32_t k, std::string markup) {
+    return Keep(std::move(markup), &results[static_cast<size_t>(k)], &set);
+  });
   Progress reading("reading the data", static_cast<int64_t>(ranges.size()));
   int64_t done = 0;
   const bool fits = ranges.ReadAll(*data, [&](int32_t k, std::string* text) {
@@ -143,14 +156,17 @@ int ImportDictd(const std::string& indexPath, const std::string& dataPath, const
       return true;
     }
     if (headerRange[k]) headerText[k] = *text;
+    const int32_t entry = entryOfRange[static_cast<size_t>(k)];
+    if (entry < 0) return true;  // only the header reads it
     r.repaired = RepairUtf8(text);
-    return Keep(PlainToMarkup(*text), &r, &set);
+    return queue.Add(k, std::move(*text), set.entries[static_cast<size_t>(entry)].headword);
   });
   reading.Done();
-  if (!fits) return TooMuch(dataPath);
+  if (!fits || !queue.Finish()) return TooMuch(dataPath);
   stats.trailingBytes += data->trailingBytes();
 
   int64_t headerCount = 0;
+  std::map<std::string, std::string> database;
   for (const Header& h : headers) {
     const std::string& text = headerText[static_cast<size_t>(h.range)];
     if (results[static_cast<size_t>(h.range)].missing) {
@@ -158,6 +174,7 @@ int ImportDictd(const std::string& indexPath, const std::string& dataPath, const
       continue;
     }
     ++headerCount;
+    database[h.word] = text;
     // The text may begin by repeating the entry's own name.
     std::string first = FirstLine(text);
     if (first == h.word) {
@@ -170,6 +187,7 @@ int ImportDictd(const std::string& indexPath, const std::string& dataPath, const
       options.about = first;
     }
   }
+  ApplySourceInfo(DictdSourceInfo(database), userTitle, &options);
   for (size_t i = 0; i < set.entries.size(); ++i) {
     const RangeResult& r = results[static_cast<size_t>(gathered.rangeOf[i])];
     if (r.missing) bad(set.entries[i].line);

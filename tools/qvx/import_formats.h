@@ -11,11 +11,16 @@ namespace qvx {
 
 // A dictd database: the index (plain or gzip) and the data (plain, dictzip
 // or gzip). Returns the exit code.
+// The database's own entries (00-database-short, -info, -url) give the
+// header strings; userTitle, when not empty, is the title instead.
 [[nodiscard]] int ImportDictd(const std::string& indexPath, const std::string& dataPath,
-                              const std::string& out);
+                              const std::string& out, const std::string& userTitle = "");
 
 // A StarDict dictionary named by its .ifo (plain or gzip), beside its .idx
-// (or .idx.gz) and .dict (or .dict.dz). Returns the exit code.
-[[nodiscard]] int ImportStardict(const std::string& ifoPath, const std::string& out);
+// (or .idx.gz) and .dict (or .dict.dz), and its synonyms (.syn) when there
+// are. The .ifo gives the header strings, userTitle the title when given.
+// Returns the exit code.
+[[nodiscard]] int ImportStardict(const std::string& ifoPath, const std::string& out,
+                                 const std::string& userTitle = "");
 
 }  // namespace qvx

@@ -53,11 +53,11 @@ TEST_F(RealDictionaryTest, Gcide) {
   EXPECT_NE(bank.out.find("A mound, pile, or ridge of earth"), std::string::npos);
   // One of the longest entries, whole on the page and in its plain text.
   QvxRun law = Lookup("Law");
-  EXPECT_NE(law.out.find("executive government. See {Justice}.\n[1913 Webster]\n"), std::string::npos);
+  EXPECT_NE(law.out.find("executive government. See Justice.\n[1913 Webster]\n"), std::string::npos);
   const std::string index = RunQvx({"find", out_, "Law(1)"}).out;
   ASSERT_NE(index.find(" exact"), std::string::npos) << index;
   const std::string plain = RunQvx({"definition", out_, index.substr(0, index.find(' '))}).out;
-  EXPECT_NE(plain.find("executive government. See {Justice}.\r\n[1913 Webster]"), std::string::npos);
+  EXPECT_NE(plain.find("executive government. See Justice.\r\n[1913 Webster]"), std::string::npos);
   EXPECT_EQ(Lookup("qwxzvk").code, 1);
 }
 

@@ -13,6 +13,8 @@
 #include "tools/qvx/data_file.h"
 #include "tools/qvx/import.h"
 #include "tools/qvx/import_gather.h"
+#include "tools/qvx/reflow.h"
+#include "tools/qvx/source_info.h"
 
 namespace qvx {
 namespace {
@@ -71,8 +73,9 @@ bool HostFileExists(const std::string& path) { return OpenHostRead(path) != null
 bool FieldToMarkup(char type, std::string text, RangeResult* r, std::string* markup) {
   switch (type) {
     case 'm': case 'l': case 'y':
+      // Beside other fields: its lines kept, its references bold.
       r->repaired = RepairUtf8(&text) || r->repaired;
-      *markup = PlainToMarkup(text);
+      *markup = Reflow(text, "", ReflowOptions());
       return true;
     case 't':
       r->repaired = RepairUtf8(&text) || r->repaired;
@@ -80,7 +83,7 @@ bool FieldToMarkup(char type, std::string text, RangeResult* r, std::string* mar
       return true;
     case 'h': case 'g': case 'x': case 'k': {
       r->repaired = RepairUtf8(&text) || r->repaired;
-      *markup = HtmlToMarkup(text, type != 'h', type == 'x' || type == 'k');
+      *markup = HtmlToMarkup(LinksToBold(text), type != 'h', type == 'x' || type == 'k');
       ++r->reduced;
       return true;
     }
@@ -127,9 +130,54 @@ std::string RecordToMarkup(const std::string& record, const std::string& sametyp
   return definition;
 }
 
+// The synonyms of a .syn file (records of a NUL-terminated word and the
+// 32-bit big-endian number of the .idx record it leads to) as entries that
+// read their word's text. 0, or the exit code after a message.
+int AddSynonyms(const std::string& synPath, const std::vector<int32_t>& rangeOfRecord,
+                Gatherer* gathered, ImportStats* stats) {
+  if (!HostFileExists(synPath)) return 0;
+  std::string error;
+  auto syn = ByteStream::Open(synPath, &error);
+  if (!syn) return Failure(error);
+  RecordReader records(*syn, '\0', 4, kMaxIdxWord);
+  int64_t added = 0, unknown = 0, number = 0;
+  for (;;) {
+    std::string_view word, numbers;
+    const RecordReader::Result r = records.Next(&word, &numbers);
+    if (r == RecordReader::Result::kEnd) break;
+    if (r == RecordReader::Result::kDamaged) return Failure(synPath + ": does not inflate");
+    if (r == RecordReader::Result::kCutShort) {
+      stats->notes += "  " + synPath + ": synonym " + std::to_string(number + 1) + " is cut short\n";
+      break;
+    }
+    ++number;
+    if (r == RecordReader::Result::kTooLong) {
+      ++unknown;
+      continue;
+    }
+    const uint64_t record = BigEndian(reinterpret_cast<const unsigned char*>(numbers.data()), 4);
+    if (record >= rangeOfRecord.size() || rangeOfRecord[record] < 0) {
+      ++unknown;
+      continue;
+    }
+    const Gatherer::Result g = gathered->Add(word, rangeOfRecord[record],
+                                             static_cast<int64_t>(record) + 1, stats);
+    if (g == Gatherer::Result::kTooMuch) return TooMuch(synPath);
+    added += g == Gatherer::Result::kAdded;
+  }
+  stats->trailingBytes += syn->trailingBytes();
+  if (added > 0) {
+    stats->notes += "  " + std::to_string(added) + " synonyms (.syn) as entries of their word's text\n";
+  }
+  if (unknown > 0) {
+    stats->notes += "  " + std::to_string(unknown) + " synonyms skipped: no entry of theirs was read\n";
+  }
+  return 0;
+}
+
 }  // namespace
 
-int ImportStardict(const std::string& ifoPath, const std::string& out) {
+int ImportStardict(const std::string& ifoPath, const std::string& out, const std::string& userTitle) {
   ImportStats stats;
   std::string ifo;
   if (!ReadSmall(ifoPath, kMaxIfoBytes, &ifo, &stats)) return kExitFailure;
@@ -173,6 +221,7 @@ int ImportStardict(const std::string& ifoPath, const std::string& out) {
   options.title = bookname;
   options.name = NameFrom(bookname);
   options.about = website;
+  ApplySourceInfo(StardictSourceInfo(bookname, description, copyright, website), userTitle, &options);
   Gatherer gathered(idxPath + ": entry ");
   ImportSet& set = gathered.set;
   DataRanges ranges;
@@ -180,6 +229,7 @@ int ImportStardict(const std::string& ifoPath, const std::string& out) {
   const size_t numberBytes = offsetBits / 8 + 4;
   RecordReader records(*idx, '\0', numberBytes, kMaxIdxWord);
   int64_t pastTheEnd = 0;
+  std::vector<int32_t> rangeOfRecord;  // each .idx record's range, or -1
   for (;;) {
     std::string_view word, numbers;
     const RecordReader::Result r = records.Next(&word, &numbers);
@@ -190,6 +240,7 @@ int ImportStardict(const std::string& ifoPath, const std::string& out) {
     }
     ++stats.read;
     progress.Update(stats.read);
+    rangeOfRecord.push_back(-1);
     if (r == RecordReader::Result::kTooLong) {
       ++stats.skippedLong;
       continue;
@@ -208,15 +259,27 @@ int ImportStardict(const std::string& ifoPath, const std::string& out) {
     if (gathered.set.entries.size() >= INT32_MAX) {
       return Failure(idxPath + ": more entries than a dictionary holds");
     }
-    if (gathered.Add(word, ranges.Add(offset, size), stats.read, &stats) ==
+    rangeOfRecord.back() = ranges.Add(offset, size);
+    if (gathered.Add(word, rangeOfRecord.back(), stats.read, &stats) ==
         Gatherer::Result::kTooMuch) {
       return TooMuch(idxPath);
     }
   }
   progress.Done();
   stats.trailingBytes += idx->trailingBytes();
+  if (int bad = AddSynonyms(base + ".syn", rangeOfRecord, &gathered, &stats)) return bad;
 
   std::vector<RangeResult> results(ranges.size());
+  // A dictionary of plain text alone is reflowed into paragraphs, under the
+  // headword of the first entry that reads each text.
+  const bool plainOnly = sametypes.size() == 1 && std::strchr("mly", sametypes[0]) != nullptr;
+  std::vector<int32_t> entryOfRange(plainOnly ? ranges.size() : 0, -1);
+  for (size_t i = plainOnly ? set.entries.size() : 0; i-- > 0;) {
+    entryOfRange[static_cast<size_t>(gathered.rangeOf[i])] = static_cast<int32_t>(i);
+  }
+  ReflowQueue queue(true, [&](int32_t k, std::string markup) {
+    return Keep(std::move(markup), &results[static_cast<size_t>(k)], &set);
+  });
   Progress reading("reading the data", static_cast<int64_t>(ranges.size()));
   int64_t done = 0;
   const bool fits = ranges.ReadAll(*data, [&](int32_t k, std::string* record) {
@@ -226,10 +289,16 @@ int ImportStardict(const std::string& ifoPath, const std::string& out) {
       r.missing = true;
       return true;
     }
+    if (plainOnly) {
+      const int32_t entry = entryOfRange[static_cast<size_t>(k)];
+      if (entry < 0) return true;
+      r.repaired = RepairUtf8(record);
+      return queue.Add(k, std::move(*record), set.entries[static_cast<size_t>(entry)].headword);
+    }
     return Keep(RecordToMarkup(*record, sametypes, &r), &r, &set);
   });
   reading.Done();
-  if (!fits) return TooMuch(dictPath);
+  if (!fits || !queue.Finish()) return TooMuch(dictPath);
   stats.trailingBytes += data->trailingBytes();
 
   int64_t badRecords = pastTheEnd;

@@ -304,8 +304,10 @@ TEST_F(ImportTest, DictdNumbersHomographsSkipsLongHeadwordsAndReadsChunks) {
 
     QvxRun bank = RunQvx({"lookup", Path("t.qvx"), "bank"});
     EXPECT_EQ(bank.code, 0);
+    // The first line that only repeats the headword is dropped; too few
+    // lines show a wrapping width, so the others keep their breaks.
     EXPECT_EQ(bank.out,
-              "bank(1)\nbank\nA slope\nbeside water.\n\nbank(2)\nbank\nA place for money & <coins>.\n");
+              "bank(1)\nA slope\nbeside water.\n\nbank(2)\nA place for money & <coins>.\n");
     // Found only ignoring case, and read across chunks of 48 bytes.
     QvxRun zeta = RunQvx({"lookup", Path("t.qvx"), "zeta"});
     EXPECT_EQ(zeta.code, 0);
