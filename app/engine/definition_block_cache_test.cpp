@@ -1,0 +1,270 @@
+#include "app/engine/definition_block_cache.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/engine/dictionary_format.h"
+
+namespace {
+
+// A file over bytes that counts what is read from it, and can fail reads
+// from a position on.
+class CountingFile : public ReadFile {
+ public:
+  explicit CountingFile(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  int64_t Length() override { return static_cast<int64_t>(bytes_.size()); }
+  bool Seek(int64_t position) override {
+    if (position < 0) return false;
+    position_ = position;
+    return true;
+  }
+  int64_t Read(void* buffer, int64_t n) override {
+    if (failFrom_ >= 0 && position_ + n > failFrom_) return -1;
+    const int64_t size = static_cast<int64_t>(bytes_.size());
+    const int64_t got = std::max<int64_t>(0, std::min(n, size - position_));
+    if (got > 0) std::memcpy(buffer, bytes_.data() + position_, static_cast<size_t>(got));
+    position_ += got;
+    read_ += got;
+    return got;
+  }
+  int64_t read() const { return read_; }
+  void FailFrom(int64_t position) { failFrom_ = position; }
+  std::vector<uint8_t>& bytes() { return bytes_; }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  int64_t position_ = 0;
+  int64_t read_ = 0;
+  int64_t failFrom_ = -1;
+};
+
+// One zlib stream of blocks of NUL-terminated entries, a full flush after
+// each block, as the dictionary file's definition stream is laid out; and
+// where each block is read from (its start less the marker's lead).
+struct Stream {
+  std::vector<uint8_t> bytes;
+  std::vector<int64_t> starts;
+};
+
+Stream MakeStream(const std::vector<std::vector<std::string>>& blocks) {
+  Stream s;
+  z_stream z{};
+  EXPECT_EQ(deflateInit(&z, 9), Z_OK);
+  std::vector<uint8_t> out(1 << 22);
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  for (size_t b = 0; b < blocks.size(); ++b) {
+    const int64_t at = static_cast<int64_t>(out.size() - z.avail_out);
+    s.starts.push_back(b == 0 ? 0 : at - kMarkerLead);
+    std::string text;
+    for (const std::string& e : blocks[b]) text += e + '\0';
+    z.next_in = reinterpret_cast<Bytef*>(text.data());
+    z.avail_in = static_cast<uInt>(text.size());
+    EXPECT_EQ(deflate(&z, b + 1 == blocks.size() ? Z_FINISH : Z_FULL_FLUSH),
+              b + 1 == blocks.size() ? Z_STREAM_END : Z_OK);
+  }
+  out.resize(out.size() - z.avail_out);
+  deflateEnd(&z);
+  s.bytes = out;
+  return s;
+}
+
+// The first pass of a block made the plain way: one read, one inflate.
+std::string OnePass(const std::vector<uint8_t>& file, int64_t start, bool first) {
+  std::vector<uint8_t> input(kDefinitionInputBytes);
+  const int64_t got = std::min<int64_t>(kDefinitionInputBytes, static_cast<int64_t>(file.size()) - start);
+  if (got <= 0) return "";
+  std::memcpy(input.data(), file.data() + start, static_cast<size_t>(got));
+  std::string output(kDefinitionOutputBytes, '\0');
+  z_stream z{};
+  inflateInit(&z);
+  z.next_in = input.data();
+  z.avail_in = static_cast<uInt>(got);
+  z.next_out = reinterpret_cast<Bytef*>(output.data());
+  z.avail_out = kDefinitionOutputBytes;
+  if (first) {
+    inflateReset2(&z, MAX_WBITS);
+  } else {
+    inflateReset2(&z, -MAX_WBITS);
+    inflateSync(&z);
+  }
+  inflate(&z, Z_SYNC_FLUSH);
+  output.resize(kDefinitionOutputBytes - z.avail_out);
+  inflateEnd(&z);
+  return output;
+}
+
+// Entry r of a pass the plain way: after the r-th NUL, up to the next.
+std::string EntryOf(const std::string& pass, int r, bool* ended) {
+  size_t at = 0;
+  for (int k = 0; k < r && at < pass.size(); ++k) {
+    const size_t nul = pass.find('\0', at);
+    at = nul == std::string::npos ? pass.size() : nul + 1;
+  }
+  const size_t nul = pass.find('\0', at);
+  *ended = nul != std::string::npos;
+  return pass.substr(at, (*ended ? nul : pass.size()) - at);
+}
+
+// Text that compresses poorly, so that a block's input spans several reads.
+std::string Noise(int seed, size_t n) {
+  std::string s;
+  uint32_t x = 2463534242u + static_cast<uint32_t>(seed);
+  while (s.size() < n) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    s += static_cast<char>('a' + x % 26);
+    if (x % 7 == 0) s += ' ';
+  }
+  return s;
+}
+
+std::string Text(const DefinitionBlockCache::Entry& e) { return std::string(e.text, e.length); }
+
+TEST(DefinitionBlockCacheTest, GivesEachEntryAsOneInflateWould) {
+  // Short entries, entries that span several reads and inflate steps, and a
+  // last entry that runs past what the first pass holds.
+  std::vector<std::vector<std::string>> blocks = {
+      {"apple", "", "banana"},
+      {Noise(1, 3000), Noise(2, 9000), "x", Noise(3, 6000)},
+      {"one", Noise(4, 25000)},
+      {"last", "block"}};
+  const Stream s = MakeStream(blocks);
+  CountingFile file(s.bytes);
+  DefinitionBlockCache cache;
+  for (size_t b = 0; b < blocks.size(); ++b) {
+    const std::string pass = OnePass(s.bytes, s.starts[b], b == 0);
+    // Backwards, so that later entries come first and earlier ones are hits.
+    for (int r = static_cast<int>(blocks[b].size()) + 1; r >= 0; --r) {
+      SCOPED_TRACE("block " + std::to_string(b) + " entry " + std::to_string(r));
+      bool ended = false;
+      const std::string want = EntryOf(pass, r, &ended);
+      const DefinitionBlockCache::Entry got = cache.Find(file, s.starts[b], b == 0, r);
+      EXPECT_EQ(Text(got), want);
+      EXPECT_EQ(got.ended, ended);
+    }
+  }
+  // The long entry is cut where the pass ends, and says so.
+  const DefinitionBlockCache::Entry cut = cache.Find(file, s.starts[2], false, 1);
+  EXPECT_FALSE(cut.ended);
+  EXPECT_EQ(cut.length, kDefinitionOutputBytes - 4);
+}
+
+TEST(DefinitionBlockCacheTest, InflatesNoFurtherThanTheEntryAndReusesWhatItHolds) {
+  std::vector<std::string> entries;
+  for (int k = 0; k < 40; ++k) entries.push_back(Noise(k, 450));
+  const Stream s = MakeStream({{"first"}, entries});
+  CountingFile file(s.bytes);
+  DefinitionBlockCache cache;
+
+  const DefinitionBlockCache::Entry e0 = cache.Find(file, s.starts[1], false, 0);
+  EXPECT_EQ(Text(e0), entries[0]);
+  // One read piece and one inflate step: far less than the whole block.
+  EXPECT_LE(file.read(), 4096);
+  EXPECT_LE(cache.HeldBytes(s.starts[1], false), 2048);
+
+  const DefinitionBlockCache::Entry e9 = cache.Find(file, s.starts[1], false, 9);
+  EXPECT_EQ(Text(e9), entries[9]);
+  const int held = cache.HeldBytes(s.starts[1], false);
+  // Up to the end of entry 9, and at most one inflate step past it.
+  EXPECT_GE(held, 10 * 451);
+  EXPECT_LE(held, 10 * 451 + 2048);
+
+  // Entries already inflated cost no read and no inflating.
+  const int64_t read = file.read();
+  EXPECT_EQ(Text(cache.Find(file, s.starts[1], false, 3)), entries[3]);
+  EXPECT_EQ(file.read(), read);
+  EXPECT_EQ(cache.HeldBytes(s.starts[1], false), held);
+}
+
+TEST(DefinitionBlockCacheTest, TheLeastRecentlyUsedBlockGivesUpItsSlot) {
+  const Stream s = MakeStream({{"a0", "a1"}, {"b0", "b1"}, {"c0", "c1"}, {"d0", "d1"}});
+  CountingFile file(s.bytes);
+  DefinitionBlockCache cache(2);
+  EXPECT_EQ(Text(cache.Find(file, s.starts[0], true, 1)), "a1");
+  EXPECT_EQ(Text(cache.Find(file, s.starts[1], false, 0)), "b0");
+  EXPECT_EQ(Text(cache.Find(file, s.starts[0], true, 0)), "a0");  // a is now the newer
+  EXPECT_EQ(Text(cache.Find(file, s.starts[2], false, 1)), "c1");
+  EXPECT_GE(cache.HeldBytes(s.starts[0], true), 0);
+  EXPECT_EQ(cache.HeldBytes(s.starts[1], false), -1);
+  EXPECT_GE(cache.HeldBytes(s.starts[2], false), 0);
+
+  // A block that comes back is inflated afresh, and right.
+  EXPECT_EQ(Text(cache.Find(file, s.starts[1], false, 1)), "b1");
+  EXPECT_EQ(Text(cache.Find(file, s.starts[3], false, 0)), "d0");
+  EXPECT_EQ(cache.HeldBytes(s.starts[0], true), -1);
+
+  cache.Clear();
+  EXPECT_EQ(cache.HeldBytes(s.starts[1], false), -1);
+  EXPECT_EQ(Text(cache.Find(file, s.starts[1], false, 0)), "b0");
+}
+
+TEST(DefinitionBlockCacheTest, ADamagedBlockGivesWhatOneInflateGivesAndNothingMore) {
+  std::vector<std::string> entries;
+  for (int k = 0; k < 12; ++k) entries.push_back(Noise(k + 50, 1500));
+  const Stream clean = MakeStream({{"head"}, entries, {"tail"}});
+  struct Case {
+    const char* what;
+    std::function<void(CountingFile&, int64_t*)> damage;  // may move the start
+  };
+  const std::vector<Case> cases = {
+      {"bytes overwritten inside the block",
+       [&](CountingFile& f, int64_t* start) {
+         for (int k = 0; k < 40; ++k) f.bytes()[static_cast<size_t>(*start + 2500 + k)] = 0xA5;
+       }},
+      {"a start that holds no flush marker",
+       [&](CountingFile& f, int64_t* start) {
+         for (int64_t k = *start; k < *start + 64; ++k) f.bytes()[static_cast<size_t>(k)] = 0x11;
+       }},
+      {"the file cut inside the block",
+       [&](CountingFile& f, int64_t* start) { f.bytes().resize(static_cast<size_t>(*start + 3000)); }},
+      {"a start at the end of the file",
+       [&](CountingFile& f, int64_t* start) { *start = static_cast<int64_t>(f.bytes().size()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CountingFile file(clean.bytes);
+    int64_t start = clean.starts[1];
+    c.damage(file, &start);
+    const std::string pass = OnePass(file.bytes(), start, false);
+    DefinitionBlockCache cache;
+    for (int r = 0; r < 14; ++r) {
+      bool ended = false;
+      const std::string want = EntryOf(pass, r, &ended);
+      const DefinitionBlockCache::Entry got = cache.Find(file, start, false, r);
+      EXPECT_EQ(Text(got), want) << "entry " << r;
+      EXPECT_EQ(got.ended, ended) << "entry " << r;
+    }
+  }
+}
+
+TEST(DefinitionBlockCacheTest, AReadErrorEndsTheInput) {
+  std::vector<std::string> entries;
+  for (int k = 0; k < 12; ++k) entries.push_back(Noise(k + 80, 1500));
+  const Stream s = MakeStream({{"head"}, entries});
+  {
+    CountingFile file(s.bytes);
+    file.FailFrom(0);
+    DefinitionBlockCache cache;
+    const DefinitionBlockCache::Entry e = cache.Find(file, s.starts[1], false, 0);
+    EXPECT_EQ(e.length, 0);
+    EXPECT_FALSE(e.ended);
+  }
+  // A failure after the first piece leaves the entries inflated before it.
+  CountingFile file(s.bytes);
+  file.FailFrom(s.starts[1] + 4096 + 1);
+  DefinitionBlockCache cache;
+  EXPECT_EQ(Text(cache.Find(file, s.starts[1], false, 0)), entries[0]);
+  const DefinitionBlockCache::Entry late = cache.Find(file, s.starts[1], false, 11);
+  EXPECT_FALSE(late.ended);
+  EXPECT_EQ(late.length, 0);
+}
+
+}  // namespace
