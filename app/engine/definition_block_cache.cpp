@@ -72,7 +72,9 @@ DefinitionBlockCache::Slot* DefinitionBlockCache::SlotFor(int64_t start, bool fi
     }
   }
   if (static_cast<int>(slots_.size()) < capacity_) {
-    auto fresh = std::make_unique<Slot>();
+    // Default-initialised: the buffers' pages are touched only as far as
+    // they are filled.
+    std::unique_ptr<Slot> fresh(new Slot);
     if (inflateInit_(&fresh->stream, ZLIB_VERSION, static_cast<int>(sizeof(z_stream))) != Z_OK) {
       return nullptr;
     }

@@ -13,7 +13,9 @@
 //
 // The definition is inflated pass by pass (20,000 compressed bytes in,
 // 19,999 bytes out at a time) and each pass is sent as it comes, so no
-// buffer ever holds the page.
+// buffer ever holds the page. An entry that ends in its block's first pass,
+// as nearly all do, is taken from the dictionary's kept blocks
+// (definition_block_cache.h), inflated only as far as its end.
 
 #include <cstring>
 
@@ -174,7 +176,20 @@ int FileDictionary::ShowDefinition(HWND htmlControl, int32_t index, uint32_t fla
   const int32_t block = index / definitionsPerBlock_;
   int nulsToSkip = index % definitionsPerBlock_;
   int64_t start = 0;
+  bool kept = false;
   if (streamReady_ && DefinitionBlockStart(block, &start)) {
+    // An entry that ends in its block's first pass comes from the kept
+    // blocks, copied: a message handler may read other definitions.
+    char text[kDefinitionOutputBytes + 1];
+    const DefinitionBlockCache::Entry entry =
+        definitionBlocks_.Find(*file_, start, block == 0, nulsToSkip);
+    if (entry.ended) {
+      std::memcpy(text, entry.text, static_cast<size_t>(entry.length));
+      text[entry.length] = '\0';
+      kept = page.AppendEntryText(text, entry.length + 1);
+    }
+  }
+  if (!kept && streamReady_ && DefinitionBlockStart(block, &start)) {
     z_stream& stream = pageStream_;
     int64_t position = start;  // where the next read starts
     unsigned char input[kDefinitionInputBytes];

@@ -136,6 +136,7 @@ int FileDictionary::Open() {
 }
 
 int FileDictionary::Close() {
+  definitionBlocks_.Clear();
   caches_[0].reset();
   caches_[1].reset();
   if (streamReady_) {
@@ -168,14 +169,6 @@ void FileDictionary::StartBlock(z_stream& stream, int32_t block) {
     inflateReset2(&stream, -MAX_WBITS);
     inflateSync(&stream);
   }
-}
-
-int FileDictionary::FindEntryStart(const char* out, int produced, int r) {
-  int q = 0;
-  for (int nuls = 0; nuls < r && q < produced; ++q) {
-    if (out[q] == 0) ++nuls;
-  }
-  return q;
 }
 
 HeadwordCache* FileDictionary::LoadBlock(int32_t block) {
@@ -251,29 +244,17 @@ const char* FileDictionary::GetDefinitionText(int32_t index) {
   if (!streamReady_ || index < 0 || index >= count_) return definitionText;
   const int32_t block = index / definitionsPerBlock_;
   int64_t start = 0;
-  if (!DefinitionBlockStart(block, &start) || !file_->Seek(start)) return definitionText;
-  static unsigned char input[kDefinitionInputBytes];
-  static char output[kDefinitionTextBytes];
-  const int64_t got = file_->Read(input, kDefinitionInputBytes);
-  if (got < 0) return definitionText;
-  std::memset(output, 0, sizeof output);
-  stream_.next_in = input;
-  stream_.avail_in = static_cast<uInt>(got);
-  stream_.next_out = reinterpret_cast<Bytef*>(output);
-  stream_.avail_out = kDefinitionOutputBytes;
-  StartBlock(stream_, block);
-  inflate(&stream_, Z_SYNC_FLUSH);
-  const int produced = kDefinitionOutputBytes - static_cast<int>(stream_.avail_out);
-
-  const int q = FindEntryStart(output, produced, index % definitionsPerBlock_);
-  const char* t = output + q;
-  const size_t length = strnlen(t, static_cast<size_t>(produced - q));
+  if (!DefinitionBlockStart(block, &start)) return definitionText;
+  const DefinitionBlockCache::Entry entry =
+      definitionBlocks_.Find(*file_, start, block == 0, index % definitionsPerBlock_);
+  const char* t = entry.text;
+  const size_t length = static_cast<size_t>(entry.length);
   // A text that runs to the end of what was inflated may end inside a
   // sequence; so may one stopped by the limit.
   bool stopped = false;
   int c = StripMarkup(t, length, MarkupKind::kDefinition, definitionText, kDefinitionTextBytes - 1,
                       &stopped);
-  const bool cut = stopped || q + static_cast<int>(length) == produced;
+  const bool cut = stopped || !entry.ended;
   if (cut) c = Utf8CutPoint(definitionText, c);
   definitionText[c] = 0;
   return definitionText;

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/engine/definition_block_cache.h"
 #include "app/engine/dictionary.h"
 #include "app/engine/dictionary_format.h"
 #include "app/engine/headword_cache.h"
@@ -89,9 +90,6 @@ class FileDictionary : public virtual Dictionary {
   // (inflateSync). The window mode is set afresh each time, so reads may come
   // in any order. REQUIRES: streamReady_, stream.next_in/avail_in set.
   static void StartBlock(z_stream& stream, int32_t block);
-  // Offset of the entry after the r-th NUL in out[0..produced), or produced
-  // when the output holds fewer NULs.
-  static int FindEntryStart(const char* out, int produced, int r);
   // Loads headword block k into a cache (the block loaded first is dropped)
   // and returns that cache. Never reads more than 2,000 bytes; a block whose
   // span is negative or too long, or whose read fails, loads as empty.
@@ -131,4 +129,7 @@ class FileDictionary : public virtual Dictionary {
   // read once at construction so that a block load is one read.
   std::unique_ptr<int32_t[]> headwordTable_;
   std::unique_ptr<HeadwordCache> caches_[2];
+  // The first passes of the definition blocks read last (GetDefinitionText,
+  // and the page of an entry that ends in its block's first pass).
+  DefinitionBlockCache definitionBlocks_;
 };

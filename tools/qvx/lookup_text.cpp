@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/engine/file_dictionary.h"
@@ -236,12 +237,54 @@ void JsonString(std::string* out, std::string_view s) {
   *out += '"';
 }
 
+// The dictionary as the headword search reads it: the headword texts it has
+// read are kept (the first kKeptTexts of them), so that the probes every
+// search begins with (the middle, the quarters, ...) are decoded once for a
+// run of words, not once a word. Everything else goes to the dictionary.
+class KeptHeadwords : public Dictionary {
+ public:
+  explicit KeptHeadwords(FileDictionary& d) : d_(d) {}
+  int Open() override { return d_.Open(); }
+  int Close() override { return d_.Close(); }
+  int32_t GetId() override { return d_.GetId(); }
+  int32_t GetCount() override { return d_.GetCount(); }
+  const char* GetName() override { return d_.GetName(); }
+  const char16_t* GetPath() override { return d_.GetPath(); }
+  const char* GetTitle() override { return d_.GetTitle(); }
+  const char* GetRightsNotice() override { return d_.GetRightsNotice(); }
+  const char* GetHeaderString5() override { return d_.GetHeaderString5(); }
+  const char* GetAboutText() override { return d_.GetAboutText(); }
+  const char* GetHeaderString1() override { return d_.GetHeaderString1(); }
+  const char* GetHeaderString2() override { return d_.GetHeaderString2(); }
+  const char* GetHeadword(int32_t index) override { return d_.GetHeadword(index); }
+  int ShowDefinition(HWND control, int32_t index, uint32_t flags) override {
+    return d_.ShowDefinition(control, index, flags);
+  }
+  const char* GetDefinitionText(int32_t index) override { return d_.GetDefinitionText(index); }
+  // Valid as long as this object (a text not kept: until the dictionary's
+  // next GetHeadwordText).
+  const char16_t* GetHeadwordText(int32_t index) override {
+    const auto kept = texts_.find(index);
+    if (kept != texts_.end()) return kept->second.c_str();
+    const char16_t* text = d_.GetHeadwordText(index);
+    if (texts_.size() >= kKeptTexts) return text;
+    return texts_.emplace(index, text).first->second.c_str();
+  }
+
+ private:
+  // The first 12 levels of a binary search probe at most 4,095 entries.
+  static constexpr size_t kKeptTexts = 4096;
+  FileDictionary& d_;
+  std::unordered_map<int32_t, std::u16string> texts_;
+};
+
 }  // namespace
 
 class Lookup::Impl {
  public:
-  Impl(FileDictionary& d, bool json, Style style) : d_(d), json_(json), style_(style) {
-    search_.Attach(&d_);
+  Impl(FileDictionary& d, bool json, Style style)
+      : d_(d), kept_(d), json_(json), style_(style) {
+    search_.Attach(&kept_);
   }
 
   // Appends what word gives to out; false when it was not found.
@@ -379,6 +422,7 @@ class Lookup::Impl {
   }
 
   FileDictionary& d_;
+  KeptHeadwords kept_;  // what search_ reads
   HeadwordSearch search_;
   bool json_;
   Style style_;
