@@ -54,8 +54,16 @@ class PageWriter {
   // images. text[length] must be writable: pieces are terminated in place and
   // restored. Returns true when the NUL that ends the entry was reached.
   bool AppendEntryText(char* text, int length) {
+    const void* nul = std::memchr(text, '\0', static_cast<size_t>(length));
+    const int end = nul ? static_cast<int>(static_cast<const char*>(nul) - text) : length;
     int run = 0;  // start of the plain text not yet sent, while no reference is held
     for (int k = 0; k < length; ++k) {
+      if (referenceLength_ == 0 && k < end && text[k] != '&') {
+        // Plain text runs on to the next '&' or to the entry's end.
+        const void* amp = std::memchr(text + k, '&', static_cast<size_t>(end - k));
+        k = amp ? static_cast<int>(static_cast<const char*>(amp) - text) : end;
+        if (k == length) break;
+      }
       const char c = text[k];
       if (c == '\0') {
         if (referenceLength_ == 0) AppendRun(text, run, k);

@@ -1,6 +1,7 @@
 #include "app/engine/file_dictionary.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "app/engine/plain_text.h"
@@ -109,10 +110,15 @@ bool FileDictionary::ReadHeader() {
     return false;
   }
   const int64_t elements = headwordBlocks + 1;
-  std::unique_ptr<uint8_t[]> table(new uint8_t[4 * elements]);
-  if (!ReadExactly(*file_, headwordTablePosition_, table.get(), 4 * elements)) return false;
+  // Read in place: the file's little-endian elements are the host's own
+  // integers but on a big-endian host.
   headwordTable_.reset(new int32_t[elements]);
-  for (int64_t k = 0; k < elements; ++k) headwordTable_[k] = GetInt32(table.get() + 4 * k);
+  if (!ReadExactly(*file_, headwordTablePosition_, headwordTable_.get(), 4 * elements)) return false;
+  if constexpr (std::endian::native != std::endian::little) {
+    for (int64_t k = 0; k < elements; ++k) {
+      headwordTable_[k] = GetInt32(reinterpret_cast<const uint8_t*>(&headwordTable_[k]));
+    }
+  }
   usable_ = true;
   return true;
 }

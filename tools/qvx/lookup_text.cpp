@@ -35,6 +35,18 @@ class PageCollector : public MessageReceiver {
   }
 };
 
+// The position of the first tag, reference or white space in s at or after
+// p, or s.size().
+size_t NextSpecial(std::string_view s, size_t p) {
+  for (; p < s.size(); ++p) {
+    switch (s[p]) {
+      case '<': case '&': case ' ': case '\n': case '\r': case '\t': return p;
+      default: break;
+    }
+  }
+  return s.size();
+}
+
 // The text of a page's definition for a reader at a terminal: line breaks
 // as newlines, spaces collapsed as the page shows them, character
 // references as their characters, each pronunciation picture as the
@@ -42,6 +54,7 @@ class PageCollector : public MessageReceiver {
 // (or nothing), every other tag dropped.
 std::string RenderDefinition(std::string_view html, const Style& style) {
   std::string out;
+  out.reserve(html.size());
   int bold = 0, italic = 0, underline = 0;
   bool space = false;
   auto text = [&](std::string_view s) {
@@ -115,8 +128,7 @@ std::string RenderDefinition(std::string_view html, const Style& style) {
       ++p;
       continue;
     }
-    const size_t next = html.find_first_of("<& \n\r\t", p);
-    const size_t end = next == std::string_view::npos ? html.size() : next;
+    const size_t end = NextSpecial(html, p);
     text(html.substr(p, std::max<size_t>(1, end - p)));
     p = std::max(end, p + 1);
   }
@@ -139,12 +151,12 @@ std::string_view DefinitionHtml(std::string_view page, const char* rights) {
   return page.substr(start, end - start);
 }
 
-std::string Fold(std::u16string_view s) {
-  std::string out;
-  for (char16_t u : s) {
+// s with A-Z and the Latin-1 capitals as lower case, for comparing.
+std::u16string Fold(std::u16string_view s) {
+  std::u16string out(s);
+  for (char16_t& u : out) {
     if (u >= 'A' && u <= 'Z') u = static_cast<char16_t>(u - 'A' + 'a');
     if (u >= 0xC0 && u <= 0xDE && u != 0xD7) u = static_cast<char16_t>(u + 0x20);
-    out += ToUtf8(std::u16string(1, u));
   }
   return out;
 }
@@ -180,7 +192,7 @@ std::vector<int32_t> Resolve(FileDictionary& d, HeadwordSearch& search, const st
   const int32_t last = static_cast<int32_t>(std::min<int64_t>(count, int64_t{index} + kScan));
   std::vector<int32_t> same, folded;
   std::vector<std::u16string> foldedBases;
-  const std::string want = Fold(word);
+  const std::u16string want = Fold(word);
   for (int32_t i = first; i < last; ++i) {
     bool numbered = false;
     const std::u16string base = Base(d.GetHeadwordText(i), &numbered);
