@@ -10,7 +10,16 @@ PORT ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all build configure test run setup setup-run install deb clean
+# `make test-asan` builds everything once more under AddressSanitizer and
+# UndefinedBehaviorSanitizer in build-asan and runs the whole suite there;
+# any report fails the test that caused it. Leaks inside libraries outside
+# the project are suppressed by .ci/lsan.supp.
+ASAN_BUILD ?= build-asan
+SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  LSAN_OPTIONS=suppressions=$(CURDIR)/.ci/lsan.supp
+
+.PHONY: all build configure test test-asan run setup setup-run install deb clean
 
 all: build
 
@@ -31,6 +40,11 @@ test: setup
 	@$(MAKE) --no-print-directory build CONFIGURE_FLAGS=-DWORDMERE_TESTS=ON
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+test-asan: setup
+	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWORDMERE_SANITIZE=ON -DWORDMERE_TESTS=ON >/dev/null
+	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+	@cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
+
 run: setup-run
 	@$(MAKE) --no-print-directory configure
 	@cmake --build $(BUILD) --target wordmere -j $(JOBS)
@@ -44,4 +58,4 @@ deb:
 	@bash scripts/deb $(BUILD)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -11,7 +11,6 @@
 // panel's `sip up` / `sip down`) a script may use `command ID` and
 // `navigate ENTRY` (below).
 
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,6 +41,7 @@
 #include "platform/host/termination_signals.h"
 #include "platform/sys/device_file_system.h"
 #include "platform/sys/file_system.h"
+#include "platform/sys/help_text.h"
 
 #ifndef WORDMERE_DEVICE_DIR
 #define WORDMERE_DEVICE_DIR "device"
@@ -55,53 +55,6 @@ constexpr int kScriptError = 3;
 
 // The one application object.
 GlossaApp application;
-
-// Columns of the terminal on stdout, for the help text: $COLUMNS when it
-// holds a number, else the terminal's width, else 80.
-size_t HelpWidth() {
-  if (const char* columns = std::getenv("COLUMNS")) {
-    char* end = nullptr;
-    const long n = std::strtol(columns, &end, 10);
-    if (end != columns && *end == '\0' && n >= 20 && n <= 1000) return static_cast<size_t>(n);
-  }
-  struct winsize size;
-  if (isatty(STDOUT_FILENO) && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col >= 20) {
-    return size.ws_col;
-  }
-  return 80;
-}
-
-// text broken at spaces into lines of at most width columns (a longer word
-// stands alone on its line); the first line starts after `used` columns
-// already taken, the others after indent spaces. Ends with a newline.
-std::string Wrap(const std::string& text, size_t width, size_t indent, size_t used) {
-  std::string out;
-  size_t column = used;
-  bool lineEmpty = true;
-  size_t at = 0;
-  while (at < text.size()) {
-    const size_t space = text.find(' ', at);
-    const std::string word = text.substr(at, space == std::string::npos ? std::string::npos
-                                                                        : space - at);
-    at = space == std::string::npos ? text.size() : space + 1;
-    if (word.empty()) continue;
-    size_t columns = 0;  // characters, not bytes
-    for (unsigned char c : word) columns += (c & 0xC0) != 0x80;
-    if (!lineEmpty && column + 1 + columns > width) {
-      out += "\n" + std::string(indent, ' ');
-      column = indent;
-      lineEmpty = true;
-    }
-    if (!lineEmpty) {
-      out += ' ';
-      ++column;
-    }
-    out += word;
-    column += columns;
-    lineEmpty = false;
-  }
-  return out + "\n";
-}
 
 void PrintUsage(FILE* to, const std::string& bundled) {
   struct Item {
@@ -143,13 +96,13 @@ void PrintUsage(FILE* to, const std::string& bundled) {
   const size_t width = HelpWidth();
   constexpr size_t kTextColumn = 18;
   std::string out =
-      "Usage: " + Wrap("wordmere [--window [--scale N] | --web [--port N] | --headless "
+      "Usage: " + WrapText("wordmere [--window [--scale N] | --web [--port N] | --headless "
                        "[--script FILE]] [--dictionary FILE.qvx] [--device DIR] "
                        "[--card DIR]... [--help]",
                        width, 16, 7);
   for (const Item& item : items) {
     if (item.option.empty()) {
-      out += Wrap(item.text, width, 0, 0);
+      out += WrapText(item.text, width, 0, 0);
       continue;
     }
     std::string line = "  " + item.option;
@@ -158,7 +111,7 @@ void PrintUsage(FILE* to, const std::string& bundled) {
       line.clear();
     }
     line.resize(kTextColumn, ' ');
-    out += line + Wrap(item.text, width, kTextColumn, kTextColumn);
+    out += line + WrapText(item.text, width, kTextColumn, kTextColumn);
   }
   std::fputs(out.c_str(), to);
 }
@@ -214,7 +167,7 @@ bool InsertCard(const std::string& device, const std::string& hostFolder, int* n
 //                  (ENTRY, 1), as the MyWord list and the Study page send it
 bool RegisterProgramScriptCommands() {
   const bool command = RegisterScriptCommand(
-      "command", [](HeadlessHost&, const ScriptLine& line) -> std::string {
+      "command", [](HeadlessHost& host, const ScriptLine& line) -> std::string {
         int64_t id = 0;
         if (line.args.size() != 1 || !ParseScriptInt(line.args[0], 1, 0xFFFF, &id)) {
           return "`command` takes a command number 1 ... 65535";
@@ -222,6 +175,7 @@ bool RegisterProgramScriptCommands() {
         CFrameWnd* frame = GetMainFrame();
         if (!IsWindow(frame)) return "`command`: no main window";
         SendMessage(frame, WM_COMMAND, MAKEWPARAM(static_cast<uint32_t>(id), 0), 0);
+        host.Settle();  // what the command posted runs before the next line
         return "";
       });
   const bool navigate = RegisterScriptCommand(

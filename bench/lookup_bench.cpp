@@ -2,7 +2,9 @@
 // headword list: the character goes through the window system to the edit
 // part, the page's edit-update handling runs the search and moves the list,
 // and the paint cycle repaints it. On the bundled dictionary and on a
-// generated one of 177,000 entries.
+// generated one of 177,000 entries. And the keys that drive the list from
+// the field: Down and Up move its mark (scrolling at the edges), Page Down
+// and Page Up a page, each to the repainted list.
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +24,7 @@
 #include "app/pages/page_context.h"
 #include "app/resources/strings.h"
 #include "bench/generated_source.h"
+#include "platform/controls/control_messages.h"
 #include "platform/controls/static_control.h"
 #include "platform/html/html_control.h"
 #include "platform/win/input.h"
@@ -123,6 +126,55 @@ void TypeToRepaintedList(benchmark::State& state, const std::string& path) {
   // Every key must have invalidated the list, or the figure measures nothing.
   state.counters["keys_without_repaint"] = static_cast<double>(keys - repaints);
 }
+
+// Presses keys[0] count times, then keys[1] count times, and so on round.
+void MoveKeyToRepaintedList(benchmark::State& state, const std::string& path,
+                            const std::vector<uint32_t>& keys, int count) {
+  Page p(path);
+  SetWindowText(&p.page.SearchField(), p.words[0]);
+  SendMessage(&p.page, WM_COMMAND, MAKEWPARAM(kSearchFieldId, CBN_EDITUPDATE), 0);
+  ProcessPendingMessages();
+  std::vector<double> micros;
+  micros.reserve(1 << 20);
+  int64_t presses = 0;
+  int64_t repaints = 0;
+  for (auto _ : state) {
+    const uint32_t code = keys[static_cast<size_t>(presses / count) % keys.size()];
+    const auto start = std::chrono::steady_clock::now();
+    DeliverHostEvent(HostEvent{HostEvent::kKeyDown, 0, 0, code});
+    RECT update;
+    if (GetUpdateRect(&p.page.List(), &update)) ++repaints;
+    ProcessPendingMessages();
+    const auto end = std::chrono::steady_clock::now();
+    state.PauseTiming();
+    DeliverHostEvent(HostEvent{HostEvent::kKeyUp, 0, 0, code});
+    state.ResumeTiming();
+    if (micros.size() < micros.capacity()) {
+      micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+    }
+    ++presses;
+  }
+  std::sort(micros.begin(), micros.end());
+  state.counters["median_us"] = micros.empty() ? 0 : micros[micros.size() / 2];
+  state.counters["p99_us"] = micros.empty() ? 0 : micros[micros.size() * 99 / 100];
+  // A press at an end of the dictionary may move nothing; the rest must.
+  state.counters["presses_without_repaint"] = static_cast<double>(presses - repaints);
+}
+
+void BM_ArrowToMarkedListBundled(benchmark::State& state) {
+  MoveKeyToRepaintedList(state, WORDMERE_BUNDLED_DICTIONARY, {VK_DOWN, VK_UP}, 40);
+}
+BENCHMARK(BM_ArrowToMarkedListBundled);
+
+void BM_PageKeyToListGenerated(benchmark::State& state) {
+  MoveKeyToRepaintedList(state, GeneratedPath(), {VK_NEXT, VK_PRIOR}, 20);
+}
+BENCHMARK(BM_PageKeyToListGenerated);
+
+void BM_ArrowToMarkedListGenerated(benchmark::State& state) {
+  MoveKeyToRepaintedList(state, GeneratedPath(), {VK_DOWN, VK_UP}, 40);
+}
+BENCHMARK(BM_ArrowToMarkedListGenerated);
 
 void BM_KeyToListBundled(benchmark::State& state) {
   TypeToRepaintedList(state, WORDMERE_BUNDLED_DICTIONARY);

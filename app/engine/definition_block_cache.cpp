@@ -7,44 +7,48 @@
 
 namespace {
 
-// The compressed bytes read at a time, and the inflated bytes made at a time:
-// small enough that an entry near its block's start inflates little more
-// than itself, large enough that inflate keeps to its fast loop.
+// The compressed bytes read at a time, and given to inflate at a time: a step
+// ends when its input is used up (about three times as many bytes come
+// out), so that an entry near its block's start inflates little more than
+// itself, while inflate keeps to its fast loop, which a step bounded by its
+// output room would leave for each step's last few hundred bytes.
 constexpr int kReadPieceBytes = 4096;
-constexpr int kInflateStepBytes = 2048;
+constexpr int kFeedBytes = 512;
 
 }  // namespace
 
 struct DefinitionBlockCache::Slot {
   Slot() = default;
-  ~Slot() {
-    if (streamReady) inflateEnd(&stream);
-  }
   Slot(const Slot&) = delete;
   Slot& operator=(const Slot&) = delete;
 
   // Starts the pass of another block; the decompressor is kept.
-  void Reset(int64_t at, bool isFirst) {
+  void Reset(int64_t at, int32_t number) {
     start = at;
-    first = isFirst;
+    first = number == 0;
+    block = number;
     inputRead = 0;
+    fed = 0;
     inputEnded = false;
     started = false;
     done = false;
+    damaged = false;
     produced = 0;
     nuls.clear();
   }
 
   int64_t start = -1;
   bool first = false;
+  int32_t block = 0;
   uint64_t used = 0;
-  z_stream stream{};
-  bool streamReady = false;
+  BlockInflater inflater;
   unsigned char input[kDefinitionInputBytes];
   int inputRead = 0;        // bytes of input read so far
+  int fed = 0;              // of which given to the decompressor
   bool inputEnded = false;  // the file gave no more (its end, or an error)
   bool started = false;     // the decompressor was set to the block's start
   bool done = false;        // the pass is over: nothing more will be inflated
+  bool damaged = false;     // it ended on damage: an entry it cut is dropped
   char output[kDefinitionOutputBytes];
   int produced = 0;
   std::vector<int> nuls;    // positions of the NULs in output[0..produced)
@@ -56,14 +60,8 @@ DefinitionBlockCache::~DefinitionBlockCache() = default;
 
 void DefinitionBlockCache::Clear() { slots_.clear(); }
 
-int DefinitionBlockCache::HeldBytes(int64_t start, bool first) const {
-  for (const auto& s : slots_) {
-    if (s->start == start && s->first == first) return s->produced;
-  }
-  return -1;
-}
-
-DefinitionBlockCache::Slot* DefinitionBlockCache::SlotFor(int64_t start, bool first) {
+DefinitionBlockCache::Slot* DefinitionBlockCache::SlotFor(int64_t start, int32_t block) {
+  const bool first = block == 0;
   Slot* slot = nullptr;
   for (const auto& s : slots_) {
     if (s->start == start && s->first == first) {
@@ -75,10 +73,7 @@ DefinitionBlockCache::Slot* DefinitionBlockCache::SlotFor(int64_t start, bool fi
     // Default-initialised: the buffers' pages are touched only as far as
     // they are filled.
     std::unique_ptr<Slot> fresh(new Slot);
-    if (inflateInit_(&fresh->stream, ZLIB_VERSION, static_cast<int>(sizeof(z_stream))) != Z_OK) {
-      return nullptr;
-    }
-    fresh->streamReady = true;
+    if (!fresh->inflater.Init()) return nullptr;
     slot = fresh.get();
     slots_.push_back(std::move(fresh));
   } else {
@@ -86,86 +81,92 @@ DefinitionBlockCache::Slot* DefinitionBlockCache::SlotFor(int64_t start, bool fi
                             [](const auto& a, const auto& b) { return a->used < b->used; })
                ->get();
   }
-  slot->Reset(start, first);
+  slot->Reset(start, block);
   slot->used = ++clock_;
   return slot;
 }
 
-bool DefinitionBlockCache::ReadMore(Slot& slot, ReadFile& file) {
-  if (slot.inputEnded || slot.inputRead >= kDefinitionInputBytes) return false;
+int DefinitionBlockCache::ReadMore(Slot& slot, ReadFile& file) {
+  if (slot.fed < slot.inputRead) return slot.inputRead - slot.fed;
+  if (slot.inputEnded || slot.inputRead >= kDefinitionInputBytes) return 0;
   const int want = std::min(kReadPieceBytes, kDefinitionInputBytes - slot.inputRead);
   int64_t got = -1;
   if (file.Seek(slot.start + slot.inputRead)) got = ReadFully(file, slot.input + slot.inputRead, want);
   if (got < want) slot.inputEnded = true;
-  if (got <= 0) return false;
-  // Input not yet consumed stays where it is: the pieces are contiguous.
-  if (slot.stream.avail_in == 0) slot.stream.next_in = slot.input + slot.inputRead;
-  slot.stream.avail_in += static_cast<uInt>(got);
+  if (got <= 0) return 0;
   slot.inputRead += static_cast<int>(got);
-  return true;
+  return slot.inputRead - slot.fed;
 }
 
 void DefinitionBlockCache::InflateThrough(Slot& slot, ReadFile& file, int r) {
-  z_stream& stream = slot.stream;
+  BlockInflater& inflater = slot.inflater;
   if (!slot.started) {
     slot.started = true;
-    stream.next_in = slot.input;
-    stream.avail_in = 0;
-    if (!ReadMore(slot, file)) {
+    // The flush marker that begins a later block lies in its first bytes.
+    const int n = std::min(ReadMore(slot, file), kFeedBytes);
+    slot.fed = n;
+    if (n == 0 || !inflater.StartBlock(slot.block, slot.input, static_cast<size_t>(n))) {
+      slot.damaged = n > 0;
       slot.done = true;
       return;
     }
-    if (slot.first) {
-      inflateReset2(&stream, MAX_WBITS);
-    } else {
-      inflateReset2(&stream, -MAX_WBITS);
-      // The marker may lie past the first piece of a damaged block: the
-      // search goes on over the later pieces as one search would.
-      while (inflateSync(&stream) != Z_OK) {
-        if (!ReadMore(slot, file)) {
-          slot.done = true;
-          return;
-        }
-      }
-    }
   }
   while (!slot.done && static_cast<int>(slot.nuls.size()) <= r) {
-    if (stream.avail_in == 0) ReadMore(slot, file);
-    const int room = std::min(kInflateStepBytes, kDefinitionOutputBytes - slot.produced);
-    stream.next_out = reinterpret_cast<Bytef*>(slot.output + slot.produced);
-    stream.avail_out = static_cast<uInt>(room);
-    const int result = inflate(&stream, Z_SYNC_FLUSH);
-    const int made = room - static_cast<int>(stream.avail_out);
-    for (int k = slot.produced; k < slot.produced + made; ++k) {
-      const char* nul = static_cast<const char*>(
-          std::memchr(slot.output + k, 0, static_cast<size_t>(slot.produced + made - k)));
+    if (inflater.inputLeft() == 0) {
+      const int n = std::min(ReadMore(slot, file), kFeedBytes);
+      if (n == 0) {
+        // Everything was given and used: the pass ends as one inflate would.
+        slot.done = true;
+        break;
+      }
+      inflater.Feed(slot.input + slot.fed, static_cast<size_t>(n));
+      slot.fed += n;
+    }
+    const size_t inputBefore = inflater.inputLeft();
+    size_t made = 0;
+    const BlockInflater::Result result = inflater.Inflate(
+        slot.output + slot.produced, static_cast<size_t>(kDefinitionOutputBytes - slot.produced),
+        &made);
+    const int end = slot.produced + static_cast<int>(made);
+    for (int k = slot.produced; k < end; ++k) {
+      const void* nul = std::memchr(slot.output + k, 0, static_cast<size_t>(end - k));
       if (nul == nullptr) break;
-      k = static_cast<int>(nul - slot.output);
+      k = static_cast<int>(static_cast<const char*>(nul) - slot.output);
       slot.nuls.push_back(k);
     }
-    slot.produced += made;
-    const bool moreInput = stream.avail_in > 0 || (!slot.inputEnded && slot.inputRead < kDefinitionInputBytes);
-    if ((result != Z_OK && result != Z_BUF_ERROR) || slot.produced == kDefinitionOutputBytes ||
-        (made == 0 && !moreInput) || (made == 0 && result == Z_BUF_ERROR && stream.avail_in > 0)) {
+    slot.produced = end;
+    if (result == BlockInflater::Result::kDamaged) slot.damaged = true;
+    if (result == BlockInflater::Result::kDamaged || result == BlockInflater::Result::kEnd ||
+        slot.produced == kDefinitionOutputBytes ||
+        (made == 0 && inflater.inputLeft() == inputBefore)) {
       slot.done = true;
     }
   }
 }
 
-DefinitionBlockCache::Entry DefinitionBlockCache::Find(ReadFile& file, int64_t start, bool first,
+DefinitionBlockCache::Entry DefinitionBlockCache::Find(ReadFile& file, int32_t block, int64_t start,
                                                         int r) {
   Entry entry;
-  Slot* slot = SlotFor(start, first);
-  if (slot == nullptr || r < 0) return entry;
+  if (block < 0 || start < 0 || r < 0) return entry;
+  Slot* slot = SlotFor(start, block);
+  if (slot == nullptr) return entry;
   InflateThrough(*slot, file, r);
-  const int begin = r == 0 ? 0 : r <= static_cast<int>(slot->nuls.size()) ? slot->nuls[r - 1] + 1
-                                                                           : slot->produced;
-  entry.text = slot->output + begin;
-  if (r < static_cast<int>(slot->nuls.size())) {
-    entry.length = slot->nuls[r] - begin;
+  const int held = static_cast<int>(slot->nuls.size());
+  if (r < held) {
+    entry.text = slot->output + (r == 0 ? 0 : slot->nuls[r - 1] + 1);
+    entry.length = slot->nuls[r] - (r == 0 ? 0 : slot->nuls[r - 1] + 1);
     entry.ended = true;
-  } else {
-    entry.length = slot->produced - begin;
+  } else if (r == held && !slot->damaged) {
+    // Cut by the end of the pass, not by damage.
+    entry.text = slot->output + (r == 0 ? 0 : slot->nuls[r - 1] + 1);
+    entry.length = slot->produced - (r == 0 ? 0 : slot->nuls[r - 1] + 1);
   }
   return entry;
+}
+
+int DefinitionBlockCache::HeldBytes(int64_t start, int32_t block) const {
+  for (const auto& s : slots_) {
+    if (s->start == start && s->first == (block == 0)) return s->produced;
+  }
+  return -1;
 }

@@ -13,16 +13,17 @@
 // the file, so blocks that share their data (two table elements alike) share
 // one slot. The least recently used block gives up its slot.
 //
-// Damage never reads past the buffers: a read error ends the input, an
-// inflate error or the end of the stream ends the pass, and an entry the pass
-// does not reach is empty and not ended.
-
-#include <zlib.h>
+// Damage never reads past the buffers: a read error ends the input, and
+// damage or the end of the stream ends the pass. An entry is never cut by
+// damage: one whose NUL came out before the damage is whole, one the damage
+// cut (or that the pass never reached) is empty. A block whose flush marker
+// is not in its first bytes is damaged.
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "app/engine/block_inflater.h"
 #include "platform/sys/file_system.h"
 
 class DefinitionBlockCache {
@@ -45,28 +46,31 @@ class DefinitionBlockCache {
   DefinitionBlockCache(const DefinitionBlockCache&) = delete;
   DefinitionBlockCache& operator=(const DefinitionBlockCache&) = delete;
 
-  // Entry r (0 for the block's first) of the block whose first pass reads
-  // file from start; first says whether it is block 0 (a zlib header) or a
-  // later block (raw deflate after a flush marker). Inflates no further than
-  // that entry's NUL. REQUIRES: start >= 0, r >= 0.
-  Entry Find(ReadFile& file, int64_t start, bool first, int r);
+  // Entry r (0 for the block's first) of block `block`, whose first pass
+  // reads file from start (block 0 begins with the zlib header, a later block
+  // with a flush marker). Inflates no further than that entry's NUL. A
+  // negative argument, or a decompressor that cannot be prepared, gives an
+  // empty entry.
+  Entry Find(ReadFile& file, int32_t block, int64_t start, int r);
 
   // Forgets every block and releases the decompressors.
   void Clear();
 
-  // Inflated bytes held for the block at start (first as above), or -1 when
-  // it is not held. For tests.
-  int HeldBytes(int64_t start, bool first) const;
+  // Inflated bytes held for the block (as Find names it), or -1 when it is
+  // not held. For tests.
+  int HeldBytes(int64_t start, int32_t block) const;
 
  private:
   struct Slot;
   // Inflates slot's pass until entry r has ended or the pass is over.
   static void InflateThrough(Slot& slot, ReadFile& file, int r);
-  // Reads the next piece of slot's input; false when no more comes.
-  static bool ReadMore(Slot& slot, ReadFile& file);
+  // The bytes of slot's input read but not yet given to its decompressor,
+  // reading the next piece of the file when there are none; 0 when no more
+  // come.
+  static int ReadMore(Slot& slot, ReadFile& file);
   // The slot holding the block, taking the least recently used one (or a
   // new one) when none does; null when a decompressor cannot be prepared.
-  Slot* SlotFor(int64_t start, bool first);
+  Slot* SlotFor(int64_t start, int32_t block);
 
   int capacity_;
   uint64_t clock_ = 0;

@@ -52,22 +52,23 @@ struct Stream {
   std::vector<int64_t> starts;
 };
 
-Stream MakeStream(const std::vector<std::vector<std::string>>& blocks) {
+// Pieces of bytes as one zlib stream, a full flush after each piece; the
+// stream is finished after the last unless open is set.
+Stream MakeRaw(const std::vector<std::string>& pieces, bool open = false) {
   Stream s;
   z_stream z{};
   EXPECT_EQ(deflateInit(&z, 9), Z_OK);
   std::vector<uint8_t> out(1 << 22);
   z.next_out = out.data();
   z.avail_out = static_cast<uInt>(out.size());
-  for (size_t b = 0; b < blocks.size(); ++b) {
+  for (size_t b = 0; b < pieces.size(); ++b) {
     const int64_t at = static_cast<int64_t>(out.size() - z.avail_out);
     s.starts.push_back(b == 0 ? 0 : at - kMarkerLead);
-    std::string text;
-    for (const std::string& e : blocks[b]) text += e + '\0';
+    std::string text = pieces[b];
     z.next_in = reinterpret_cast<Bytef*>(text.data());
     z.avail_in = static_cast<uInt>(text.size());
-    EXPECT_EQ(deflate(&z, b + 1 == blocks.size() ? Z_FINISH : Z_FULL_FLUSH),
-              b + 1 == blocks.size() ? Z_STREAM_END : Z_OK);
+    const bool last = b + 1 == pieces.size() && !open;
+    EXPECT_EQ(deflate(&z, last ? Z_FINISH : Z_FULL_FLUSH), last ? Z_STREAM_END : Z_OK);
   }
   out.resize(out.size() - z.avail_out);
   deflateEnd(&z);
@@ -75,8 +76,23 @@ Stream MakeStream(const std::vector<std::vector<std::string>>& blocks) {
   return s;
 }
 
-// The first pass of a block made the plain way: one read, one inflate.
-std::string OnePass(const std::vector<uint8_t>& file, int64_t start, bool first) {
+Stream MakeStream(const std::vector<std::vector<std::string>>& blocks) {
+  std::vector<std::string> pieces;
+  for (const auto& entries : blocks) {
+    std::string text;
+    for (const std::string& e : entries) text += e + '\0';
+    pieces.push_back(text);
+  }
+  return MakeRaw(pieces);
+}
+
+// The first pass of a block made the plain way: one read, one inflate;
+// *damaged says whether zlib reported damage.
+std::string OnePass(const std::vector<uint8_t>& file, int64_t start, bool first,
+                    bool* damaged = nullptr) {
+  bool ignored = false;
+  if (damaged == nullptr) damaged = &ignored;
+  *damaged = false;
   std::vector<uint8_t> input(kDefinitionInputBytes);
   const int64_t got = std::min<int64_t>(kDefinitionInputBytes, static_cast<int64_t>(file.size()) - start);
   if (got <= 0) return "";
@@ -92,9 +108,10 @@ std::string OnePass(const std::vector<uint8_t>& file, int64_t start, bool first)
     inflateReset2(&z, MAX_WBITS);
   } else {
     inflateReset2(&z, -MAX_WBITS);
-    inflateSync(&z);
+    *damaged = inflateSync(&z) != Z_OK;
   }
-  inflate(&z, Z_SYNC_FLUSH);
+  const int rc = inflate(&z, Z_SYNC_FLUSH);
+  *damaged = *damaged || (rc != Z_OK && rc != Z_BUF_ERROR && rc != Z_STREAM_END);
   output.resize(kDefinitionOutputBytes - z.avail_out);
   inflateEnd(&z);
   return output;
@@ -146,13 +163,13 @@ TEST(DefinitionBlockCacheTest, GivesEachEntryAsOneInflateWould) {
       SCOPED_TRACE("block " + std::to_string(b) + " entry " + std::to_string(r));
       bool ended = false;
       const std::string want = EntryOf(pass, r, &ended);
-      const DefinitionBlockCache::Entry got = cache.Find(file, s.starts[b], b == 0, r);
+      const DefinitionBlockCache::Entry got = cache.Find(file, static_cast<int32_t>(b), s.starts[b], r);
       EXPECT_EQ(Text(got), want);
       EXPECT_EQ(got.ended, ended);
     }
   }
   // The long entry is cut where the pass ends, and says so.
-  const DefinitionBlockCache::Entry cut = cache.Find(file, s.starts[2], false, 1);
+  const DefinitionBlockCache::Entry cut = cache.Find(file, 2, s.starts[2], 1);
   EXPECT_FALSE(cut.ended);
   EXPECT_EQ(cut.length, kDefinitionOutputBytes - 4);
 }
@@ -164,83 +181,106 @@ TEST(DefinitionBlockCacheTest, InflatesNoFurtherThanTheEntryAndReusesWhatItHolds
   CountingFile file(s.bytes);
   DefinitionBlockCache cache;
 
-  const DefinitionBlockCache::Entry e0 = cache.Find(file, s.starts[1], false, 0);
+  const DefinitionBlockCache::Entry e0 = cache.Find(file, 1, s.starts[1], 0);
   EXPECT_EQ(Text(e0), entries[0]);
   // One read piece and one inflate step: far less than the whole block.
   EXPECT_LE(file.read(), 4096);
-  EXPECT_LE(cache.HeldBytes(s.starts[1], false), 2048);
+  EXPECT_LE(cache.HeldBytes(s.starts[1], 1), 2048);
 
-  const DefinitionBlockCache::Entry e9 = cache.Find(file, s.starts[1], false, 9);
+  const DefinitionBlockCache::Entry e9 = cache.Find(file, 1, s.starts[1], 9);
   EXPECT_EQ(Text(e9), entries[9]);
-  const int held = cache.HeldBytes(s.starts[1], false);
+  const int held = cache.HeldBytes(s.starts[1], 1);
   // Up to the end of entry 9, and at most one inflate step past it.
   EXPECT_GE(held, 10 * 451);
   EXPECT_LE(held, 10 * 451 + 2048);
 
   // Entries already inflated cost no read and no inflating.
   const int64_t read = file.read();
-  EXPECT_EQ(Text(cache.Find(file, s.starts[1], false, 3)), entries[3]);
+  EXPECT_EQ(Text(cache.Find(file, 1, s.starts[1], 3)), entries[3]);
   EXPECT_EQ(file.read(), read);
-  EXPECT_EQ(cache.HeldBytes(s.starts[1], false), held);
+  EXPECT_EQ(cache.HeldBytes(s.starts[1], 1), held);
 }
 
 TEST(DefinitionBlockCacheTest, TheLeastRecentlyUsedBlockGivesUpItsSlot) {
   const Stream s = MakeStream({{"a0", "a1"}, {"b0", "b1"}, {"c0", "c1"}, {"d0", "d1"}});
   CountingFile file(s.bytes);
   DefinitionBlockCache cache(2);
-  EXPECT_EQ(Text(cache.Find(file, s.starts[0], true, 1)), "a1");
-  EXPECT_EQ(Text(cache.Find(file, s.starts[1], false, 0)), "b0");
-  EXPECT_EQ(Text(cache.Find(file, s.starts[0], true, 0)), "a0");  // a is now the newer
-  EXPECT_EQ(Text(cache.Find(file, s.starts[2], false, 1)), "c1");
-  EXPECT_GE(cache.HeldBytes(s.starts[0], true), 0);
-  EXPECT_EQ(cache.HeldBytes(s.starts[1], false), -1);
-  EXPECT_GE(cache.HeldBytes(s.starts[2], false), 0);
+  EXPECT_EQ(Text(cache.Find(file, 0, s.starts[0], 1)), "a1");
+  EXPECT_EQ(Text(cache.Find(file, 1, s.starts[1], 0)), "b0");
+  EXPECT_EQ(Text(cache.Find(file, 0, s.starts[0], 0)), "a0");  // a is now the newer
+  EXPECT_EQ(Text(cache.Find(file, 2, s.starts[2], 1)), "c1");
+  EXPECT_GE(cache.HeldBytes(s.starts[0], 0), 0);
+  EXPECT_EQ(cache.HeldBytes(s.starts[1], 1), -1);
+  EXPECT_GE(cache.HeldBytes(s.starts[2], 2), 0);
 
   // A block that comes back is inflated afresh, and right.
-  EXPECT_EQ(Text(cache.Find(file, s.starts[1], false, 1)), "b1");
-  EXPECT_EQ(Text(cache.Find(file, s.starts[3], false, 0)), "d0");
-  EXPECT_EQ(cache.HeldBytes(s.starts[0], true), -1);
+  EXPECT_EQ(Text(cache.Find(file, 1, s.starts[1], 1)), "b1");
+  EXPECT_EQ(Text(cache.Find(file, 3, s.starts[3], 0)), "d0");
+  EXPECT_EQ(cache.HeldBytes(s.starts[0], 0), -1);
 
   cache.Clear();
-  EXPECT_EQ(cache.HeldBytes(s.starts[1], false), -1);
-  EXPECT_EQ(Text(cache.Find(file, s.starts[1], false, 0)), "b0");
+  EXPECT_EQ(cache.HeldBytes(s.starts[1], 1), -1);
+  EXPECT_EQ(Text(cache.Find(file, 1, s.starts[1], 0)), "b0");
 }
 
-TEST(DefinitionBlockCacheTest, ADamagedBlockGivesWhatOneInflateGivesAndNothingMore) {
+TEST(DefinitionBlockCacheTest, DamageNeverCutsAnEntry) {
+  // Entries that end before the damage come out whole, as one inflate makes
+  // them; the entry the damage cuts, and every later one, is empty. A file
+  // that ends early is no damage: its last entry is cut there, and says so.
   std::vector<std::string> entries;
   for (int k = 0; k < 12; ++k) entries.push_back(Noise(k + 50, 1500));
   const Stream clean = MakeStream({{"head"}, entries, {"tail"}});
   struct Case {
     const char* what;
     std::function<void(CountingFile&, int64_t*)> damage;  // may move the start
+    bool empty;       // every entry reads empty
+    bool zlibDamage;  // one inflate reports damage
   };
   const std::vector<Case> cases = {
+      {"an invalid deflate block in the middle of entry 1",
+       [&](CountingFile& f, int64_t* start) {
+         // Entry 0 and half of entry 1, a flush, then a block of type 11.
+         Stream cut = MakeRaw({std::string("head") + '\0',
+                               entries[0] + '\0' + entries[1].substr(0, 700)},
+                              true);
+         cut.bytes.insert(cut.bytes.end(), {0x06, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00});
+         f.bytes() = cut.bytes;
+         *start = cut.starts[1];
+       },
+       false, true},
       {"bytes overwritten inside the block",
        [&](CountingFile& f, int64_t* start) {
          for (int k = 0; k < 40; ++k) f.bytes()[static_cast<size_t>(*start + 2500 + k)] = 0xA5;
-       }},
+       },
+       false, true},
       {"a start that holds no flush marker",
        [&](CountingFile& f, int64_t* start) {
          for (int64_t k = *start; k < *start + 64; ++k) f.bytes()[static_cast<size_t>(k)] = 0x11;
-       }},
+       },
+       true, false},
       {"the file cut inside the block",
-       [&](CountingFile& f, int64_t* start) { f.bytes().resize(static_cast<size_t>(*start + 3000)); }},
+       [&](CountingFile& f, int64_t* start) { f.bytes().resize(static_cast<size_t>(*start + 3000)); },
+       false, false},
       {"a start at the end of the file",
-       [&](CountingFile& f, int64_t* start) { *start = static_cast<int64_t>(f.bytes().size()); }},
+       [&](CountingFile& f, int64_t* start) { *start = static_cast<int64_t>(f.bytes().size()); },
+       true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CountingFile file(clean.bytes);
     int64_t start = clean.starts[1];
     c.damage(file, &start);
-    const std::string pass = OnePass(file.bytes(), start, false);
+    bool damaged = false;
+    const std::string pass = OnePass(file.bytes(), start, false, &damaged);
+    EXPECT_EQ(damaged, c.zlibDamage);
     DefinitionBlockCache cache;
     for (int r = 0; r < 14; ++r) {
       bool ended = false;
-      const std::string want = EntryOf(pass, r, &ended);
-      const DefinitionBlockCache::Entry got = cache.Find(file, start, false, r);
+      std::string want = EntryOf(pass, r, &ended);
+      if (c.empty || (!ended && damaged)) want.clear();
+      const DefinitionBlockCache::Entry got = cache.Find(file, 1, start, r);
       EXPECT_EQ(Text(got), want) << "entry " << r;
-      EXPECT_EQ(got.ended, ended) << "entry " << r;
+      EXPECT_EQ(got.ended, ended && !c.empty) << "entry " << r;
     }
   }
 }
@@ -253,7 +293,7 @@ TEST(DefinitionBlockCacheTest, AReadErrorEndsTheInput) {
     CountingFile file(s.bytes);
     file.FailFrom(0);
     DefinitionBlockCache cache;
-    const DefinitionBlockCache::Entry e = cache.Find(file, s.starts[1], false, 0);
+    const DefinitionBlockCache::Entry e = cache.Find(file, 1, s.starts[1], 0);
     EXPECT_EQ(e.length, 0);
     EXPECT_FALSE(e.ended);
   }
@@ -261,8 +301,8 @@ TEST(DefinitionBlockCacheTest, AReadErrorEndsTheInput) {
   CountingFile file(s.bytes);
   file.FailFrom(s.starts[1] + 4096 + 1);
   DefinitionBlockCache cache;
-  EXPECT_EQ(Text(cache.Find(file, s.starts[1], false, 0)), entries[0]);
-  const DefinitionBlockCache::Entry late = cache.Find(file, s.starts[1], false, 11);
+  EXPECT_EQ(Text(cache.Find(file, 1, s.starts[1], 0)), entries[0]);
+  const DefinitionBlockCache::Entry late = cache.Find(file, 1, s.starts[1], 11);
   EXPECT_FALSE(late.ended);
   EXPECT_EQ(late.length, 0);
 }

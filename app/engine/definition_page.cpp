@@ -179,35 +179,35 @@ int FileDictionary::ShowDefinition(HWND htmlControl, int32_t index, uint32_t fla
 
   // The definition body. Entry index % D of block index / D: the walk to its
   // start counts NULs over as many passes as it takes; the loop ends at the
-  // entry's NUL, at the end of the stream, on an inflate error, when the file
-  // is used up, or when a pass makes no progress.
+  // entry's NUL, at the end of the stream, on damage, when the file is used
+  // up, or when a pass makes no progress. A pass in which zlib reports damage
+  // is dropped unless the entry ended in it before the damage (block_inflater.h):
+  // the page then holds the passes before it, never a cut piece of a damaged one.
   const int32_t block = index / definitionsPerBlock_;
   int nulsToSkip = index % definitionsPerBlock_;
   int64_t start = 0;
   bool kept = false;
-  if (streamReady_ && DefinitionBlockStart(block, &start)) {
+  if (pageInflater_.ready() && DefinitionBlockStart(block, &start)) {
     // An entry that ends in its block's first pass comes from the kept
     // blocks, copied: a message handler may read other definitions.
     char text[kDefinitionOutputBytes + 1];
     const DefinitionBlockCache::Entry entry =
-        definitionBlocks_.Find(*file_, start, block == 0, nulsToSkip);
+        definitionBlocks_.Find(*file_, block, start, nulsToSkip);
     if (entry.ended) {
       std::memcpy(text, entry.text, static_cast<size_t>(entry.length));
       text[entry.length] = '\0';
       kept = page.AppendEntryText(text, entry.length + 1);
     }
   }
-  if (!kept && streamReady_ && DefinitionBlockStart(block, &start)) {
-    z_stream& stream = pageStream_;
+  if (!kept && pageInflater_.ready() && DefinitionBlockStart(block, &start)) {
+    BlockInflater& inflater = pageInflater_;
     int64_t position = start;  // where the next read starts
     unsigned char input[kDefinitionInputBytes];
     char output[kDefinitionOutputBytes + 1];  // +1: room to terminate a piece in place
     bool firstPass = true;
     bool fileUsedUp = false;
-    stream.next_in = input;
-    stream.avail_in = 0;
     for (;;) {
-      if (stream.avail_in == 0) {
+      if (firstPass || inflater.inputLeft() == 0) {
         // Other reads may have moved the file since the last pass.
         const int64_t got = fileUsedUp || !file_->Seek(position)
                                 ? 0
@@ -215,26 +215,34 @@ int FileDictionary::ShowDefinition(HWND htmlControl, int32_t index, uint32_t fla
         if (got <= 0) break;
         position += got;
         fileUsedUp = got < kDefinitionInputBytes;
-        stream.next_in = input;
-        stream.avail_in = static_cast<uInt>(got);
+        if (firstPass) {
+          firstPass = false;
+          if (!inflater.StartBlock(block, input, static_cast<size_t>(got))) break;
+        } else {
+          inflater.Feed(input, static_cast<size_t>(got));
+        }
       }
-      const uInt inputBefore = stream.avail_in;
-      stream.next_out = reinterpret_cast<Bytef*>(output);
-      stream.avail_out = kDefinitionOutputBytes;
-      if (firstPass) {
-        StartBlock(stream, block);
-        firstPass = false;
-      }
-      const int result = inflate(&stream, Z_SYNC_FLUSH);
-      const int produced = kDefinitionOutputBytes - static_cast<int>(stream.avail_out);
+      const size_t inputBefore = inflater.inputLeft();
+      size_t room = 0;
+      const BlockInflater::Result result = inflater.Inflate(output, kDefinitionOutputBytes, &room);
+      int produced = static_cast<int>(room);
 
       int at = 0;
       for (; nulsToSkip > 0 && at < produced; ++at) {
         if (output[at] == '\0') --nulsToSkip;
       }
+      if (result == BlockInflater::Result::kDamaged) {
+        // Only an entry that ended before the damage is sent.
+        const char* end =
+            nulsToSkip == 0
+                ? static_cast<const char*>(std::memchr(output + at, '\0', produced - at))
+                : nullptr;
+        if (end) page.AppendEntryText(output + at, static_cast<int>(end - output) - at + 1);
+        break;
+      }
       if (nulsToSkip == 0 && page.AppendEntryText(output + at, produced - at)) break;
-      if (result != Z_OK && result != Z_BUF_ERROR) break;  // the end of the stream, or damage
-      if (produced == 0 && stream.avail_in == inputBefore && stream.avail_in != 0) break;
+      if (result == BlockInflater::Result::kEnd) break;
+      if (produced == 0 && inflater.inputLeft() == inputBefore && inflater.inputLeft() != 0) break;
     }
   }
   page.Finish();

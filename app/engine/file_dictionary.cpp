@@ -27,7 +27,8 @@ bool ReadExactly(ReadFile& file, int64_t position, void* buffer, int64_t n) {
 FileDictionary::FileDictionary(std::u16string_view path) : path_(path) {
   for (auto& s : strings_) s = kEmpty;
   file_ = CurrentFileSystem().OpenRead(path_);
-  if (!file_ || !ReadHeader()) Refuse();
+  fault_ = file_ ? ReadHeader() : DictionaryFault::kNotOpened;
+  if (fault_ != DictionaryFault::kNone) Refuse();
 }
 
 FileDictionary::~FileDictionary() {
@@ -56,100 +57,99 @@ void FileDictionary::Refuse() {
   for (auto& s : strings_) s = kEmpty;
 }
 
-bool FileDictionary::ReadHeader() {
+DictionaryFault FileDictionary::ReadHeader() {
   fileLength_ = file_->Length();
-  if (fileLength_ < kSupplementOffset) return false;
   uint8_t header[kSupplementOffset];
-  if (!ReadExactly(*file_, 0, header, kSupplementOffset)) return false;
-  id_ = GetInt32(header + kIdOffset);
+  if (fileLength_ >= kSupplementOffset && !ReadExactly(*file_, 0, header, kSupplementOffset)) {
+    return DictionaryFault::kReadFailed;
+  }
+  HeaderLayout layout;
+  if (DictionaryFault f = ValidateFixedHeader(header, fileLength_, &layout);
+      f != DictionaryFault::kNone) {
+    return f;
+  }
+  id_ = layout.id;
   std::memcpy(name_, header + kNameOffset, kNameBytes);
   name_[kNameBytes - 1] = 0;
-  indexPosition_ = GetInt32(header + kIndexPositionOffset);
-  supplementLength_ = GetInt32(header + kSupplementLengthOffset);
+  indexPosition_ = layout.indexPosition;
+  supplementLength_ = layout.supplementLength;
 
   const int64_t n = supplementLength_;
-  const int64_t stringsStart = kSupplementOffset + n + kStringOffsetsBytes;
-  if (n < 0 || indexPosition_ <= stringsStart ||
-      indexPosition_ > fileLength_ - kIndexHeaderBytes) {
-    return false;
-  }
   if (n > 0) {
     supplement_.reset(new uint8_t[n]);
-    if (!ReadExactly(*file_, kSupplementOffset, supplement_.get(), n)) return false;
+    if (!ReadExactly(*file_, kSupplementOffset, supplement_.get(), n)) {
+      return DictionaryFault::kReadFailed;
+    }
   }
   uint8_t offsets[kStringOffsetsBytes];
-  if (!ReadExactly(*file_, kSupplementOffset + n, offsets, kStringOffsetsBytes)) return false;
-  const int64_t blockLength = indexPosition_ - stringsStart;
+  if (!ReadExactly(*file_, kSupplementOffset + n, offsets, kStringOffsetsBytes)) {
+    return DictionaryFault::kReadFailed;
+  }
+  const int64_t blockLength = layout.stringBlockLength;
   stringBlock_.reset(new char[blockLength]);
-  if (!ReadExactly(*file_, stringsStart, stringBlock_.get(), blockLength)) return false;
+  if (!ReadExactly(*file_, layout.stringsStart, stringBlock_.get(), blockLength)) {
+    return DictionaryFault::kReadFailed;
+  }
   stringBlock_[blockLength - 1] = 0;
   for (int k = 0; k < kHeaderStringCount; ++k) {
     int32_t offset = GetInt32(offsets + 4 * k);
     strings_[k] = offset >= 0 && offset < blockLength ? stringBlock_.get() + offset : kEmpty;
   }
 
-  uint8_t index[kIndexHeaderBytes];
-  if (!ReadExactly(*file_, indexPosition_, index, kIndexHeaderBytes)) return false;
-  count_ = GetInt32(index + kCountOffset);
-  const int32_t blockSizes = GetInt32(index + kBlockSizesOffset);
-  headwordsPerBlock_ = HeadwordsPerBlockOf(blockSizes);
-  definitionsPerBlock_ = DefinitionsPerBlockOf(blockSizes);
-  if (count_ < 1 || headwordsPerBlock_ < 1 || definitionsPerBlock_ < 1) return false;
-  const int64_t headwordBlocks = BlockCount(count_, headwordsPerBlock_);
-  const int64_t definitionBlocks = BlockCount(count_, definitionsPerBlock_);
-  headwordTablePosition_ = int64_t{indexPosition_} + kIndexHeaderBytes;
-  definitionTablePosition_ = headwordTablePosition_ + 4 * headwordBlocks;
-  const int64_t streamsPosition = definitionTablePosition_ + 4 * definitionBlocks;
-  if (streamsPosition > fileLength_) return false;
-  // A count the file cannot hold: every block ends with a full flush, and a
-  // block holds no more entries than its inflated limit has bytes (each entry
-  // ends with a NUL; a definition starts inside the first window).
-  if (fileLength_ - streamsPosition < kMinBlockBytes * (headwordBlocks + definitionBlocks) ||
-      count_ > headwordBlocks * std::min<int64_t>(headwordsPerBlock_, kHeadwordBlockBytes) ||
-      count_ > definitionBlocks * std::min<int64_t>(definitionsPerBlock_, kDefinitionOutputBytes)) {
-    return false;
+  uint8_t indexHeader[kIndexHeaderBytes];
+  if (!ReadExactly(*file_, indexPosition_, indexHeader, kIndexHeaderBytes)) {
+    return DictionaryFault::kReadFailed;
   }
-  const int64_t elements = headwordBlocks + 1;
+  IndexLayout index;
+  if (DictionaryFault f = ValidateIndexHeader(indexHeader, layout, fileLength_, &index);
+      f != DictionaryFault::kNone) {
+    return f;
+  }
+  if (DictionaryFault f = ValidateBlockRoom(index, fileLength_); f != DictionaryFault::kNone) {
+    return f;
+  }
+  count_ = index.count;
+  headwordsPerBlock_ = index.headwordsPerBlock;
+  definitionsPerBlock_ = index.definitionsPerBlock;
+  headwordTablePosition_ = index.headwordTablePosition;
+  definitionTablePosition_ = index.definitionTablePosition;
+
+  const int64_t elements = index.headwordBlocks + 1;
   // Read in place: the file's little-endian elements are the host's own
   // integers but on a big-endian host.
   headwordTable_.reset(new int32_t[elements]);
-  if (!ReadExactly(*file_, headwordTablePosition_, headwordTable_.get(), 4 * elements)) return false;
+  if (!ReadExactly(*file_, headwordTablePosition_, headwordTable_.get(), 4 * elements)) {
+    return DictionaryFault::kReadFailed;
+  }
   if constexpr (std::endian::native != std::endian::little) {
     for (int64_t k = 0; k < elements; ++k) {
       headwordTable_[k] = GetInt32(reinterpret_cast<const uint8_t*>(&headwordTable_[k]));
     }
   }
   usable_ = true;
-  return true;
+  return DictionaryFault::kNone;
 }
 
 int FileDictionary::Open() {
-  if (!usable_) return -1;
-  if (streamReady_) return 0;
-  std::memset(&stream_, 0, sizeof stream_);
-  std::memset(&pageStream_, 0, sizeof pageStream_);
-  if (inflateInit_(&stream_, ZLIB_VERSION, static_cast<int>(sizeof(z_stream))) != Z_OK) {
-    return -2;
+  if (!usable_) return kOpenRefused;
+  if (inflater_.ready()) return kOpenOk;
+  if (!inflater_.Init() || !pageInflater_.Init()) {
+    inflater_.End();
+    fault_ = DictionaryFault::kNoDecompressor;
+    return kOpenNoDecompressor;
   }
-  if (inflateInit_(&pageStream_, ZLIB_VERSION, static_cast<int>(sizeof(z_stream))) != Z_OK) {
-    inflateEnd(&stream_);
-    return -2;
-  }
-  streamReady_ = true;
+  fault_ = DictionaryFault::kNone;
   caches_[0] = std::make_unique<HeadwordCache>(headwordsPerBlock_);
   caches_[1] = std::make_unique<HeadwordCache>(headwordsPerBlock_);
-  return 0;
+  return kOpenOk;
 }
 
 int FileDictionary::Close() {
-  definitionBlocks_.Clear();
   caches_[0].reset();
   caches_[1].reset();
-  if (streamReady_) {
-    inflateEnd(&stream_);
-    inflateEnd(&pageStream_);
-  }
-  streamReady_ = false;
+  definitionBlocks_.Clear();
+  inflater_.End();
+  pageInflater_.End();
   return 0;
 }
 
@@ -168,13 +168,8 @@ bool FileDictionary::DefinitionBlockStart(int32_t block, int64_t* start) {
   return *start >= 0;
 }
 
-void FileDictionary::StartBlock(z_stream& stream, int32_t block) {
-  if (block == 0) {
-    inflateReset2(&stream, MAX_WBITS);
-  } else {
-    inflateReset2(&stream, -MAX_WBITS);
-    inflateSync(&stream);
-  }
+int FileDictionary::EntriesInBlock(int32_t block, int32_t per) const {
+  return static_cast<int>(std::min<int64_t>(per, int64_t{count_} - int64_t{block} * per));
 }
 
 HeadwordCache* FileDictionary::LoadBlock(int32_t block) {
@@ -200,13 +195,9 @@ HeadwordCache* FileDictionary::LoadBlock(int32_t block) {
     }
     if (start >= 0 && length >= 0 && length <= kHeadwordSpanBytes &&
         ReadExactly(*file_, start, input, length)) {
-      stream_.next_in = input;
-      stream_.avail_in = static_cast<uInt>(length);
-      stream_.next_out = reinterpret_cast<Bytef*>(cache->buffer());
-      stream_.avail_out = kHeadwordBlockBytes;
-      StartBlock(stream_, block);
-      inflate(&stream_, Z_SYNC_FLUSH);
-      produced = kHeadwordBlockBytes - static_cast<int>(stream_.avail_out);
+      produced = static_cast<int>(
+          inflater_.InflateBlock(block, input, static_cast<size_t>(length), cache->buffer(),
+                                 kHeadwordBlockBytes, EntriesInBlock(block, headwordsPerBlock_)));
     }
   }
   cache->Split(produced);
@@ -215,7 +206,7 @@ HeadwordCache* FileDictionary::LoadBlock(int32_t block) {
 }
 
 const char* FileDictionary::GetHeadword(int32_t index) {
-  if (!streamReady_ || index < 0 || index >= count_) return kEmpty;
+  if (!inflater_.ready() || index < 0 || index >= count_) return kEmpty;
   const int32_t block = index / headwordsPerBlock_;
   HeadwordCache* cache = nullptr;
   if (caches_[0]->block() == block) {
@@ -247,12 +238,12 @@ const char16_t* FileDictionary::GetHeadwordText(int32_t index) {
 
 const char* FileDictionary::GetDefinitionText(int32_t index) {
   definitionText[0] = 0;
-  if (!streamReady_ || index < 0 || index >= count_) return definitionText;
+  if (!inflater_.ready() || index < 0 || index >= count_) return definitionText;
   const int32_t block = index / definitionsPerBlock_;
   int64_t start = 0;
   if (!DefinitionBlockStart(block, &start)) return definitionText;
   const DefinitionBlockCache::Entry entry =
-      definitionBlocks_.Find(*file_, start, block == 0, index % definitionsPerBlock_);
+      definitionBlocks_.Find(*file_, block, start, index % definitionsPerBlock_);
   const char* t = entry.text;
   const size_t length = static_cast<size_t>(entry.length);
   // A text that runs to the end of what was inflated may end inside a

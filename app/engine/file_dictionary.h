@@ -3,21 +3,20 @@
 // dictionary_format.h.
 //
 // A file is refused at construction (IsUsable() false, every text empty,
-// count 0) unless 96 + N < P <= length - 8, count, H and D are at least 1,
-// both tables lie inside the file and every read of them succeeds, at least
-// kMinBlockBytes follow the tables for each block of both streams, and count
-// is at most HB * min(H, 2,000) and DB * min(D, 19,999).
-
-#include <zlib.h>
+// count 0, fault() naming the reason) unless it passes the three stages of
+// dictionary_validator.h and every read of its header, strings and headword
+// table succeeds.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "app/engine/block_inflater.h"
 #include "app/engine/definition_block_cache.h"
 #include "app/engine/dictionary.h"
 #include "app/engine/dictionary_format.h"
+#include "app/engine/dictionary_validator.h"
 #include "app/engine/headword_cache.h"
 #include "platform/sys/file_system.h"
 
@@ -31,14 +30,22 @@ class FileDictionary : public virtual Dictionary {
   FileDictionary(const FileDictionary&) = delete;
   FileDictionary& operator=(const FileDictionary&) = delete;
 
+  // Results of Open.
+  static constexpr int kOpenOk = 0;
+  static constexpr int kOpenRefused = -1;         // construction refused the file
+  static constexpr int kOpenNoDecompressor = -2;  // zlib could not prepare a stream
+
   // True when construction accepted the file.
   bool IsUsable() const { return usable_; }
+  // Why the file cannot be read: the reason construction refused it, or
+  // kNoDecompressor after an Open that failed so; kNone otherwise.
+  DictionaryFault fault() const { return fault_; }
 
-  // 0 on success (also when already open); -1 when the file was refused;
-  // -2 when the decompressor could not be prepared. After a failure every
-  // headword and definition reads as empty.
+  // kOpenOk on success (also when already open), kOpenRefused or
+  // kOpenNoDecompressor. After a failure every headword and definition reads
+  // as empty.
   [[nodiscard]] int Open() override;
-  // Releases the caches and the decompressor. Always 0.
+  // Releases the caches, the buffers and the decompressors. Always 0.
   int Close() override;
 
   int32_t GetId() override { return id_; }
@@ -72,8 +79,9 @@ class FileDictionary : public virtual Dictionary {
   const uint8_t* supplement() const { return supplement_.get(); }
 
  private:
-  // Reads and checks everything construction needs; false refuses the file.
-  [[nodiscard]] bool ReadHeader();
+  // Reads and checks everything construction needs; anything but kNone
+  // refuses the file.
+  [[nodiscard]] DictionaryFault ReadHeader();
   // Back to the refused state: no file, count 0, every string empty.
   void Refuse();
 
@@ -84,27 +92,23 @@ class FileDictionary : public virtual Dictionary {
   // element, less 5 when b > 0. False when the element cannot be read or the
   // position is negative. REQUIRES: 0 <= b < ceil(count / D).
   [[nodiscard]] bool DefinitionBlockStart(int32_t block, int64_t* start);
-  // Prepares stream (stream_ or pageStream_) to inflate block b of either
-  // stream from the input it already has: block 0 starts at a zlib header, a
-  // later block is raw deflate found by searching for the flush marker
-  // (inflateSync). The window mode is set afresh each time, so reads may come
-  // in any order. REQUIRES: streamReady_, stream.next_in/avail_in set.
-  static void StartBlock(z_stream& stream, int32_t block);
+  // Entries block b holds in a stream of per entries a block: per, fewer
+  // only for the last. REQUIRES: 0 <= b < ceil(count / per).
+  int EntriesInBlock(int32_t block, int32_t per) const;
   // Loads headword block k into a cache (the block loaded first is dropped)
   // and returns that cache. Never reads more than 2,000 bytes; a block whose
   // span is negative or too long, or whose read fails, loads as empty.
   HeadwordCache* LoadBlock(int32_t block);
 
   // What the page builder (ShowDefinition) works with: the open file, its own
-  // decompressor (both prepared when streamReady_), the entry count, D, the
+  // decompressor (both prepared by Open), the entry count, D, the
   // definition table position, the helpers above, GetHeadword and
   // GetRightsNotice. The page has a decompressor of its own, and seeks before
   // every read, because a control answering its messages may read headwords
   // or definitions while a page is being built.
   std::unique_ptr<ReadFile> file_;
-  z_stream stream_{};
-  z_stream pageStream_{};
-  bool streamReady_ = false;
+  BlockInflater inflater_;      // headword blocks and plain definitions
+  BlockInflater pageInflater_;  // the page builder
   int32_t count_ = 0;
   int32_t definitionsPerBlock_ = 0;    // D
   int64_t definitionTablePosition_ = 0;
@@ -114,6 +118,7 @@ class FileDictionary : public virtual Dictionary {
   static bool showDefinitionBusy_;
 
   bool usable_ = false;
+  DictionaryFault fault_ = DictionaryFault::kNone;
   std::u16string path_;
   int64_t fileLength_ = 0;
   int32_t id_ = 0;
@@ -130,6 +135,7 @@ class FileDictionary : public virtual Dictionary {
   std::unique_ptr<int32_t[]> headwordTable_;
   std::unique_ptr<HeadwordCache> caches_[2];
   // The first passes of the definition blocks read last (GetDefinitionText,
-  // and the page of an entry that ends in its block's first pass).
+  // and the page of an entry that ends in its block's first pass); the text
+  // GetDefinitionText returns is the shared result buffer.
   DefinitionBlockCache definitionBlocks_;
 };

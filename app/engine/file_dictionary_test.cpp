@@ -272,52 +272,82 @@ TEST_F(FileDictionaryTest, DamagedHeadersAreRefused) {
   struct Case {
     const char* what;
     std::function<void(std::vector<uint8_t>*)> patch;
+    DictionaryFault fault;
   };
   const std::vector<Case> cases = {
-      {"shorter than the header", [](auto* b) { b->resize(40); }},
-      {"index position 0", [](auto* b) { PutInt32(b, 64, 0); }},
-      {"index position inside the string offsets", [](auto* b) { PutInt32(b, 64, 96); }},
-      {"index position past the end", [](auto* b) { PutInt32(b, 64, b->size() - 7); }},
-      {"negative index position", [](auto* b) { PutInt32(b, 64, -8); }},
-      {"negative supplement length", [](auto* b) { PutInt32(b, 68, -1); }},
-      {"supplement longer than the file", [](auto* b) { PutInt32(b, 68, 0x7FFFFF00); }},
-      {"count 0", [&](auto* b) { PutInt32(b, at.index, 0); }},
-      {"negative count", [&](auto* b) { PutInt32(b, at.index, -5); }},
-      {"H 0", [&](auto* b) { (*b)[at.index + 4] = 0; }},
-      {"H negative", [&](auto* b) { (*b)[at.index + 5] = 0x80; }},
-      {"D 0", [&](auto* b) { (*b)[at.index + 6] = 0; }},
-      {"tables past the end", [&](auto* b) { PutInt32(b, at.index, 0x7FFFFFFF); }},
-      {"file cut inside the tables", [&](auto* b) { b->resize(at.definitionTable + 4); }},
+      {"shorter than the header", [](auto* b) { b->resize(40); }, DictionaryFault::kShortHeader},
+      {"index position 0", [](auto* b) { PutInt32(b, 64, 0); }, DictionaryFault::kIndexPosition},
+      {"index position inside the string offsets", [](auto* b) { PutInt32(b, 64, 96); },
+       DictionaryFault::kIndexPosition},
+      {"index position past the end", [](auto* b) { PutInt32(b, 64, b->size() - 7); },
+       DictionaryFault::kIndexPosition},
+      {"negative index position", [](auto* b) { PutInt32(b, 64, -8); },
+       DictionaryFault::kIndexPosition},
+      {"negative supplement length", [](auto* b) { PutInt32(b, 68, -1); },
+       DictionaryFault::kNegativeSupplement},
+      {"supplement longer than the file", [](auto* b) { PutInt32(b, 68, 0x7FFFFF00); },
+       DictionaryFault::kIndexPosition},
+      {"count 0", [&](auto* b) { PutInt32(b, at.index, 0); }, DictionaryFault::kNoEntries},
+      {"negative count", [&](auto* b) { PutInt32(b, at.index, -5); }, DictionaryFault::kNoEntries},
+      {"H 0", [&](auto* b) { (*b)[at.index + 4] = 0; }, DictionaryFault::kBlockSizes},
+      {"H negative", [&](auto* b) { (*b)[at.index + 5] = 0x80; }, DictionaryFault::kBlockSizes},
+      {"D 0", [&](auto* b) { (*b)[at.index + 6] = 0; }, DictionaryFault::kBlockSizes},
+      {"tables past the end", [&](auto* b) { PutInt32(b, at.index, 0x7FFFFFFF); },
+       DictionaryFault::kTablesPastEnd},
+      {"file cut inside the tables", [&](auto* b) { b->resize(at.definitionTable + 4); },
+       DictionaryFault::kTablesPastEnd},
       // Counts the tables would have room for, but not the blocks.
       {"2^31 - 1 entries in blocks of 32,767",
        [&](auto* b) {
          b->resize(530000);
          PutInt32(b, at.index, 0x7FFFFFFF);
          PutInt32(b, at.index + 4, 0x7FFF7FFF);
-       }},
+       },
+       DictionaryFault::kNoRoomForBlocks},
       {"one block of more entries than 2,000 bytes hold",
        [&](auto* b) {
          PutInt32(b, at.index, 3000);
          PutInt32(b, at.index + 4, 0x7FFF7FFF);
-       }},
+       },
+       DictionaryFault::kCountTooLarge},
       {"more blocks than the bytes after the tables can end",
        [&](auto* b) {
          b->resize(at.index + 8 + 8 * 20000 + 100);
          PutInt32(b, at.index, 20000);
          PutInt32(b, at.index + 4, 0x00010001);
-       }},
+       },
+       DictionaryFault::kNoRoomForBlocks},
   };
   for (const auto& c : cases) {
     std::vector<uint8_t> bytes = good;
     c.patch(&bytes);
     auto d = Load(bytes);
     EXPECT_FALSE(d->IsUsable()) << c.what;
-    EXPECT_EQ(d->Open(), -1) << c.what;
+    EXPECT_EQ(d->fault(), c.fault) << c.what << ": " << DictionaryFaultText(d->fault());
+    EXPECT_EQ(d->Open(), FileDictionary::kOpenRefused) << c.what;
     EXPECT_EQ(d->GetCount(), 0) << c.what;
     EXPECT_STREQ(d->GetTitle(), "") << c.what;
     EXPECT_STREQ(d->GetHeadword(0), "") << c.what;
     EXPECT_STREQ(d->GetDefinitionText(0), "") << c.what;
   }
+}
+
+TEST_F(FileDictionaryTest, RefusalsNameTheirReason) {
+  const std::vector<uint8_t> good = Build(kFive, Blocks(2, 2));
+  {
+    auto d = Load(good);
+    EXPECT_EQ(d->fault(), DictionaryFault::kNone);
+  }
+  {
+    FileDictionary missing(u"missing.qvx");
+    EXPECT_EQ(missing.fault(), DictionaryFault::kNotOpened);
+    EXPECT_STREQ(DictionaryFaultText(missing.fault()), "does not open");
+  }
+  files_.fs.files[u"t.qvx"] = good;
+  files_.fs.failReadsFrom = 100;  // inside the string block
+  FileDictionary unreadable(u"t.qvx");
+  EXPECT_FALSE(unreadable.IsUsable());
+  EXPECT_EQ(unreadable.fault(), DictionaryFault::kReadFailed);
 }
 
 TEST_F(FileDictionaryTest, StringOffsetOutsideTheBlockReadsEmpty) {
@@ -340,6 +370,8 @@ TEST_F(FileDictionaryTest, DamagedBlocksReadEmptyAndSpareTheOthers) {
   const std::vector<uint8_t> good = Build(kFive, Blocks(2, 2));
   const Layout at = LayoutOf(good);
   const int32_t hw1 = Int32At(good, at.headwordTable + 4);
+  const int32_t df1 = Int32At(good, at.definitionTable + 4);
+  constexpr uint8_t kInvalidDeflateBlock = 0x06;  // block type 11
   struct Case {
     const char* what;
     std::function<void(std::vector<uint8_t>*)> patch;
@@ -358,6 +390,13 @@ TEST_F(FileDictionaryTest, DamagedBlocksReadEmptyAndSpareTheOthers) {
       {"headword block bytes garbled",
        [&](auto* b) { for (int k = 0; k < 8; ++k) (*b)[hw1 + k] ^= 0x5A; },
        {}, {0, 1, 4}, {}, {0, 1, 2, 3, 4}},
+      // An invalid deflate block type where block 1 begins: zlib reports the
+      // damage, and the block reads as empty rather than cut.
+      {"headword block 1 damaged", [&](auto* b) { (*b)[hw1] = kInvalidDeflateBlock; },
+       {2, 3}, {0, 1, 4}, {}, {0, 1, 2, 3, 4}},
+      // Block 0's read runs on into block 1: damage there spares block 0.
+      {"definition block 1 damaged", [&](auto* b) { (*b)[df1] = kInvalidDeflateBlock; },
+       {}, {0, 1, 2, 3, 4}, {2, 3}, {0, 1, 4}},
       {"definition block start negative",
        [&](auto* b) { PutInt32(b, at.definitionTable + 4, 2); },
        {}, {0, 1, 2, 3, 4}, {2, 3}, {0, 1, 4}},

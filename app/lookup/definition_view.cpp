@@ -31,7 +31,41 @@ std::u16string TrimJumpText(std::u16string_view text) {
   return std::u16string(text.substr(begin, end - begin));
 }
 
+namespace {
+
+bool IsBodyBold(const PageContent& content, uint32_t offset) {
+  if (offset >= content.text.size() || content.text[offset] == kLineBreak) return false;
+  const uint16_t style = content.StyleAt(offset);
+  if (style >= content.styles.size()) return false;
+  const TextStyle& s = content.styles[style];
+  return s.bold && s.scale == 100;
+}
+
+}  // namespace
+
+bool BoldRunAt(const PageContent& content, uint32_t start, uint32_t* runStart,
+               uint32_t* runEnd) {
+  if (!IsBodyBold(content, start)) return false;
+  uint32_t b = start;
+  while (b > 0 && IsBodyBold(content, b - 1)) --b;
+  uint32_t e = start + 1;
+  while (IsBodyBold(content, e)) ++e;
+  *runStart = b;
+  *runEnd = e;
+  return true;
+}
+
 DefinitionView::~DefinitionView() { DestroyWindow(this); }
+
+void DefinitionView::OnDoubleTap() {
+  const PageContent* content = HtmlControlContent(this);
+  uint32_t start = 0, end = 0;
+  if (!content || !HtmlControlSelection(this, &start, &end) || start == end) return;
+  uint32_t runStart = 0, runEnd = 0;
+  if (!BoldRunAt(*content, start, &runStart, &runEnd)) return;
+  HtmlControlSelect(this, runStart, runEnd);
+  Jump();
+}
 
 bool DefinitionView::CreateView(uint32_t style, const RECT& rect, HWND parent, int id,
                                 DocumentEngine* document) {
@@ -47,6 +81,11 @@ LRESULT DefinitionView::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         return OnCommand(wParam, lParam);
       }
       break;
+    case WM_LBUTTONDBLCLK: {
+      const LRESULT result = Window::WindowProc(msg, wParam, lParam);
+      OnDoubleTap();
+      return result;
+    }
     // The source is noted on its way to the control.
     case DTM_CLEAR:
       source_.clear();

@@ -6,6 +6,10 @@
 // equal to it) or makes the screen mode kList and sends UM_SYNCLOOKUP (1, 0) to every
 // descendant of the main view (the list near where it would stand).
 //
+// A double tap selects the word under the pen, as in every text view; on a
+// bold word of the body text (a cross-reference, "See also <b>...</b>") it
+// selects the whole bold run and runs Jump on it at once.
+//
 // The view also keeps the HTML source it was sent since its last
 // DTM_CLEAR, for the program's state report.
 
@@ -23,6 +27,12 @@ inline constexpr char16_t kJumpTrailingTrim[] = u"/\\:;><)(,][|}{=+_*~ \t\r\n";
 
 // text without the leading and trailing characters Jump trims.
 std::u16string TrimJumpText(std::u16string_view text);
+
+struct PageContent;
+// The bold run of body text (not a heading) around [start, end) of content,
+// within one line: true and the run in *runStart, *runEnd when the
+// character at start is such bold text.
+bool BoldRunAt(const PageContent& content, uint32_t start, uint32_t* runStart, uint32_t* runEnd);
 
 class DefinitionView : public Window {
  public:
@@ -46,6 +56,8 @@ class DefinitionView : public Window {
   // Copies the selection: command 5022 to a child window, else WM_COPY.
   void CopySelection();
   void Jump();
+  // After the control selected the word of a double tap.
+  void OnDoubleTap();
 
   DocumentEngine* document_ = nullptr;
   // What the last Jump found; the exact one's UM_SHOWENTRY points here.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/html/html_content.h"
+
 namespace {
 
 TEST(TrimJumpText, TrimsEachEndByItsOwnSet) {
@@ -28,6 +30,38 @@ TEST(TrimJumpText, TrimsEachEndByItsOwnSet) {
 TEST(TrimJumpText, TheSetsHoldTwentyThreeCharactersEach) {
   EXPECT_EQ(std::u16string_view(kJumpLeadingTrim).size(), 23u);
   EXPECT_EQ(std::u16string_view(kJumpTrailingTrim).size(), 23u);
+}
+
+TEST(BoldRunAt, TakesTheWholeBoldRunOfTheBodyTextOnItsLine) {
+  PageContent page;
+  BuildPageContent("<h3>bond ladder</h3>A ladder. See also <b>reinvestment risk</b>, "
+                   "<b>maturity</b>.<br><b>next</b>",
+                   &page);
+  auto at = [&](std::u16string_view word) {
+    return static_cast<uint32_t>(page.text.find(word));
+  };
+  struct Case {
+    const char* name;
+    uint32_t offset;
+    std::u16string run;  // empty: no run
+  };
+  const std::vector<Case> cases = {
+      {"the first word of a cross-reference", at(u"reinvestment"), u"reinvestment risk"},
+      {"its last word", at(u"risk"), u"reinvestment risk"},
+      {"a run of one word, ending at a comma", at(u"maturity"), u"maturity"},
+      {"a run on the next line stays there", at(u"next"), u"next"},
+      {"plain text", at(u"ladder."), u""},
+      {"the bold heading is no cross-reference", at(u"bond"), u""},
+      {"past the text", static_cast<uint32_t>(page.text.size()), u""},
+  };
+  for (const Case& c : cases) {
+    uint32_t b = 0, e = 0;
+    const bool found = BoldRunAt(page, c.offset, &b, &e);
+    EXPECT_EQ(found, !c.run.empty()) << c.name;
+    if (found) {
+      EXPECT_EQ(page.text.substr(b, e - b), c.run) << c.name;
+    }
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/gfx/draw.h"
 #include "platform/gfx/gdi_handle.h"
 #include "platform/gfx/text.h"
+#include "platform/win/input.h"
 #include "platform/win/paint.h"
 #include "platform/win/paint_scope.h"
 #include "platform/win/queue.h"
@@ -20,6 +21,7 @@ const MessageEntry<HeadwordList> HeadwordList::kMessages[] = {
     {WM_LBUTTONUP, &HeadwordList::OnLButtonUp},
     {WM_SIZE, &HeadwordList::OnSize},
     {UM_TEXTSIZE, &HeadwordList::OnTextSize},
+    {WM_KEYDOWN, &HeadwordList::OnKeyDown},
 };
 
 namespace {
@@ -101,11 +103,7 @@ bool HeadwordList::CreateList(uint32_t style, const RECT& rect, HWND parent, int
   return true;
 }
 
-LRESULT HeadwordList::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  LRESULT result;
-  if (DispatchMessageTable(this, kMessages, msg, wParam, lParam, &result)) return result;
-  return Window::WindowProc(msg, wParam, lParam);
-}
+WINDOW_PROC_FROM_TABLE(HeadwordList, Window)
 
 HFONT HeadwordList::CurrentFont() const {
   return TextFont(document_ ? document_->pages.textSize : TextSize::kSmall);
@@ -204,10 +202,77 @@ void HeadwordList::PaintRows(HDC hdc, const RECT& c) {
     SetBkColor(hdc, color);
     const int32_t index = top_ + i;
     if (index < count_) DrawPieces(hdc, dictionary_->GetHeadwordText(index), c, band);
+    if (index == marked_) DrawMark(hdc, band);
     color ^= kStripeXor;
   }
   const RECT rest{c.left, c.top + rows * h, c.right, c.bottom};
   if (rest.top < rest.bottom) FillSolidRect(hdc, &rest, color);
+}
+
+RECT HeadwordList::MarkBand(const RECT& c, int h) const {
+  if (marked_ < top_) return RECT{};
+  const int64_t r = static_cast<int64_t>(marked_) - top_;
+  if (r >= RectHeight(c) / h) return RECT{};
+  const int y = c.top + static_cast<int>(r) * h;
+  return RECT{c.left, y, c.right, y + h};
+}
+
+void HeadwordList::DrawMark(HDC hdc, const RECT& band) const {
+  BrushHandle brush(CreateSolidBrush(kMarkColor));
+  RECT ring = band;
+  for (int i = 0; i < kMarkFrameWidth && ring.left < ring.right && ring.top < ring.bottom; ++i) {
+    FrameRect(hdc, &ring, brush);
+    InflateRect(&ring, -1, -1);
+  }
+}
+
+void HeadwordList::SetMark(int32_t e) {
+  if (e < 0 || e >= count_) e = -1;
+  if (e == marked_) return;
+  RECT c;
+  GetClientRect(this, &c);
+  const int h = RowHeight();
+  const RECT old = MarkBand(c, h);
+  marked_ = e;
+  const RECT now = MarkBand(c, h);
+  if (!IsRectEmpty(&old)) InvalidateRect(this, &old, false);
+  if (!IsRectEmpty(&now)) InvalidateRect(this, &now, false);
+}
+
+void HeadwordList::MoveMark(int32_t delta, bool page) {
+  if (count_ <= 0) return;
+  const bool fresh = marked_ < 0;
+  int64_t to = fresh ? origin_ : marked_;
+  if (!fresh || page) to += delta;
+  to = to < 0 ? 0 : (to >= count_ ? count_ - 1 : to);
+  const auto target = static_cast<int32_t>(to);
+  const int rows = Rows();
+  int64_t top = top_;
+  if (page) top += delta;
+  if (target < top) top = target;
+  if (rows > 0 && target >= top + rows) top = target - rows + 1;
+  marked_ = target;
+  SetTop(static_cast<int32_t>(top < 0 ? 0 : (top > INT32_MAX ? INT32_MAX : top)));
+  UpdateScrollBar(true);
+  InvalidateRect(this, nullptr, true);
+}
+
+LRESULT HeadwordList::OnKeyDown(WPARAM wParam, LPARAM lParam) {
+  const int rows = Rows() > 0 ? Rows() : 1;
+  switch (wParam) {
+    case VK_UP: MoveMark(-1, false); return 0;
+    case VK_DOWN: MoveMark(1, false); return 0;
+    case VK_PRIOR: MoveMark(-rows, true); return 0;
+    case VK_NEXT: MoveMark(rows, true); return 0;
+    case VK_RETURN:
+      if (marked_ >= 0 && marked_ < count_) {
+        tappedEntry_ = marked_;
+        PostMessage(Parent(), UM_SHOWENTRY, 0, reinterpret_cast<LPARAM>(&tappedEntry_));
+      }
+      return 0;
+    default:
+      return Window::WindowProc(WM_KEYDOWN, wParam, lParam);
+  }
 }
 
 LRESULT HeadwordList::OnPaint(WPARAM, LPARAM) {
@@ -298,6 +363,8 @@ void HeadwordList::RedrawPressedBand(bool pressed) {
     DrawTextEllipsis(hdc, dictionary_->GetHeadwordText(index),
                      RECT{c.left + 1, band.top, c.right - 1, band.bottom}, kTextFormat);
   }
+  // The mark, now on this band, comes with the next paint.
+  if (!pressed && index == marked_ && r < rows) InvalidateRect(this, &band, false);
 }
 
 LRESULT HeadwordList::OnLButtonDown(WPARAM, LPARAM lParam) {
@@ -308,6 +375,15 @@ LRESULT HeadwordList::OnLButtonDown(WPARAM, LPARAM lParam) {
   pressedColor_ = NormalColor(index);
   RedrawPressedBand(true);
   if (index >= 0 && index < count_) {
+    // The tapped row is marked; the old mark's band is painted again, the
+    // pressed band only when the pen lifts.
+    if (marked_ != index) {
+      RECT c;
+      GetClientRect(this, &c);
+      const RECT old = MarkBand(c, RowHeight());
+      if (!IsRectEmpty(&old)) InvalidateRect(this, &old, false);
+      marked_ = index;
+    }
     tappedEntry_ = index;
     PostMessage(Parent(), UM_SHOWENTRY, 0, reinterpret_cast<LPARAM>(&tappedEntry_));
   }

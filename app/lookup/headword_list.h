@@ -9,6 +9,13 @@
 // Decimal numeric character references ("&#233;") in a headword are painted
 // as their characters; the pen-down highlight shows the text as stored.
 //
+// One row may be marked: the row the keys move through and Enter opens
+// (kMarkColor frame round its band). A tap marks the tapped row; Up and Down
+// move the mark a row, Page Up and Page Down a page, the list scrolling to
+// keep it in view; with no row marked they start on the origin, the row the
+// page's search text finds. RETURN posts UM_SHOWENTRY for the marked row as
+// a tap does.
+//
 // The font is the main view's text font for the document's text size
 // (TextFont, page_context.h); the row height is its character height plus
 // its external leading, measured in one place (RowHeight) for painting,
@@ -28,6 +35,9 @@ inline constexpr COLORREF kOddRowColor = RGB(255, 255, 255);
 inline constexpr COLORREF kStripeXor = 0x640064;
 inline constexpr COLORREF kEvenRowColor = kOddRowColor ^ kStripeXor;  // RGB(155, 255, 155)
 inline constexpr COLORREF kPressedRowColor = RGB(0, 0, 127);
+// The frame round the marked row's band.
+inline constexpr COLORREF kMarkColor = RGB(0, 0, 127);
+constexpr int kMarkFrameWidth = 2;
 // Room for boundaries between plain pieces and references: the start and
 // two per reference. A headword with more references than fit keeps the
 // rest of its text as one plain piece.
@@ -72,6 +82,19 @@ class HeadwordList : public Window {
   // position top.
   void UpdateScrollBar(bool redraw);
 
+  // The marked row's entry, or -1 when none is marked.
+  int32_t Marked() const { return marked_; }
+  // Marks entry e (-1, or any index outside the list: none) and invalidates
+  // the bands that change. Does not scroll.
+  void SetMark(int32_t e);
+  // The entry the mark starts on when a key moves it while none is marked.
+  void SetOrigin(int32_t e) { origin_ = e; }
+  // Moves the mark by delta entries (from the origin when none is marked:
+  // onto the origin itself for a delta of one row), clamped to the list;
+  // with page, the top moves by as much. Scrolls so that the mark shows,
+  // sets the scroll bar and invalidates the list.
+  void MoveMark(int32_t delta, bool page);
+
   // Paints every row into hdc, whose (0, 0) is the top-left of client.
   void PaintRows(HDC hdc, const RECT& client);
 
@@ -85,6 +108,7 @@ class HeadwordList : public Window {
   LRESULT OnLButtonUp(WPARAM wParam, LPARAM lParam);
   LRESULT OnSize(WPARAM wParam, LPARAM lParam);
   LRESULT OnTextSize(WPARAM wParam, LPARAM lParam);
+  LRESULT OnKeyDown(WPARAM wParam, LPARAM lParam);
   static const MessageEntry<HeadwordList> kMessages[];
 
   HFONT CurrentFont() const;
@@ -95,6 +119,10 @@ class HeadwordList : public Window {
   // navy with white text while pressed, its stripe colour again after.
   // What it draws stays until the list is painted again.
   void RedrawPressedBand(bool pressed);
+  // The band of the marked row in client coordinates; empty when it is not
+  // among the rows shown.
+  RECT MarkBand(const RECT& client, int rowHeight) const;
+  void DrawMark(HDC hdc, const RECT& band) const;
   void DrawPieces(HDC hdc, std::u16string_view text, const RECT& client, const RECT& band);
   // Refreshes the bar and clamps top after a change of size or font.
   void Refit();
@@ -107,4 +135,6 @@ class HeadwordList : public Window {
   POINT penDown_{0, 0};
   // The index a tap posts: UM_SHOWENTRY points here.
   int32_t tappedEntry_ = 0;
+  int32_t marked_ = -1;
+  int32_t origin_ = 0;
 };

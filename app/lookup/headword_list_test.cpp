@@ -15,6 +15,7 @@
 #include "platform/gfx/gdi_handle.h"
 #include "platform/gfx/text.h"
 #include "platform/testing/test_canvas.h"
+#include "platform/win/input.h"
 #include "platform/win/paint.h"
 #include "platform/win/queue.h"
 #include "platform/win/scroll_bar.h"
@@ -412,3 +413,90 @@ TEST_F(HeadwordListTest, ThePartBandShowsItsHeadwordWhenPressedOnlyOnceScrolled)
 }
 
 }  // namespace
+
+namespace {
+
+struct MarkCase {
+  const char* name;
+  int32_t origin;
+  int32_t startTop;
+  std::vector<uint32_t> keys;
+  int32_t marked;
+  int32_t top;
+};
+
+}  // namespace
+
+TEST_F(HeadwordListTest, KeysMoveTheMarkAndScrollToKeepItInView) {
+  Make(Numbered(40));  // 6 whole rows at size 14 in 98 pixels
+  const int rows = list_.Rows();
+  ASSERT_EQ(rows, 98 / RowHeight(14));
+  const std::vector<MarkCase> cases = {
+      {"the first Down marks the origin", 5, 5, {VK_DOWN}, 5, 5},
+      {"the first Up marks the origin too", 5, 5, {VK_UP}, 5, 5},
+      {"Down then moves the mark a row", 5, 5, {VK_DOWN, VK_DOWN, VK_DOWN}, 7, 5},
+      {"past the last row shown the list scrolls", 5, 5,
+       std::vector<uint32_t>(static_cast<size_t>(rows) + 1, VK_DOWN), 5 + rows, 6},
+      {"above the first row shown it scrolls back", 5, 5, {VK_DOWN, VK_UP}, 4, 4},
+      {"Up stops at the first headword", 0, 0, {VK_UP, VK_UP}, 0, 0},
+      {"Down stops at the last headword", 39, 40 - rows, {VK_DOWN, VK_DOWN}, 39, 40 - rows},
+      {"Page Down moves mark and top by a page", 5, 5, {VK_DOWN, VK_NEXT}, 5 + rows, 5 + rows},
+      {"Page Down with nothing marked starts a page on", 5, 5, {VK_NEXT}, 5 + rows, 5 + rows},
+      {"Page Up stops at the top", 2, 2, {VK_DOWN, VK_PRIOR}, 0, 0},
+      {"Page Down near the end keeps the last page", 37, 40 - rows, {VK_DOWN, VK_NEXT}, 39,
+       40 - rows},
+  };
+  for (const MarkCase& c : cases) {
+    list_.SetMark(-1);
+    list_.SetTop(c.startTop);
+    list_.SetOrigin(c.origin);
+    for (uint32_t key : c.keys) SendMessage(&list_, WM_KEYDOWN, key, 1);
+    EXPECT_EQ(list_.Marked(), c.marked) << c.name;
+    EXPECT_EQ(list_.Top(), c.top) << c.name;
+    SCROLLINFO info;
+    info.fMask = SIF_POS;
+    ASSERT_TRUE(GetScrollInfo(&list_, SB_VERT, &info));
+    EXPECT_EQ(info.nPos, list_.Top()) << c.name << ": the scroll bar follows";
+  }
+  EXPECT_TRUE(parent_.shown.empty());
+}
+
+TEST_F(HeadwordListTest, ReturnPostsTheMarkedEntryAsATapDoes) {
+  Make(Numbered(40));
+  SendMessage(&list_, WM_KEYDOWN, VK_RETURN, 1);
+  ProcessPendingMessages();
+  EXPECT_TRUE(parent_.shown.empty()) << "nothing marked, nothing opened";
+  list_.SetOrigin(3);
+  SendMessage(&list_, WM_KEYDOWN, VK_DOWN, 1);
+  SendMessage(&list_, WM_KEYDOWN, VK_DOWN, 1);
+  SendMessage(&list_, WM_KEYDOWN, VK_RETURN, 1);
+  EXPECT_TRUE(parent_.shown.empty()) << "posted, not sent";
+  ProcessPendingMessages();
+  EXPECT_EQ(parent_.shown, (std::vector<int32_t>{4}));
+}
+
+TEST_F(HeadwordListTest, TheMarkIsAFrameRoundItsRowAndATapMovesIt) {
+  Make(Numbered(40));
+  const int h = RowHeight(14);
+  const RECT c = Client();
+  list_.SetMark(2);
+  ProcessPendingMessages();
+  const int mid = RectWidth(c) / 2;
+  EXPECT_EQ(ScreenAt(0, 2 * h + h / 2), kMarkColor) << "left edge of the marked band";
+  EXPECT_EQ(ScreenAt(RectWidth(c) - 1, 2 * h + h / 2), kMarkColor) << "right edge";
+  EXPECT_EQ(ScreenAt(mid, 2 * h), kMarkColor) << "top edge";
+  EXPECT_EQ(ScreenAt(mid, 3 * h - 1), kMarkColor) << "bottom edge";
+  EXPECT_EQ(ScreenAt(RectWidth(c) - 1, 2 * h + h / 2 - 0), kMarkColor);
+  EXPECT_EQ(ScreenAt(RectWidth(c) - 1 - kMarkFrameWidth, 2 * h + h / 2), kEvenRowColor)
+      << "inside the frame the stripe stays";
+  EXPECT_EQ(ScreenAt(RectWidth(c) - 1, h + h / 2), kOddRowColor) << "other rows unmarked";
+
+  // A tap on row 4 moves the mark there; the old band loses it.
+  SendMessage(&list_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 4 * h + h / 2));
+  SendMessage(&list_, WM_LBUTTONUP, 0, MAKELPARAM(30, 4 * h + h / 2));
+  ProcessPendingMessages();
+  EXPECT_EQ(list_.Marked(), 4);
+  EXPECT_EQ(ScreenAt(RectWidth(c) - 1, 2 * h + h / 2), kEvenRowColor);
+  EXPECT_EQ(ScreenAt(RectWidth(c) - 1, 4 * h + h / 2), kMarkColor);
+  EXPECT_EQ(parent_.shown, (std::vector<int32_t>{4}));
+}

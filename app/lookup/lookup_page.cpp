@@ -14,6 +14,7 @@
 #include "platform/fw/win_app.h"
 #include "platform/gfx/draw.h"
 #include "platform/gfx/text.h"
+#include "platform/html/html_control.h"
 #include "platform/html/html_messages.h"
 #include "platform/sys/clipboard.h"
 #include "platform/sys/code_page.h"
@@ -34,6 +35,8 @@ const MessageEntry<LookupPage> LookupPage::kMessages[] = {
     {UM_RESERVED7, &LookupPage::OnReserved},
     {UM_SYNCMYWORD, &LookupPage::OnSyncMyWord},
     {UM_LAYOUT, &LookupPage::OnLayout},
+    {WM_PREVIEWKEY, &LookupPage::OnPreviewKey},
+    {WM_SHOWWINDOW, &LookupPage::OnShowWindow},
 };
 
 namespace {
@@ -114,13 +117,10 @@ void LookupPage::CreateChildren(const RECT& r) {
   SetLookupView(ScreenMode::kList);
   currentEntry_ = -1;
   if (document_ && document_->history && document_->history->Count() > 0) RefillSearchList();
+  FocusSearchField();
 }
 
-LRESULT LookupPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  LRESULT result;
-  if (DispatchMessageTable(this, kMessages, msg, wParam, lParam, &result)) return result;
-  return Window::WindowProc(msg, wParam, lParam);
-}
+WINDOW_PROC_FROM_TABLE(LookupPage, Window)
 
 Dictionary* LookupPage::CurrentDictionary() const {
   return document_ ? document_->dictionaries.GetDictionary(0) : nullptr;
@@ -136,6 +136,88 @@ bool LookupPage::IsShown(const Window& w) const { return (w.Style() & WS_VISIBLE
 void LookupPage::SendToViewDescendants(UINT msg, WPARAM wParam, LPARAM lParam, bool deep) {
   HWND view = MainViewWindow();
   SendMessageToDescendants(view ? view : this, msg, wParam, lParam, deep);
+}
+
+void LookupPage::FocusSearchField(bool showing) {
+  Window* top = this;
+  while (top->Parent()) top = top->Parent();
+  if ((!showing && !IsShown(*this)) || !IsWindowEnabled(top)) return;
+  HWND focus = GetFocus();
+  if (focus == static_cast<HWND>(&search_) || IsChild(&search_, focus)) return;
+  SetFocus(&search_);
+}
+
+LRESULT LookupPage::OnShowWindow(WPARAM wParam, LPARAM lParam) {
+  LRESULT result = Window::WindowProc(WM_SHOWWINDOW, wParam, lParam);
+  // The style says visible only after this message.
+  if (wParam) FocusSearchField(true);
+  return result;
+}
+
+// --- Keys -------------------------------------------------------------------
+
+LRESULT LookupPage::OnPreviewKey(WPARAM wParam, LPARAM) {
+  HWND focus = GetFocus();
+  if (focus != static_cast<HWND>(&search_) && !IsChild(&search_, focus)) return 0;
+  // The field's own drop-down list takes its keys while it is open.
+  if (SendMessage(&search_, CB_GETDROPPEDSTATE, 0, 0)) return 0;
+  if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return 0;
+  const auto key = static_cast<uint32_t>(wParam);
+  if (IsShown(definition_)) return DefinitionKey(key) ? 1 : 0;
+  if (IsShown(list_)) return ListKey(key) ? 1 : 0;
+  return 0;
+}
+
+bool LookupPage::ListKey(uint32_t key) {
+  switch (key) {
+    case VK_UP:
+    case VK_DOWN:
+    case VK_PRIOR:
+    case VK_NEXT:
+      SendMessage(&list_, WM_KEYDOWN, key, 1);
+      return true;
+    case VK_RETURN:
+      OpenFromKeyboard();
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool LookupPage::DefinitionKey(uint32_t key) {
+  switch (key) {
+    case VK_UP:
+    case VK_DOWN:
+    case VK_PRIOR:
+    case VK_NEXT:
+      SendMessage(&definition_, WM_KEYDOWN, key, 1);
+      return true;
+    case VK_SPACE:
+      SendMessage(&definition_, WM_KEYDOWN, GetKeyState(VK_SHIFT) < 0 ? VK_PRIOR : VK_NEXT, 1);
+      return true;
+    case VK_ESCAPE:
+      OnBackButton();
+      list_.SetMark(currentEntry_);
+      SendMessage(&search_, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
+      return true;
+    default:
+      return false;
+  }
+}
+
+void LookupPage::OpenFromKeyboard() {
+  if (list_.Marked() >= 0) {
+    SendMessage(&list_, WM_KEYDOWN, VK_RETURN, 1);
+    return;
+  }
+  if (!document_) return;
+  char16_t text[kSearchTextUnits] = {};
+  GetWindowText(&search_, text, kSearchTextUnits);
+  bool exact = false;
+  const int32_t found = document_->headwordSearch.Find(text, &exact);
+  if (!exact || !IsEntry(found)) return;
+  keyEntry_ = found;
+  PostMessage(this, UM_SHOWENTRY, 0, reinterpret_cast<LPARAM>(&keyEntry_));
 }
 
 // --- Painting ---------------------------------------------------------------
@@ -236,6 +318,8 @@ void LookupPage::Load(int32_t e) {
   SendMessage(&myWord_, BM_SETCHECK, listed ? BST_CHECKED : BST_UNCHECKED, 0);
   if (Dictionary* d = CurrentDictionary()) d->ShowDefinition(&definition_, e, 0);
   currentEntry_ = e;
+  // Back on the list, the mark stands on the entry shown.
+  list_.SetMark(e);
 }
 
 void LookupPage::ShowDefinition() {
@@ -260,6 +344,7 @@ void LookupPage::PositionList(int adjust) {
     bool exact = false;
     i = document_->headwordSearch.Find(text, &exact);
   }
+  list_.SetOrigin(i);
   if (adjust == 1) i -= 1;
   list_.SetTop(i);
   SetScrollPos(&list_, SB_VERT, list_.Top(), true);
@@ -267,6 +352,8 @@ void LookupPage::PositionList(int adjust) {
 }
 
 void LookupPage::OnTyping() {
+  // A new text: the keys start again from the row it finds.
+  list_.SetMark(-1);
   PositionList(0);
   if (IsShown(definition_)) ShowList();
 }
@@ -290,6 +377,7 @@ LRESULT LookupPage::OnShowEntry(WPARAM, LPARAM lParam) {
   SendMessage(&search_, CB_SETCURSEL, 0, 0);
   Load(e);
   ShowDefinition();
+  FocusSearchField();
   return 1;
 }
 
@@ -298,6 +386,7 @@ LRESULT LookupPage::OnSyncLookup(WPARAM wParam, LPARAM) {
   const int adjust = wParam == 1 ? 1 : 0;
   if (adjust == 1) SetWindowText(&search_, document_->pages.jumpText);
   const ScreenMode mode = document_->pages.screenMode;
+  if (adjust == 1) list_.SetMark(-1);  // the list follows the jump's text
   if (mode == ScreenMode::kList && !IsShown(list_)) {
     PositionList(adjust);
     ShowWindow(&list_, SW_SHOW);
@@ -357,6 +446,8 @@ LRESULT LookupPage::OnCommand(WPARAM wParam, LPARAM lParam) {
       case kMyWordBoxId: OnMyWordBox(); break;
       default: break;
     }
+    // A tapped button took the focus; typing goes on in the field.
+    if (id >= kClearButtonId && id <= kMyWordBoxId) FocusSearchField();
   } else if (id == kSearchFieldId && code == CBN_SELCHANGE) {
     OnHistoryPick();
   } else if (id == kSearchFieldId && code == CBN_EDITUPDATE) {
@@ -469,5 +560,7 @@ bool ReportLookupPage(LookupPage* page, LookupReport* out) {
   out->searchText = GetWindowTextString(&page->SearchField());
   out->listTop = page->List().Top();
   out->definition = page->Definition().Source();
+  out->definitionScroll = HtmlControlScroll(&page->Definition());
+  out->marked = page->List().Marked();
   return true;
 }

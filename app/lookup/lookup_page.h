@@ -10,6 +10,15 @@
 // messages of page_messages.h: UM_SHOWENTRY, UM_SYNCLOOKUP, UM_NAVIGATE,
 // UM_SYNCMYWORD, UM_LAYOUT and WM_USER + 7 (accepted, ignored). The
 // document comes from PageDocument() at creation.
+//
+// The keyboard: while the page shows and no dialog is up, the search field
+// has the focus, and the page takes from it the keys that drive what lies
+// below it (WM_PREVIEWKEY). Over the list, Up, Down, Page Up and Page Down
+// move the list's mark and RETURN opens the marked entry (with none marked,
+// the entry the text equals). Over a definition, Up, Down, Page Up, Page
+// Down and Space (Shift+Space up) scroll it and ESCAPE returns to the list
+// with the search text selected. Keys meant for the field's open drop-down
+// list stay the field's.
 
 #include <cstdint>
 #include <string>
@@ -67,6 +76,8 @@ class LookupPage : public Window {
   LRESULT OnSyncMyWord(WPARAM wParam, LPARAM lParam);
   LRESULT OnLayout(WPARAM wParam, LPARAM lParam);
   LRESULT OnReserved(WPARAM wParam, LPARAM lParam);
+  LRESULT OnPreviewKey(WPARAM wParam, LPARAM lParam);
+  LRESULT OnShowWindow(WPARAM wParam, LPARAM lParam);
   static const MessageEntry<LookupPage> kMessages[];
 
   // Commands.
@@ -97,6 +108,15 @@ class LookupPage : public Window {
   // What an edit update of the search field does.
   void OnTyping();
   bool IsShown(const Window& w) const;
+  // Gives the search field the focus while the page shows and no dialog
+  // holds the program (its top-level window is enabled); showing: the page
+  // is being shown.
+  void FocusSearchField(bool showing = false);
+  // The key taken from the search field: true when the page acted on it.
+  bool ListKey(uint32_t key);
+  bool DefinitionKey(uint32_t key);
+  // RETURN over the list: the marked row, else the entry the text equals.
+  void OpenFromKeyboard();
   // Sends to every descendant of the main view (this page's, without one).
   void SendToViewDescendants(UINT msg, WPARAM wParam, LPARAM lParam, bool deep);
 
@@ -117,6 +137,8 @@ class LookupPage : public Window {
   int32_t currentEntry_ = -1;
   // What UM_SHOWENTRY points at when a UM_NAVIGATE asks for an entry.
   int32_t navigateEntry_ = 0;
+  // What UM_SHOWENTRY points at when RETURN opens the entry the text equals.
+  int32_t keyEntry_ = 0;
   DocumentEngine* document_ = nullptr;
 };
 
@@ -126,6 +148,8 @@ struct LookupReport {
   std::u16string searchText;
   int32_t listTop = 0;
   std::string definition;  // the HTML source since the view's last clear
+  int definitionScroll = 0;  // page y at the definition's top
+  int32_t marked = -1;       // the list's marked entry
 };
 // Fills *out from page. False, leaving *out alone, when page is null or its
 // window does not exist.

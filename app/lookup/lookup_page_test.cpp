@@ -15,6 +15,7 @@
 #include "platform/controls/static_control.h"
 #include "platform/html/html_control.h"
 #include "platform/testing/test_canvas.h"
+#include "platform/win/input.h"
 #include "platform/win/paint.h"
 #include "platform/win/queue.h"
 
@@ -241,6 +242,71 @@ TEST_F(LookupPageTest, APageShorterThanItsFootStillPaintsItsGround) {
   ProcessPendingMessages();
   EXPECT_EQ(ScreenSurface().Pixel(186, 301), kLookupGround);
   DestroyWindow(&small);
+}
+
+}  // namespace
+
+namespace {
+
+class LookupPageKeysTest : public LookupPageTest {
+ protected:
+  // A key press as the keyboard gives it, to whatever has the focus.
+  void Key(uint32_t key) {
+    DeliverHostEvent(HostEvent{HostEvent::kKeyDown, 0, 0, key});
+    DeliverHostEvent(HostEvent{HostEvent::kKeyUp, 0, 0, key});
+    ProcessPendingMessages();
+  }
+  std::u16string SearchText() { return GetWindowTextString(Child(kSearchFieldId)); }
+};
+
+TEST_F(LookupPageKeysTest, TheFieldHasTheFocusAndTheListTakesTheArrowsFromIt) {
+  HWND focus = GetFocus();
+  EXPECT_TRUE(focus == Child(kSearchFieldId) || IsChild(Child(kSearchFieldId), focus));
+  Key('B');
+  EXPECT_EQ(SearchText(), u"b");
+  Key(VK_DOWN);
+  EXPECT_EQ(page_.List().Marked(), 1) << "the row the text finds: bond";
+  Key(VK_DOWN);
+  EXPECT_EQ(page_.List().Marked(), 2);
+  Key(VK_RETURN);
+  EXPECT_EQ(page_.CurrentEntry(), 2);
+  EXPECT_TRUE(Shown(kDefinitionViewId));
+  EXPECT_EQ(SearchText(), u"yield");
+  Key(VK_ESCAPE);
+  EXPECT_TRUE(Shown(kHeadwordListId));
+  EXPECT_EQ(page_.List().Marked(), 2) << "the mark on the entry shown";
+  EXPECT_EQ(SendMessage(Child(kSearchFieldId), CB_GETEDITSEL, 0, 0), MAKELPARAM(0, 5))
+      << "the search text is selected";
+}
+
+TEST_F(LookupPageKeysTest, KeysForTheOpenHistoryListStayTheFields) {
+  Show(2);
+  Show(0);
+  Key(VK_ESCAPE);
+  ASSERT_EQ(page_.List().Marked(), 0);
+  SendMessage(Child(kSearchFieldId), CB_SHOWDROPDOWN, 1, 0);
+  ASSERT_NE(SendMessage(Child(kSearchFieldId), CB_GETDROPPEDSTATE, 0, 0), 0);
+  Key(VK_DOWN);
+  Key(VK_RETURN);  // picks the second history text, yield; the list would open bond
+  EXPECT_EQ(page_.CurrentEntry(), 2);
+  EXPECT_EQ(SearchText(), u"yield");
+  EXPECT_EQ(page_.List().Marked(), 2) << "the mark follows the entry shown";
+}
+
+TEST_F(LookupPageKeysTest, AHiddenPageOrADisabledProgramLeavesTheFocusAlone) {
+  SetFocus(nullptr);
+  ShowWindow(&page_, SW_HIDE);
+  ShowWindow(Child(kMyWordBoxId), SW_SHOW);
+  SendMessage(&page_, WM_COMMAND, MAKEWPARAM(kBackButtonId, BN_CLICKED), 0);
+  EXPECT_EQ(GetFocus(), nullptr) << "hidden: no focus taken";
+  EnableWindow(&screen_, false);
+  ShowWindow(&page_, SW_SHOW);
+  EXPECT_EQ(GetFocus(), nullptr) << "a dialog holds the program";
+  EnableWindow(&screen_, true);
+  ShowWindow(&page_, SW_HIDE);
+  ShowWindow(&page_, SW_SHOW);
+  HWND focus = GetFocus();
+  EXPECT_TRUE(focus == Child(kSearchFieldId) || IsChild(Child(kSearchFieldId), focus));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/gfx/draw.h"
 #include "platform/gfx/gdi_object.h"
 #include "platform/gfx/text.h"
+#include "platform/win/input.h"
 #include "platform/win/paint.h"
 #include "platform/win/paint_scope.h"
 #include "platform/win/queue.h"
@@ -25,6 +26,7 @@ const MessageEntry<MyWordPage> MyWordPage::kMessages[] = {
     {UM_WORDLISTCHANGED, &MyWordPage::OnWordListChanged},
     {UM_LAYOUT, &MyWordPage::OnLayout},
     {WM_LBUTTONDOWN, &MyWordPage::OnLButtonDown},
+    {WM_KEYDOWN, &MyWordPage::OnKeyDown},
 };
 
 namespace {
@@ -40,11 +42,7 @@ std::u16string GoalText(std::u16string_view number) {
 
 MyWordPage::~MyWordPage() { DestroyWindow(this); }
 
-LRESULT MyWordPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  LRESULT result;
-  if (DispatchMessageTable(this, kMessages, msg, wParam, lParam, &result)) return result;
-  return Window::WindowProc(msg, wParam, lParam);
-}
+WINDOW_PROC_FROM_TABLE(MyWordPage, Window)
 
 WordList* MyWordPage::Words() const {
   DocumentEngine* doc = PageDocument();
@@ -128,6 +126,7 @@ LRESULT MyWordPage::OnCommand(WPARAM wParam, LPARAM lParam) {
       case kPrefButtonId: RunPreference(); break;
       default: break;
     }
+    ReturnFocusToView(this);
   }
   return Window::WindowProc(WM_COMMAND, wParam, lParam);
 }
@@ -195,6 +194,21 @@ LRESULT MyWordPage::OnWordListChanged(WPARAM, LPARAM) {
 }
 
 LRESULT MyWordPage::OnLButtonDown(WPARAM, LPARAM) { return 0; }
+
+LRESULT MyWordPage::OnKeyDown(WPARAM wParam, LPARAM lParam) {
+  UINT code = 0;
+  switch (wParam) {
+    case VK_UP: code = SB_LINEUP; break;
+    case VK_DOWN: code = SB_LINEDOWN; break;
+    case VK_PRIOR: code = SB_PAGEUP; break;
+    case VK_NEXT: code = SB_PAGEDOWN; break;
+    case VK_HOME: code = SB_TOP; break;
+    case VK_END: code = SB_BOTTOM; break;
+    default: return Window::WindowProc(WM_KEYDOWN, wParam, lParam);
+  }
+  SendMessage(&list_, WM_VSCROLL, code, 0);
+  return 0;
+}
 
 LRESULT MyWordPage::OnPaint(WPARAM, LPARAM) {
   PaintScope paint(this);

@@ -52,6 +52,9 @@ class MyWordPage : public Window {
   LRESULT OnWordListChanged(WPARAM wParam, LPARAM lParam);
   LRESULT OnLayout(WPARAM wParam, LPARAM lParam);
   LRESULT OnLButtonDown(WPARAM wParam, LPARAM lParam);
+  // Keys the main view forwards: Up, Down, Page Up, Page Down, Home and End
+  // scroll the list.
+  LRESULT OnKeyDown(WPARAM wParam, LPARAM lParam);
   static const MessageEntry<MyWordPage> kMessages[];
 
   WordList* Words() const;

@@ -39,11 +39,7 @@ PreferenceDialog::PreferenceDialog() : Dialog(kPreferenceDialogId) {
   labelText_ = goalText_;
 }
 
-LRESULT PreferenceDialog::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  LRESULT result;
-  if (DispatchMessageTable(this, kMessages, msg, wParam, lParam, &result)) return result;
-  return Dialog::WindowProc(msg, wParam, lParam);
-}
+WINDOW_PROC_FROM_TABLE(PreferenceDialog, Dialog)
 
 void PreferenceDialog::DoDataExchange(DataExchange* dx) {
   DDX_Text(dx, kGoalLabelId, labelText_);

@@ -51,11 +51,7 @@ int32_t NextSortOrder(int32_t stored, bool goalColumn) {
 
 WordListControl::~WordListControl() { DestroyWindow(this); }
 
-LRESULT WordListControl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  LRESULT result;
-  if (DispatchMessageTable(this, kMessages, msg, wParam, lParam, &result)) return result;
-  return Window::WindowProc(msg, wParam, lParam);
-}
+WINDOW_PROC_FROM_TABLE(WordListControl, Window)
 
 WordList* WordListControl::List() const {
   DocumentEngine* doc = PageDocument();

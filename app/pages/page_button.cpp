@@ -13,11 +13,7 @@ bool PageButton::CreateButton(std::u16string_view text, uint32_t style, const RE
   return Create(u"BUTTON", text, style, rect, parent, id);
 }
 
-LRESULT PageButton::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  LRESULT result;
-  if (DispatchMessageTable(this, kMessages, msg, wParam, lParam, &result)) return result;
-  return Window::WindowProc(msg, wParam, lParam);
-}
+WINDOW_PROC_FROM_TABLE(PageButton, Window)
 
 LRESULT PageButton::OnLButtonDown(WPARAM wParam, LPARAM lParam) {
   return Window::WindowProc(WM_LBUTTONDOWN, wParam, lParam);
@@ -33,11 +29,7 @@ bool SearchCombo::CreateCombo(uint32_t style, const RECT& rect, HWND parent, int
   return Create(u"COMBOBOX", u"", style, rect, parent, id);
 }
 
-LRESULT SearchCombo::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  LRESULT result;
-  if (DispatchMessageTable(this, kMessages, msg, wParam, lParam, &result)) return result;
-  return Window::WindowProc(msg, wParam, lParam);
-}
+WINDOW_PROC_FROM_TABLE(SearchCombo, Window)
 
 LRESULT SearchCombo::OnLButtonDown(WPARAM wParam, LPARAM lParam) {
   return Window::WindowProc(WM_LBUTTONDOWN, wParam, lParam);

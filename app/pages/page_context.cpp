@@ -3,6 +3,8 @@
 #include "app/document/document.h"
 #include "platform/fw/frame_wnd.h"
 #include "platform/fw/win_app.h"
+#include "platform/win/input.h"
+#include "platform/win/window.h"
 
 namespace {
 
@@ -48,3 +50,12 @@ PageState* CurrentPageState() {
 }
 
 void SetPageDocument(DocumentEngine* doc) { document_ = doc; }
+
+void ReturnFocusToView(HWND page) {
+  HWND view = MainViewWindow();
+  HWND focus = GetFocus();
+  if (!view || !focus || !IsChild(page, focus)) return;
+  HWND top = view;
+  while (GetParent(top)) top = GetParent(top);
+  if (IsWindowEnabled(top)) SetFocus(view);
+}

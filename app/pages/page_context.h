@@ -34,3 +34,8 @@ PageState* CurrentPageState();
 // Makes doc the document the pages use (null: the frame's again). For tests
 // and programs without a frame.
 void SetPageDocument(DocumentEngine* doc);
+
+// After a tap on one of page's buttons, which took the focus: gives it to
+// the main view, which forwards the keys to the page that shows. Only while
+// the focus is inside page and no dialog holds the program.
+void ReturnFocusToView(HWND page);

@@ -102,7 +102,7 @@ TEST(ProgramResources, MenusAndToolButtons) {
   EXPECT_EQ(tools->imageWidth * static_cast<int>(tools->commands.size()), 80);
 }
 
-TEST(ProgramResources, AcceleratorsAreTheStandardEight) {
+TEST(ProgramResources, AcceleratorsAreTheStandardEightAndSelectAll) {
   ResetAccelerators();
   ASSERT_TRUE(RegisterProgramResources());
   HACCEL keys = LoadAccelerators(128);
@@ -114,7 +114,7 @@ TEST(ProgramResources, AcceleratorsAreTheStandardEight) {
   }
   const std::vector<std::pair<uint16_t, uint16_t>> expected = {
       {'N', 57600}, {'O', 57601}, {'S', 57603}, {'Q', 57665},
-      {'Z', 57643}, {'X', 57635}, {'C', 57634}, {'V', 57637}};
+      {'Z', 57643}, {'X', 57635}, {'C', 57634}, {'V', 57637}, {'A', 57642}};
   EXPECT_EQ(rows, expected);
 }
 

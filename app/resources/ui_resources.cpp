@@ -57,6 +57,8 @@ const ACCEL kKeys[] = {
     {kCtrl, 'N', kFileNew},  {kCtrl, 'O', kFileOpen}, {kCtrl, 'S', kFileSave},
     {kCtrl, 'Q', kExit},  {kCtrl, 'Z', kUndo}, {kCtrl, 'X', kCut},
     {kCtrl, 'C', kCopy}, {kCtrl, 'V', kPaste},
+    // Beside the standard eight, Select All as the Edit menu has it.
+    {kCtrl, 'A', kSelectAll},
 };
 
 using K = DialogItemKind;

@@ -10,11 +10,7 @@ const MessageEntry<EmptyPage> EmptyPage::kMessages[] = {
     {UM_LAYOUT, &EmptyPage::OnLayout},
 };
 
-LRESULT EmptyPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  LRESULT result = 0;
-  if (DispatchMessageTable(this, kMessages, msg, wParam, lParam, &result)) return result;
-  return CWnd::WindowProc(msg, wParam, lParam);
-}
+WINDOW_PROC_FROM_TABLE(EmptyPage, CWnd)
 
 EmptyPage::~EmptyPage() { DestroyWindow(this); }
 

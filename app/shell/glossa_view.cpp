@@ -10,6 +10,7 @@
 #include "platform/controls/tab_control.h"
 #include "platform/fw/frame_wnd.h"
 #include "platform/fw/win_app.h"
+#include "platform/win/input.h"
 #include "platform/win/paint.h"
 
 const MessageEntry<GlossaView> GlossaView::kMessages[] = {
@@ -29,11 +30,7 @@ const CommandEntry<GlossaView> GlossaView::kCommands[] = {
     {ID_APP_ABOUT, &GlossaView::OnAbout},
 };
 
-LRESULT GlossaView::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  LRESULT result = 0;
-  if (DispatchMessageTable(this, kMessages, msg, wParam, lParam, &result)) return result;
-  return CView::WindowProc(msg, wParam, lParam);
-}
+WINDOW_PROC_FROM_TABLE(GlossaView, CView)
 
 bool GlossaView::HandleCommand(UINT id, UINT code) {
   if (DispatchCommandTable(this, kCommands, id)) return true;
@@ -191,6 +188,7 @@ void GlossaView::SwitchPage() {
       ShowWindow(&studyPage_, SW_SHOW);
       BringWindowToTop(&studyPage_);
       doc->pages.SetScreenMode(ScreenMode::kStudy);
+      FocusForKeys();
       break;
     case 2:
       ShowWindow(&studyPage_, SW_HIDE);
@@ -198,10 +196,17 @@ void GlossaView::SwitchPage() {
       ShowWindow(&myWordPage_, SW_SHOW);
       BringWindowToTop(&myWordPage_);
       doc->pages.SetScreenMode(ScreenMode::kMyWord);
+      FocusForKeys();
       break;
     default:
       break;
   }
+}
+
+void GlossaView::FocusForKeys() {
+  Window* top = this;
+  while (top->Parent()) top = top->Parent();
+  if (IsWindowEnabled(top)) SetFocus(this);
 }
 
 LRESULT GlossaView::OnLayout(WPARAM wParam, LPARAM lParam) {

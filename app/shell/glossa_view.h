@@ -50,6 +50,9 @@ class GlossaView : public CView {
   LRESULT OnKeyDown(WPARAM wParam, LPARAM lParam);
   LRESULT OnLayout(WPARAM wParam, LPARAM lParam);
   void SwitchPage();
+  // The Study and MyWord pages take no focus: the view holds it for them and
+  // forwards their keys (no dialog up).
+  void FocusForKeys();
 
   void OnNothing() {}
   void OnTips();

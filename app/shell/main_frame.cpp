@@ -16,11 +16,7 @@ const CommandEntry<CMainFrame> CMainFrame::kCommands[] = {
     {ID_BACK, &CMainFrame::OnBack},
 };
 
-LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  LRESULT result = 0;
-  if (DispatchMessageTable(this, kMessages, msg, wParam, lParam, &result)) return result;
-  return CFrameWnd::WindowProc(msg, wParam, lParam);
-}
+WINDOW_PROC_FROM_TABLE(CMainFrame, CFrameWnd)
 
 bool CMainFrame::HandleCommand(UINT id, UINT code) {
   if (DispatchCommandTable(this, kCommands, id)) return true;

@@ -13,6 +13,7 @@
 #include "platform/device/input_panel.h"
 #include "platform/fw/frame_wnd.h"
 #include "platform/fw/win_app.h"
+#include "platform/html/html_control.h"
 #include "platform/sys/clipboard.h"
 #include "platform/sys/file_system.h"
 
@@ -88,6 +89,8 @@ void LookupStateFields(Field& field, GlossaView* view) {
     field("searchText", JsonString(report.searchText));
     field("listTop", Int(report.listTop));
     field("definition", JsonString(FromUtf8(report.definition)));
+    field("definitionScroll", Int(report.definitionScroll));
+    field("marked", Int(report.marked));
     return;
   }
 #else
@@ -97,6 +100,8 @@ void LookupStateFields(Field& field, GlossaView* view) {
   field("searchText", "null");
   field("listTop", "null");
   field("definition", "null");
+  field("definitionScroll", "null");
+  field("marked", "null");
 }
 
 const char* PageName(GlossaView* view) {
@@ -167,6 +172,8 @@ std::string ProgramStateJson() {
   auto* study = view ? dynamic_cast<StudyPage*>(AsWindow(view->StudyPageWindow())) : nullptr;
   field("definitionHidden", study ? Int(study->DefinitionHidden()) : "null");
   field("studyDefinition", study ? JsonString(FromUtf8(study->DefinitionSource())) : "null");
+  field("studyDefinitionScroll",
+        study ? Int(HtmlControlScroll(study->DefinitionPaneWindow())) : "null");
   auto* myWord = view ? dynamic_cast<MyWordPage*>(AsWindow(view->MyWordPageWindow())) : nullptr;
   field("myWordFirstRow", myWord ? Int(myWord->FirstRow()) : "null");
   field("tab", view ? Int(SendMessage(&view->Tabs(), TCM_GETCURSEL, 0, 0)) : "null");

@@ -18,11 +18,7 @@ const MessageEntry<TabStrip> TabStrip::kMessages[] = {
     {WM_DRAWITEM, &TabStrip::OnDrawItem},
 };
 
-LRESULT TabStrip::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  LRESULT result = 0;
-  if (DispatchMessageTable(this, kMessages, msg, wParam, lParam, &result)) return result;
-  return CWnd::WindowProc(msg, wParam, lParam);
-}
+WINDOW_PROC_FROM_TABLE(TabStrip, CWnd)
 
 namespace {
 

@@ -6,11 +6,7 @@ const MessageEntry<TipsDialog> TipsDialog::kMessages[] = {
     {WM_LBUTTONDOWN, &TipsDialog::OnPenDown},
 };
 
-LRESULT TipsDialog::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  LRESULT result = 0;
-  if (DispatchMessageTable(this, kMessages, msg, wParam, lParam, &result)) return result;
-  return Dialog::WindowProc(msg, wParam, lParam);
-}
+WINDOW_PROC_FROM_TABLE(TipsDialog, Dialog)
 
 TipsDialog::TipsDialog() : Dialog(kTipsDialogId) {}
 

@@ -94,11 +94,7 @@ std::u16string StudyCopyText(std::u16string_view headword, const char* definitio
 
 StudyCard::~StudyCard() { DestroyWindow(this); }
 
-LRESULT StudyCard::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  LRESULT result;
-  if (DispatchMessageTable(this, kMessages, msg, wParam, lParam, &result)) return result;
-  return Window::WindowProc(msg, wParam, lParam);
-}
+WINDOW_PROC_FROM_TABLE(StudyCard, Window)
 
 WordList* StudyCard::Words() const {
   DocumentEngine* doc = PageDocument();
@@ -122,9 +118,13 @@ bool StudyCard::Create(std::u16string_view className, std::u16string_view text, 
   WordList* words = Words();
   const int32_t n = words ? words->GetCount(0) : 0;
   definitionHidden_ = 1;
-  const SIZE c = Measure(u"10000/10000");
-  counter_.Create(kStaticClass, n > 0 ? Counter(StudyIndex() + 1, n) : u"", WS_VISIBLE,
-                  RECT{3, 6, c.cx + 3, c.cy + 6}, this, kCounterId);
+  constexpr char16_t kWidestCounter[] = u"10000/10000";
+  const SIZE c = Measure(kWidestCounter);
+  // A static that never had a text paints nothing, and an empty counter
+  // would show what lay there before: it starts with one, then gets its own.
+  counter_.Create(kStaticClass, kWidestCounter, WS_VISIBLE, RECT{3, 6, c.cx + 3, c.cy + 6}, this,
+                  kCounterId);
+  SetWindowText(&counter_, n > 0 ? Counter(StudyIndex() + 1, n) : u"");
   shuffle_.CreateButton(u"", kImageButtonStyle, RECT{R.right - 45, 4, R.right - 25, 24}, this,
                         kShuffleButtonId);
   previous_.CreateButton(u"", kImageButtonStyle, RECT{3, R.bottom - 27, 23, R.bottom - 7}, this,

@@ -174,3 +174,38 @@ TEST_F(StudyCardBarTest, TheGoalBarIsEmptyForTodayAndFullPastTheGoal) {
 }
 
 }  // namespace
+
+namespace {
+
+class StudyCardCounterTest : public page_test::PageFixture {
+ protected:
+  void SetUp() override {
+    PageFixture::SetUp();
+    InitHtmlControl(nullptr);
+  }
+  StudyPage page;
+};
+
+// With the list empty the counter is empty, and its box is white, not what
+// the screen held there before.
+TEST_F(StudyCardCounterTest, AnEmptyCounterIsPaintedWhite) {
+  ScreenSurface().Fill(RGB(200, 0, 200));
+  ASSERT_TRUE(page.Create(u"STATIC", u"", WS_CHILD, RECT{0, 0, 240, 268}, &view, 4099));
+  ShowWindow(&page, SW_SHOW);
+  ProcessPendingMessages();
+  HWND counter = GetDlgItem(&page.Card(), kCounterId);
+  ASSERT_NE(counter, nullptr);
+  EXPECT_EQ(GetWindowTextString(counter), u"");
+  RECT c;
+  GetClientRect(counter, &c);
+  int stale = 0;
+  for (int y = 0; y < c.bottom; ++y) {
+    for (int x = 0; x < c.right; ++x) {
+      const POINT p = OnScreen(counter, x, y);
+      if (ScreenPixel(p.x, p.y) != RGB(255, 255, 255)) ++stale;
+    }
+  }
+  EXPECT_EQ(stale, 0);
+}
+
+}  // namespace

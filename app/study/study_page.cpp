@@ -13,6 +13,7 @@
 #include "platform/gfx/draw.h"
 #include "platform/gfx/gdi_object.h"
 #include "platform/html/html_messages.h"
+#include "platform/win/input.h"
 #include "platform/win/paint.h"
 #include "platform/win/paint_scope.h"
 #include "platform/win/queue.h"
@@ -26,6 +27,7 @@ const MessageEntry<StudyPage> StudyPage::kMessages[] = {
     {UM_TEXTSIZE, &StudyPage::OnTextSize},
     {UM_CARDCOMMAND, &StudyPage::OnCardCommand},
     {UM_LAYOUT, &StudyPage::OnLayout},
+    {WM_KEYDOWN, &StudyPage::OnKeyDown},
 };
 
 namespace {
@@ -57,11 +59,7 @@ Dictionary* Dict() {
 
 StudyPage::~StudyPage() { DestroyWindow(this); }
 
-LRESULT StudyPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  LRESULT result;
-  if (DispatchMessageTable(this, kMessages, msg, wParam, lParam, &result)) return result;
-  return Window::WindowProc(msg, wParam, lParam);
-}
+WINDOW_PROC_FROM_TABLE(StudyPage, Window)
 
 bool StudyPage::Create(std::u16string_view className, std::u16string_view text, uint32_t style,
                        const RECT& R, HWND parent, int id) {
@@ -115,6 +113,7 @@ LRESULT StudyPage::OnCommand(WPARAM wParam, LPARAM lParam) {
       More();
     }
   }
+  ReturnFocusToView(this);
   return Window::WindowProc(WM_COMMAND, wParam, lParam);
 }
 
@@ -143,6 +142,7 @@ LRESULT StudyPage::OnTextSize(WPARAM, LPARAM) {
 }
 
 LRESULT StudyPage::OnCardCommand(WPARAM, LPARAM lParam) {
+  ReturnFocusToView(this);
   SendMessage(&pane_, DTM_CLEAR, 0, 0);
   if ((lParam & 0xFF) == 0) {
     ShowDefinition();
@@ -187,5 +187,15 @@ LRESULT StudyPage::OnPaint(WPARAM, LPARAM) {
   const int y = Hc >= kBannerRows ? 45 : 0;
   const int from = Hc >= kBannerRows ? 0 : kBannerRows - Hc;
   DrawBitmapPart(hdc, 0, y, kBannerWidth, kBannerBlock, banner_, 0, from);
+  return 0;
+}
+
+LRESULT StudyPage::OnKeyDown(WPARAM wParam, LPARAM lParam) {
+  WPARAM key = wParam;
+  if (key == VK_SPACE) key = GetKeyState(VK_SHIFT) < 0 ? VK_PRIOR : VK_NEXT;
+  if (key != VK_UP && key != VK_DOWN && key != VK_PRIOR && key != VK_NEXT) {
+    return Window::WindowProc(WM_KEYDOWN, wParam, lParam);
+  }
+  SendMessage(&pane_, WM_KEYDOWN, key, lParam);
   return 0;
 }

@@ -34,6 +34,7 @@ class StudyPage : public Window {
   // For the program's state report and tests.
   int32_t DefinitionHidden() const { return card_.DefinitionHidden(); }
   const std::string& DefinitionSource() const { return pane_.Source(); }
+  HWND DefinitionPaneWindow() { return &pane_; }
   StudyCard& Card() { return card_; }
   HWND MoreButton() { return &more_; }
 
@@ -49,6 +50,9 @@ class StudyPage : public Window {
   LRESULT OnTextSize(WPARAM wParam, LPARAM lParam);
   LRESULT OnCardCommand(WPARAM wParam, LPARAM lParam);
   LRESULT OnLayout(WPARAM wParam, LPARAM lParam);
+  // Keys the main view forwards: Up, Down, Page Up, Page Down and Space
+  // (Shift+Space up) scroll the definition.
+  LRESULT OnKeyDown(WPARAM wParam, LPARAM lParam);
   static const MessageEntry<StudyPage> kMessages[];
 
   void ShowDefinition();

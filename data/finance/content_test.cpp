@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -310,6 +311,80 @@ TEST(FinanceDevice, RegistryLeadsToTheDictionaryAndItsPictures) {
   EXPECT_EQ(fs::canonical(install / "pr_img"), fs::canonical(kPictureDir));
   EXPECT_TRUE(fs::is_regular_file(install / "Kestrel_Finance.qvx"))
       << install / "Kestrel_Finance.qvx" << " (built by make)";
+}
+
+
+// The other names a definition gives its headword: the words after "shortened
+// to", "abbreviated" or "also called", to the end of the clause, one name for
+// each "or" or comma. Pieces that only describe ("in some states, ...", "for
+// bank identifier code") are left out, as are the few common words a
+// definition names this way without meaning a term of its own.
+std::vector<std::string> OtherNames(std::string definition) {
+  for (size_t p = definition.find("&amp;"); p != std::string::npos; p = definition.find("&amp;", p + 1)) {
+    definition.replace(p, 5, "&");
+  }
+  for (const char* tag : {"<b>", "</b>"}) {
+    for (size_t p = definition.find(tag); p != std::string::npos; p = definition.find(tag, p)) {
+      definition.erase(p, std::string(tag).size());
+    }
+  }
+  static const std::regex marker(R"((?:shortened to|abbreviated|also called)\s+([^.;:<]*))",
+                                 std::regex::icase);
+  static const std::regex between(R"(\s+or\s*,\s*|\s*,\s*(?:or\s+)?|\s+or\s+)");
+  static const std::set<std::string> describing = {"in", "after", "for", "that", "which",
+                                                   "with", "by", "as", "and", "to", "it", "often"};
+  static const std::set<std::string> commonWords = {"exchange", "full", "director"};
+  std::vector<std::string> names;
+  for (std::sregex_iterator m(definition.begin(), definition.end(), marker), end; m != end; ++m) {
+    const std::string clause = (*m)[1].str();
+    for (std::sregex_token_iterator piece(clause.begin(), clause.end(), between, -1), last;
+         piece != last; ++piece) {
+      std::string name = piece->str();
+      for (const char* tail : {" when ", " and said ", " and written ", " in some "}) {
+        size_t p = name.find(tail);
+        if (p != std::string::npos) name.erase(p);
+      }
+      name.erase(std::remove(name.begin(), name.end(), '"'), name.end());
+      for (const char* article : {"a ", "an ", "the "}) {
+        if (name.rfind(article, 0) == 0) name.erase(0, std::string(article).size());
+      }
+      while (!name.empty() && name.back() == ' ') name.pop_back();
+      if (name.empty() || describing.count(name.substr(0, name.find(' '))) ||
+          commonWords.count(name)) {
+        continue;
+      }
+      names.push_back(name);
+    }
+  }
+  return names;
+}
+
+TEST(FinanceOtherNames, AreReadFromTheClauseAfterTheirMarker) {
+  const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+      {"A rate. Often shortened to cap rate.<br>See also", {"cap rate"}},
+      {"Also called the counter currency or terms currency.", {"counter currency", "terms currency"}},
+      {"Also called settlement or, in some states, close of escrow.", {"settlement", "close of escrow"}},
+      {"Also called a BIC, for bank identifier code.", {"BIC"}},
+      {"Also called a single premium immediate annuity, or SPIA.",
+       {"single premium immediate annuity", "SPIA"}},
+      {"Often shortened to \"bp\" and said \"bip\".", {"bp"}},
+      {"Usually shortened to <b>GmbH</b>.<br>", {"GmbH"}},
+      {"Often shortened to AD&amp;D.", {"AD&D"}},
+      {"Also called an exchange.", {}},
+      {"No other name here.", {}},
+  };
+  for (const auto& [definition, names] : cases) EXPECT_EQ(OtherNames(definition), names) << definition;
+}
+
+TEST_F(FinanceContent, EveryOtherNameADefinitionGivesCanBeLookedUp) {
+  // A reader who meets "cap rate" or "MLS" in a definition, or elsewhere,
+  // should find it by typing it: exactly, or as the collation folds it.
+  for (const Entry& e : Entries()) {
+    for (const std::string& name : OtherNames(e.definition)) {
+      EXPECT_GE(FindExact(FromUtf8(name)), 0)
+          << e.origin << ": \"" << name << "\" is not a headword";
+    }
+  }
 }
 
 }  // namespace

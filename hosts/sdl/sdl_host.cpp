@@ -93,9 +93,9 @@ uint32_t VirtualKey(SDL_Keycode sym) {
 }
 
 // Keys whose characters come from text input unless Ctrl is held.
-bool TypesText(uint32_t key) {
-  return (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9') || key == VK_SPACE;
-}
+// Space is no such key: it goes as a key press, which scrolls a definition
+// and types its character through the window layer; its text is dropped.
+bool TypesText(uint32_t key) { return (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9'); }
 
 // The screen's pixel format: one 32-bit word a pixel, bytes r, g, b and one
 // unused.
@@ -534,10 +534,16 @@ bool SdlHost::Translate(const void* raw) {
       const Uint16 mod = e.key.keysym.mod;
       const bool ctrl = (mod & KMOD_CTRL) && !(mod & (KMOD_MODE | KMOD_RALT));
       if (down && TypesText(key) && !ctrl) return true;
+      if (down) spaceTyped_ = key == VK_SPACE;
       PushKey(down ? HostEvent::kKeyDown : HostEvent::kKeyUp, key);
       return true;
     }
     case SDL_TEXTINPUT: {
+      if (spaceTyped_ && std::strcmp(e.text.text, " ") == 0) {
+        spaceTyped_ = false;
+        return true;
+      }
+      spaceTyped_ = false;
       std::u16string text;
       if (!DecodeUtf8(e.text.text, &text)) return true;
       for (char16_t unit : text) {

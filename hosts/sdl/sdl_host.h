@@ -128,6 +128,8 @@ class SdlHost : public Host {
   bool haveScreen_ = false;
   bool penDown_ = false;
   bool quitReported_ = false;
+  // A space key went down: the text it types follows and is not typed again.
+  bool spaceTyped_ = false;
   bool ended_ = false;
   uint64_t presentations_ = 0;
   std::deque<HostEvent> pending_;

@@ -149,6 +149,9 @@ TEST_F(SdlHostTest, LettersTypeAsTextAndGoAsKeysOnlyWithCtrl) {
   Text("@");
   Key(SDL_KEYDOWN, SDLK_BACKSPACE);
   Key(SDL_KEYUP, SDLK_BACKSPACE);
+  Key(SDL_KEYDOWN, SDLK_SPACE);  // a key, whose text is not typed twice
+  Text(" ");
+  Key(SDL_KEYUP, SDLK_SPACE);
   Key(SDL_KEYDOWN, SDLK_PAGEUP);
   Key(SDL_KEYDOWN, SDLK_PAGEDOWN);
   Key(SDL_KEYDOWN, SDLK_INSERT);  // no key of the device
@@ -167,6 +170,8 @@ TEST_F(SdlHostTest, LettersTypeAsTextAndGoAsKeysOnlyWithCtrl) {
       {HostEvent::kChar, 0, u'@'},
       {HostEvent::kKeyDown, VK_BACK, 0},
       {HostEvent::kKeyUp, VK_BACK, 0},
+      {HostEvent::kKeyDown, VK_SPACE, 0},
+      {HostEvent::kKeyUp, VK_SPACE, 0},
       {HostEvent::kKeyDown, VK_PRIOR, 0},
       {HostEvent::kKeyDown, VK_NEXT, 0},
   };

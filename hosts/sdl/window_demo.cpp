@@ -89,11 +89,7 @@ const MessageEntry<DemoView> DemoView::kMessages[] = {
     {WM_ERASEBKGND, &DemoView::OnEraseBackground},
 };
 
-LRESULT DemoView::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  LRESULT result = 0;
-  if (DispatchMessageTable(this, kMessages, msg, wParam, lParam, &result)) return result;
-  return CView::WindowProc(msg, wParam, lParam);
-}
+WINDOW_PROC_FROM_TABLE(DemoView, CView)
 
 void DemoView::OnInitialUpdate() {
   CView::OnInitialUpdate();

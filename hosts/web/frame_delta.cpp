@@ -1,7 +1,12 @@
 #include "hosts/web/frame_delta.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+
+#define QOI_IMPLEMENTATION
+#define QOI_NO_STDIO
+#include <qoi.h>
 
 RECT ChangedBounds(const Surface& before, const Surface& after) {
   if (before.Width() != after.Width() || before.Height() != after.Height()) return after.Bounds();
@@ -40,30 +45,46 @@ void CopyRegion(const Surface& surface, const RECT& r, Surface* out) {
   }
 }
 
-std::string EncodeBase64(const std::vector<uint8_t>& bytes) {
-  static const char kAlphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  size_t i = 0;
-  for (; i + 3 <= bytes.size(); i += 3) {
-    const uint32_t v = (uint32_t{bytes[i]} << 16) | (uint32_t{bytes[i + 1]} << 8) | bytes[i + 2];
-    out.push_back(kAlphabet[v >> 18]);
-    out.push_back(kAlphabet[(v >> 12) & 63]);
-    out.push_back(kAlphabet[(v >> 6) & 63]);
-    out.push_back(kAlphabet[v & 63]);
+namespace {
+
+void PutU16(std::string* out, size_t at, uint32_t v) {
+  (*out)[at] = static_cast<char>(v & 0xFF);
+  (*out)[at + 1] = static_cast<char>((v >> 8) & 0xFF);
+}
+
+}  // namespace
+
+std::string EncodeFrameMessage(const Surface& surface, const RECT& r, uint32_t ack) {
+  const int left = std::max(0, static_cast<int>(r.left));
+  const int top = std::max(0, static_cast<int>(r.top));
+  const int right = std::min(surface.Width(), static_cast<int>(r.right));
+  const int bottom = std::min(surface.Height(), static_cast<int>(r.bottom));
+  const int w = right > left && bottom > top ? right - left : 0;
+  const int h = w > 0 ? bottom - top : 0;
+  std::string out(kFrameHeadBytes, '\0');
+  PutU16(&out, 0, ack & 0xFFFF);
+  PutU16(&out, 2, ack >> 16);
+  PutU16(&out, 4, w ? left : 0);
+  PutU16(&out, 6, h ? top : 0);
+  PutU16(&out, 8, w);
+  PutU16(&out, 10, h);
+  if (w == 0) return out;
+  std::vector<uint8_t> rgb(3 * static_cast<size_t>(w) * h);
+  uint8_t* p = rgb.data();
+  for (int y = top; y < bottom; ++y) {
+    const COLORREF* row = surface.Row(y) + left;
+    for (int x = 0; x < w; ++x) {
+      const COLORREF c = row[x];  // 0x00BBGGRR
+      *p++ = static_cast<uint8_t>(c & 0xFF);
+      *p++ = static_cast<uint8_t>((c >> 8) & 0xFF);
+      *p++ = static_cast<uint8_t>((c >> 16) & 0xFF);
+    }
   }
-  if (i + 1 == bytes.size()) {
-    const uint32_t v = uint32_t{bytes[i]} << 16;
-    out.push_back(kAlphabet[v >> 18]);
-    out.push_back(kAlphabet[(v >> 12) & 63]);
-    out += "==";
-  } else if (i + 2 == bytes.size()) {
-    const uint32_t v = (uint32_t{bytes[i]} << 16) | (uint32_t{bytes[i + 1]} << 8);
-    out.push_back(kAlphabet[v >> 18]);
-    out.push_back(kAlphabet[(v >> 12) & 63]);
-    out.push_back(kAlphabet[(v >> 6) & 63]);
-    out.push_back('=');
-  }
+  const qoi_desc desc{static_cast<unsigned>(w), static_cast<unsigned>(h), 3, QOI_SRGB};
+  int length = 0;
+  void* image = qoi_encode(rgb.data(), &desc, &length);
+  if (!image) return std::string();
+  out.append(static_cast<const char*>(image), static_cast<size_t>(length));
+  std::free(image);
   return out;
 }

@@ -1,7 +1,6 @@
 #pragma once
 // What a page needs to bring its copy of the screen up to date: the
-// rectangle where two frames differ, that part as PNG, and the PNG's base64
-// form for a text stream.
+// rectangle where two frames differ, and that part as a socket message.
 
 #include <cstdint>
 #include <string>
@@ -19,5 +18,9 @@ RECT ChangedBounds(const Surface& before, const Surface& after);
 // outside r gives a 0 x 0 surface.
 void CopyRegion(const Surface& surface, const RECT& r, Surface* out);
 
-// Standard base64 (RFC 4648 alphabet, '=' padding).
-std::string EncodeBase64(const std::vector<uint8_t>& bytes);
+// Bytes of a frame message (the layout is in web_host.h): ack, r (clipped
+// to surface) and r's pixels as a QOI image (3 channels, sRGB). An empty r
+// gives the 12-byte head alone, 0 x 0; so does a failure to encode, with an
+// empty string.
+constexpr size_t kFrameHeadBytes = 12;
+std::string EncodeFrameMessage(const Surface& surface, const RECT& r, uint32_t ack);

@@ -1,5 +1,6 @@
 #include "hosts/web/web_events.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 
@@ -33,6 +34,18 @@ bool Number(std::string_view text, int64_t lo, int64_t hi, int64_t* out) {
   return true;
 }
 
+// As Number, with one leading '-' allowed.
+bool NumberSigned(std::string_view text, int64_t lo, int64_t hi, int64_t* out) {
+  const bool negative = !text.empty() && text[0] == '-';
+  if (negative) text.remove_prefix(1);
+  int64_t v = 0;
+  if (!Number(text, 0, std::max(-lo, hi), &v)) return false;
+  if (negative) v = -v;
+  if (v < lo || v > hi) return false;
+  *out = v;
+  return true;
+}
+
 bool ParseLine(std::string_view line, std::vector<WebEvent>* out) {
   const std::vector<std::string_view> f = Fields(line);
   const std::string_view name = f[0];
@@ -60,6 +73,20 @@ bool ParseLine(std::string_view line, std::vector<WebEvent>* out) {
     }
     e.event.kind = name == "keydown" ? HostEvent::kKeyDown : HostEvent::kKeyUp;
     e.event.key = static_cast<uint32_t>(key);
+    out->push_back(e);
+    return true;
+  }
+  if (name == "wheel") {
+    int64_t x = 0, y = 0, delta = 0;
+    if (f.size() != 4 || !Number(f[1], 0, kScreenWidth - 1, &x) ||
+        !Number(f[2], 0, kScreenHeight - 1, &y) || !NumberSigned(f[3], -32767, 32767, &delta) ||
+        delta == 0) {
+      return false;
+    }
+    e.event.kind = HostEvent::kWheel;
+    e.event.x = static_cast<int>(x);
+    e.event.y = static_cast<int>(y);
+    e.event.delta = static_cast<int>(delta);
     out->push_back(e);
     return true;
   }

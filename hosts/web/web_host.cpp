@@ -1,48 +1,39 @@
 #include "hosts/web/web_host.h"
 
-#include <httplib.h>
 #include <pthread.h>
 #include <signal.h>
-#include <sys/socket.h>
 
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <future>
+#include <thread>
 
 #include "hosts/web/frame_delta.h"
 #include "hosts/web/page_assets.h"
 #include "platform/device/input_panel.h"
 #include "platform/gfx/png_writer.h"
 #include "platform/host/termination_signals.h"
+#include "platform/sys/clipboard.h"
+#include "platform/sys/file_system.h"
 #include "platform/win/queue.h"
 
 namespace {
 
-// Threads serving requests; every open page holds one for its stream.
-constexpr size_t kServerThreads = 16;
-// Largest request body taken.
-constexpr size_t kMaxBodyBytes = 64 * 1024;
-// A stream with nothing new sends a comment this often, so a page that went
-// away is noticed and its thread freed.
-constexpr auto kHeartbeat = std::chrono::seconds(20);
+// The client of POST /event and of Enqueue, whatever connection it comes on,
+// so that its requests keep their order; sockets count from 1.
+constexpr uint64_t kPostClient = 0;
+constexpr char kClipboardMessage[] = "clipboard\n";
+constexpr char kFarewell[] = "ended";
 
 constexpr char kPageSecurity[] =
     "default-src 'none'; script-src 'self'; connect-src 'self'; img-src data:; "
     "style-src 'unsafe-inline'";
 
-// Only SO_REUSEADDR (a restart finds the port free while old connections
-// linger): sharing the port with another listener would hide that it is in
-// use.
-void ListenerOptions(socket_t sock) {
-  int yes = 1;
-  setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-}
-
-void Plain(httplib::Response& res, int status, const char* text) {
+WebResponse Plain(int status, const char* text) {
+  WebResponse res;
   res.status = status;
-  res.set_content(text, "text/plain; charset=utf-8");
+  res.body = text;
+  return res;
 }
 
 // The host that SIGINT, SIGTERM and SIGHUP end, or null once it is gone.
@@ -51,25 +42,30 @@ WebHost* signalHost = nullptr;
 
 }  // namespace
 
-struct WebHost::Client {
-  Surface seen;         // the screen as this page has it
-  uint64_t serial = 0;  // the frame it was last brought to
+// The program's clipboard as the browser's: what the program sets goes to
+// the pages at the next presentation; opening the clipboard finds what a
+// page last reported (or what the program set since). Loop's thread only.
+class WebHost::Bridge : public ClipboardBridge {
+ public:
+  explicit Bridge(WebHost* host) : host_(host) {}
+  void Publish(const std::optional<std::u16string>& text) override {
+    host_->browserClipboard_ = text;
+    host_->clipboardOut_ = text;
+    host_->clipboardDirty_ = true;
+  }
+  std::optional<std::u16string> Fetch() override {
+    const std::optional<std::u16string>& text = host_->browserClipboard_;
+    if (!text || text->empty()) return std::nullopt;
+    return text;
+  }
+
+ private:
+  WebHost* host_;
 };
 
-std::string WebStartMessage(WebStartResult result, int port) {
-  const std::string p = std::to_string(port);
-  switch (result) {
-    case WebStartResult::kOk: return "serving on http://127.0.0.1:" + p + "/";
-    case WebStartResult::kBadPort: return "port " + p + " is not a port number (0 ... 65535)";
-    case WebStartResult::kPortInUse:
-      return "port " + p + " on 127.0.0.1 is in use by another program; choose another with --port";
-    case WebStartResult::kCannotListen: return "cannot listen on 127.0.0.1:" + p;
-    case WebStartResult::kRunning: return "the web host is already serving";
-  }
-  return "unknown result";
+WebHost::WebHost(WebLimits limits) : server_(this, limits), bridge_(std::make_unique<Bridge>(this)) {
+  input_.SetRoomCallback([this](uint64_t client) { OnRoom(client); });
 }
-
-WebHost::WebHost() = default;
 
 WebHost::~WebHost() {
   {
@@ -107,123 +103,54 @@ std::string WebHost::Address() const {
 }
 
 WebStartResult WebHost::Start(int port) {
-  if (server_) return WebStartResult::kRunning;
-  if (port < 0 || port > 65535) return WebStartResult::kBadPort;
-  auto server = std::make_unique<httplib::Server>();
-  server->new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
-  server->set_socket_options(ListenerOptions);
-  server->set_payload_max_length(kMaxBodyBytes);
-  server->set_keep_alive_timeout(2);
-  int bound = port;
-  if (port == 0) {
-    bound = server->bind_to_any_port("127.0.0.1");
-    if (bound <= 0) return WebStartResult::kCannotListen;
-  } else {
-    errno = 0;
-    if (!server->bind_to_port("127.0.0.1", port)) {
-      return errno == EADDRINUSE ? WebStartResult::kPortInUse : WebStartResult::kCannotListen;
-    }
-  }
-  {
-    std::lock_guard<std::mutex> lock(frameMutex_);
-    stopping_ = false;
-  }
-  server_ = std::move(server);
-  port_ = bound;
-  Route();
-  auto ended = std::make_shared<std::atomic<bool>>(false);
-  thread_ = std::thread([this, ended] {
-    server_->listen_after_bind();
-    *ended = true;
-  });
-  // A stop before the server runs would be lost: Start returns once it does.
-  while (!server_->is_running() && !*ended) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  if (*ended) {
-    thread_.join();
-    server_.reset();
-    port_ = 0;
-    return WebStartResult::kCannotListen;
-  }
-  return WebStartResult::kOk;
+  const WebStartResult result = server_.Listen(port);
+  if (result != WebStartResult::kOk) return result;
+  port_ = server_.Port();
+  SetClipboardBridge(bridge_.get());
+  return result;
 }
 
 void WebHost::Stop() {
-  if (!server_) return;
-  {
-    std::lock_guard<std::mutex> lock(frameMutex_);
-    stopping_ = true;
-  }
-  frameReady_.notify_all();
-  server_->stop();
-  if (thread_.joinable()) thread_.join();
-  server_.reset();
+  if (port_ == 0) return;
+  SetClipboardBridge(nullptr);
+  server_.Stop(kFarewell);
   port_ = 0;
+  std::lock_guard<std::mutex> lock(heldMutex_);
+  held_.clear();
 }
 
-void WebHost::Route() {
-  httplib::Server& s = *server_;
-  const std::string hostA = "127.0.0.1:" + std::to_string(port_);
-  const std::string hostB = "localhost:" + std::to_string(port_);
-  s.set_pre_routing_handler([hostA, hostB](const httplib::Request& req, httplib::Response& res) {
-    const std::string host = req.get_header_value("Host");
-    const bool ours = host == hostA || host == hostB;
-    bool sameOrigin = true;
-    if (req.method == "POST" && req.has_header("Origin")) {
-      const std::string origin = req.get_header_value("Origin");
-      sameOrigin = origin == "http://" + hostA || origin == "http://" + hostB;
-    }
-    if (ours && sameOrigin) return httplib::Server::HandlerResponse::Unhandled;
-    Plain(res, 403, "forbidden\n");
-    return httplib::Server::HandlerResponse::Handled;
-  });
-  s.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-    if (res.body.empty()) {
-      res.set_content(res.status == 404 ? "not found\n" : "error\n", "text/plain; charset=utf-8");
-    }
-  });
-  s.Get("/", [](const httplib::Request&, httplib::Response& res) {
-    res.set_header("Cache-Control", "no-store");
-    res.set_header("Content-Security-Policy", kPageSecurity);
-    res.set_content(kWebPageHtml, "text/html; charset=utf-8");
-  });
-  s.Get("/page.js", [](const httplib::Request&, httplib::Response& res) {
-    res.set_header("Cache-Control", "no-store");
-    res.set_content(kWebPageScript, "text/javascript; charset=utf-8");
-  });
-  s.Post("/event", [this](const httplib::Request& req, httplib::Response& res) {
+void WebHost::OnRequest(const WebRequest& request, std::function<void(WebResponse)> respond) {
+  const std::string& m = request.method;
+  const std::string& t = request.target;
+  if (m == "GET" && t == "/") {
+    WebResponse res;
+    res.contentType = "text/html; charset=utf-8";
+    res.body = kWebPageHtml;
+    res.headers = {{"Cache-Control", "no-store"}, {"Content-Security-Policy", kPageSecurity}};
+    respond(std::move(res));
+  } else if (m == "GET" && t == "/page.js") {
+    WebResponse res;
+    res.contentType = "text/javascript; charset=utf-8";
+    res.body = kWebPageScript;
+    res.headers = {{"Cache-Control", "no-store"}};
+    respond(std::move(res));
+  } else if (m == "POST" && t == "/event") {
     std::vector<WebEvent> events;
-    if (!ParseWebEvents(req.body, &events)) {
-      Plain(res, 400, "malformed event\n");
+    if (!ParseWebEvents(request.body, &events)) {
+      respond(Plain(400, "malformed event\n"));
       return;
     }
-    Enqueue(events);
-    res.status = 204;
-  });
-  s.Get("/events", [this](const httplib::Request&, httplib::Response& res) {
-    res.set_header("Cache-Control", "no-store");
-    auto client = std::make_shared<Client>();
-    res.set_chunked_content_provider(
-        "text/event-stream", [this, client](size_t, httplib::DataSink& sink) {
-          std::string message;
-          if (!NextStreamMessage(client.get(), &message)) {
-            sink.done();
-            return false;
-          }
-          return sink.write(message.data(), message.size());
-        });
-  });
-  s.Get("/state", [this](const httplib::Request&, httplib::Response& res) {
-    std::string state = StateOnLoop();
-    if (state.empty()) {
-      Plain(res, 503, "the program does not answer\n");
-      return;
+    bool room;
+    {
+      // Held before the events are queued, so that the room callback finds it.
+      std::lock_guard<std::mutex> lock(heldMutex_);
+      room = input_.Add(kPostClient, ++postBatches_, Items(events));
+      if (!room) held_.push_back(respond);
     }
-    res.set_header("Cache-Control", "no-store");
-    res.set_content(state, "application/json");
-  });
-  s.Get("/screen.png", [this](const httplib::Request&, httplib::Response& res) {
+    if (room) respond(Plain(204, ""));
+  } else if (m == "GET" && t == "/state") {
+    AskState(std::move(respond));
+  } else if (m == "GET" && t == "/screen.png") {
     Surface copy;
     {
       std::lock_guard<std::mutex> lock(frameMutex_);
@@ -231,63 +158,119 @@ void WebHost::Route() {
     }
     std::vector<uint8_t> png;
     if (EncodePng(copy, &png) != kPngOk) {
-      Plain(res, 503, "nothing presented yet\n");
+      respond(Plain(503, "nothing presented yet\n"));
       return;
     }
-    res.set_header("Cache-Control", "no-store");
-    res.set_content(std::string(png.begin(), png.end()), "image/png");
+    WebResponse res;
+    res.contentType = "image/png";
+    res.body.assign(png.begin(), png.end());
+    res.headers = {{"Cache-Control", "no-store"}};
+    respond(std::move(res));
+  } else {
+    respond(Plain(404, "not found\n"));
+  }
+}
+
+void WebHost::AskState(std::function<void(WebResponse)> respond) {
+  // Answered once: by the loop, or by the deadline when the loop is busy.
+  auto once = std::make_shared<std::atomic<bool>>(false);
+  auto answer = std::make_shared<std::function<void(WebResponse)>>(std::move(respond));
+  input_.AddTask([this, once, answer] {
+    std::string state = state_ ? state_() : std::string();
+    if (state.empty()) state = "{}";
+    if (once->exchange(true)) return;
+    WebResponse res;
+    res.contentType = "application/json";
+    res.body = std::move(state);
+    res.headers = {{"Cache-Control", "no-store"}};
+    (*answer)(std::move(res));
+  });
+  server_.After(std::chrono::seconds(kStateWaitSeconds), [once, answer] {
+    if (!once->exchange(true)) (*answer)(Plain(503, "the program does not answer\n"));
   });
 }
 
-bool WebHost::NextStreamMessage(Client* client, std::string* message) {
-  Surface region;
-  RECT r;
-  {
-    std::unique_lock<std::mutex> lock(frameMutex_);
-    for (;;) {
-      const bool woke = frameReady_.wait_for(lock, kHeartbeat, [&] {
-        return stopping_ || (frameSerial_ != client->serial && published_.Width() > 0);
-      });
-      if (stopping_) return false;
-      if (!woke) {
-        *message = ": still here\n\n";
-        return true;
-      }
-      client->serial = frameSerial_;
-      r = ChangedBounds(client->seen, published_);
-      if (r.right > r.left) break;  // else it changed back to what the page shows
-    }
-    CopyRegion(published_, r, &region);
-    client->seen = published_;
+void WebHost::OnSocketOpen(uint64_t socket) {
+  Page& page = pages_[socket];
+  std::lock_guard<std::mutex> lock(frameMutex_);
+  page.clipboard = clipboardSerial_;  // a new page is not handed an old copy
+}
+
+bool WebHost::OnSocketMessage(uint64_t socket, std::string message) {
+  Page& page = pages_[socket];
+  const uint32_t batch = ++page.batches;
+  std::vector<WebInputQueue::Item> items;
+  if (message.rfind(kClipboardMessage, 0) == 0) {
+    std::u16string text = FromUtf8(std::string_view(message).substr(std::strlen(kClipboardMessage)));
+    WebInputQueue::Item item;
+    item.task = [this, text = std::move(text)] { browserClipboard_ = text; };
+    items.push_back(std::move(item));
+  } else {
+    std::vector<WebEvent> events;
+    if (ParseWebEvents(message, &events)) items = Items(events);
   }
-  std::vector<uint8_t> png;
-  if (EncodePng(region, &png) != kPngOk) return false;
-  *message = "event: frame\ndata: " + std::to_string(r.left) + " " + std::to_string(r.top) + " " +
-             std::to_string(r.right - r.left) + " " + std::to_string(r.bottom - r.top) + " " +
-             EncodeBase64(png) + "\n\n";
+  return input_.Add(socket, batch, std::move(items));
+}
+
+bool WebHost::NextSocketMessage(uint64_t socket, std::string* message, bool* binary) {
+  Page& page = pages_[socket];
+  std::lock_guard<std::mutex> lock(frameMutex_);
+  if (page.clipboard != clipboardSerial_) {
+    page.clipboard = clipboardSerial_;
+    *message = kClipboardMessage + clipboardText_;
+    *binary = false;
+    return true;
+  }
+  if (page.serial == frameSerial_ || published_.Width() == 0) return false;
+  page.serial = frameSerial_;
+  const RECT r = ChangedBounds(page.seen, published_);
+  auto ack = acks_.find(socket);
+  const uint32_t handled = ack == acks_.end() ? page.ack : ack->second;
+  if (r.right <= r.left && handled == page.ack) return false;
+  page.ack = handled;
+  *message = EncodeFrameMessage(published_, r, handled);
+  if (message->empty()) return false;
+  *binary = true;
+  if (r.right > r.left) page.seen = published_;
   return true;
 }
 
-void WebHost::Enqueue(const std::vector<WebEvent>& events) {
-  {
-    std::lock_guard<std::mutex> lock(inputMutex_);
-    for (const WebEvent& e : events) {
-      if (e.kind == WebEvent::kTogglePanel) {
-        input_.push_back(Item{{}, [this] { TogglePanel(); }});
-      } else {
-        input_.push_back(Item{e.event, {}});
-      }
-    }
-  }
-  inputReady_.notify_one();
+void WebHost::OnSocketClosed(uint64_t socket) {
+  pages_.erase(socket);
+  input_.Remove(socket);
 }
 
-void WebHost::RunTask(std::function<void()> task) {
-  {
-    std::lock_guard<std::mutex> lock(inputMutex_);
-    input_.push_back(Item{{}, std::move(task)});
+std::vector<WebInputQueue::Item> WebHost::Items(const std::vector<WebEvent>& events) {
+  std::vector<WebInputQueue::Item> items;
+  items.reserve(events.size());
+  for (const WebEvent& e : events) {
+    WebInputQueue::Item item;
+    if (e.kind == WebEvent::kTogglePanel) {
+      item.task = [this] { TogglePanel(); };
+    } else {
+      item.event = e.event;
+    }
+    items.push_back(std::move(item));
   }
-  inputReady_.notify_one();
+  return items;
+}
+
+void WebHost::OnRoom(uint64_t client) {
+  if (client != kPostClient) {
+    server_.Resume(client);
+    return;
+  }
+  std::vector<std::function<void(WebResponse)>> held;
+  {
+    std::lock_guard<std::mutex> lock(heldMutex_);
+    held.swap(held_);
+  }
+  for (auto& respond : held) respond(Plain(204, ""));
+}
+
+void WebHost::Enqueue(const std::vector<WebEvent>& events) {
+  std::lock_guard<std::mutex> lock(heldMutex_);
+  input_.Add(kPostClient, ++postBatches_, Items(events));
 }
 
 void WebHost::TogglePanel() {
@@ -296,49 +279,38 @@ void WebHost::TogglePanel() {
   if (screen_) Present(*screen_);
 }
 
-std::string WebHost::StateOnLoop() {
-  auto promise = std::make_shared<std::promise<std::string>>();
-  std::future<std::string> answer = promise->get_future();
-  RunTask([this, promise] {
-    std::string state = state_ ? state_() : std::string();
-    promise->set_value(state.empty() ? "{}" : state);
-  });
-  if (answer.wait_for(std::chrono::seconds(kStateWaitSeconds)) != std::future_status::ready) {
-    return "";
-  }
-  try {
-    return answer.get();
-  } catch (const std::future_error&) {
-    return "";
-  }
-}
-
 void WebHost::SetStateProvider(std::function<std::string()> provider) {
   state_ = std::move(provider);
 }
 
-void WebHost::Quit() {
-  {
-    std::lock_guard<std::mutex> lock(inputMutex_);
-    quitRequested_ = true;
-  }
-  inputReady_.notify_one();
-}
+void WebHost::Quit() { input_.Quit(); }
 
 void WebHost::Present(const Surface& screen) {
   screen_ = &screen;
-  // Only this thread writes published_, so reading it unlocked is safe.
-  if (screen.Width() > 0 && screen.Width() == published_.Width() && screen.Height() == published_.Height() &&
-      std::memcmp(screen.Data(), published_.Data(),
-                  sizeof(COLORREF) * static_cast<size_t>(screen.Width()) * screen.Height()) == 0) {
-    return;
-  }
-  {
+  bool wake = false;
+  if (clipboardDirty_) {
+    clipboardDirty_ = false;
     std::lock_guard<std::mutex> lock(frameMutex_);
-    published_ = screen;
-    ++frameSerial_;
+    clipboardText_ = clipboardOut_ ? ToUtf8(*clipboardOut_) : std::string();
+    ++clipboardSerial_;
+    wake = true;
   }
-  frameReady_.notify_all();
+  std::map<uint64_t, uint32_t> handled = input_.Handled();
+  // Only this thread writes published_, so reading it unlocked is safe.
+  const bool same = screen.Width() == published_.Width() &&
+                    screen.Height() == published_.Height() &&
+                    std::memcmp(screen.Data(), published_.Data(),
+                                sizeof(COLORREF) * static_cast<size_t>(screen.Width()) *
+                                    screen.Height()) == 0;
+  if (screen.Width() > 0 && (!same || handled != handled_)) {
+    std::lock_guard<std::mutex> lock(frameMutex_);
+    if (!same) published_ = screen;
+    acks_ = handled;
+    ++frameSerial_;
+    wake = true;
+  }
+  handled_ = std::move(handled);
+  if (wake && port_ != 0) server_.Wake();
 }
 
 uint64_t WebHost::FramesPublished() const {
@@ -346,28 +318,8 @@ uint64_t WebHost::FramesPublished() const {
   return frameSerial_;
 }
 
-bool WebHost::NextEvent(HostEvent* event) {
-  std::unique_lock<std::mutex> lock(inputMutex_);
-  for (;;) {
-    if (!input_.empty()) {
-      Item item = std::move(input_.front());
-      input_.pop_front();
-      if (item.task) {
-        lock.unlock();
-        item.task();
-        lock.lock();
-        continue;
-      }
-      *event = item.event;
-      return true;
-    }
-    if (quitRequested_) {
-      if (quitDelivered_) return false;
-      quitDelivered_ = true;
-      *event = HostEvent{};
-      event->kind = HostEvent::kQuit;
-      return true;
-    }
-    inputReady_.wait(lock);
-  }
+bool WebHost::NextEvent(HostEvent* event) { return input_.Next(event); }
+
+bool WebHost::WaitEvent(HostEvent* event, uint64_t deadlineMs) {
+  return input_.Next(event, deadlineMs);
 }

@@ -1,78 +1,83 @@
 #pragma once
 // The web host: serves the screen to a page on http://127.0.0.1:PORT/ and
-// takes the page's pen and key input back.
+// takes the page's pen and key input back (web_server.h is the transport).
 //
-// The HTTP server runs on threads of its own; the message loop stays on the
-// program's one thread. Input from the page goes into a queue that NextEvent
-// waits on (nothing runs while nothing comes); each frame Present is given
-// that differs from the last is published to every open page, which is sent
-// the changed rectangle as PNG. Every page sees the same device: a second
-// tab shows the same screen and its input goes to the same queue.
+// The server runs on a thread of its own; the message loop stays on the
+// program's one thread. A page keeps one WebSocket open: its input comes in
+// on it and goes into that page's own queue (input_queue.h), which
+// NextEvent waits on (nothing runs while nothing comes); the frames go out
+// on it, each the rectangle where the screen differs from what that page
+// shows. Every page sees the same device: a second tab shows the same
+// screen and its input goes to the same program.
 //
 // Requests (anything else is answered 404):
 //   GET  /            the page            GET /page.js   its script
-//   GET  /events      server-sent events: "frame" messages, data
-//                     "X Y W H BASE64PNG"; the first one after connecting
-//                     is the whole screen
+//   GET  /socket      the page's WebSocket (below)
 //   POST /event       input, text/plain, web_events.h; 204, or 400 (and
-//                     nothing done) for a malformed body
+//                     nothing done) for a malformed body. Every request
+//                     shares one queue, in the order they came; the answer
+//                     waits while that queue is full
 //   GET  /state       the program's state provider's JSON ("{}" without
-//                     one), asked on the loop's thread; 503 when the loop
-//                     does not answer within kStateWaitSeconds
+//                     one), asked on the loop's thread before any waiting
+//                     input; 503 when the loop does not answer within
+//                     kStateWaitSeconds
 //   GET  /screen.png  the screen as last presented
-// A request whose Host is not this server's (127.0.0.1:PORT or
-// localhost:PORT), or a POST from a page of another origin, is answered 403:
-// no other site can drive the device through the user's browser.
 //
-// The clipboard stays the program's own: the page does not bridge it.
+// The socket. From the page, text messages, each one batch numbered 1, 2,
+// ... in the order sent:
+//   lines of input as POST /event takes them (a malformed message is
+//   dropped whole and only counted)
+//   "clipboard\n" TEXT     the browser's clipboard holds TEXT (UTF-8)
+// To the page:
+//   binary frame: offset 0 u32 the number of this page's batches the
+//     picture shows handled; 4 u16 x; 6 u16 y; 8 u16 width; 10 u16 height
+//     (little-endian); 12 the rectangle's pixels as a QOI image (its own
+//     14-byte head, 3 channels, then its chunks and 8-byte end). The first
+//     frame is the whole screen; a frame 0 x 0 (the head alone) only tells
+//     that input was handled and nothing changed.
+//   "clipboard\n" TEXT     the program put TEXT on its clipboard (empty
+//                          when it emptied it): the browser's takes it
+//   "ended"                the program has ended; the socket closes
+//
+// The clipboard: the program's is bridged to the browser's (ClipboardBridge)
+// while the host serves: what the program copies goes to the pages, and
+// opening the clipboard finds the text the page last reported.
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
-#include <thread>
+#include <vector>
 
+#include "hosts/web/input_queue.h"
 #include "hosts/web/web_events.h"
+#include "hosts/web/web_server.h"
 #include "platform/gfx/surface.h"
 #include "platform/win/host.h"
 
 constexpr int kDefaultWebPort = 8240;
 constexpr int kStateWaitSeconds = 5;
 
-enum class WebStartResult {
-  kOk,
-  kBadPort,       // not 0 ... 65535
-  kPortInUse,     // another program listens there
-  kCannotListen,  // any other failure to bind or listen
-  kRunning,       // Start was called before
-};
-
-// A message for a result, naming the port ("port 8240 is in use ...").
-std::string WebStartMessage(WebStartResult result, int port);
-
-namespace httplib {
-class Server;
-}
-
-class WebHost : public Host {
+class WebHost : public Host, private WebService {
  public:
-  WebHost();
+  explicit WebHost(WebLimits limits = WebLimits());
   ~WebHost() override;  // stops the server
   WebHost(const WebHost&) = delete;
   WebHost& operator=(const WebHost&) = delete;
 
   // Listens on 127.0.0.1:port (0: a free port the system picks) and serves
-  // from a thread of its own. kOk, or a code above (nothing runs then).
+  // from a thread of its own. kOk, or a code (nothing runs then).
   [[nodiscard]] WebStartResult Start(int port = kDefaultWebPort);
   // The port listened on, 0 before Start succeeded.
   int Port() const { return port_; }
   // "http://127.0.0.1:PORT/".
   std::string Address() const;
-  // Ends the server: open pages are disconnected. The input queue stays:
-  // NextEvent still hands out what was queued. Safe to call twice.
+  // Ends the server: open pages are told "ended" and disconnected. The
+  // input queue stays: NextEvent still hands out what was queued. Safe to
+  // call twice.
   void Stop();
 
   // Makes SIGINT, SIGTERM and SIGHUP end the input as Quit does, through a
@@ -90,46 +95,66 @@ class WebHost : public Host {
 
   void Present(const Surface& screen) override;
   bool NextEvent(HostEvent* event) override;
+  bool WaitEvent(HostEvent* event, uint64_t deadlineMs) override;
 
-  // For tests and the server: queues parsed events as POST /event does.
+  // For tests: queues parsed events as POST /event does.
   void Enqueue(const std::vector<WebEvent>& events);
   // For tests: the number of frames published so far.
   uint64_t FramesPublished() const;
+  // For tests: the input a socket (or, for 0, POST /event) has waiting.
+  size_t PendingInput(uint64_t client) const { return input_.Pending(client); }
 
  private:
-  struct Client;
-  struct Item {
-    HostEvent event;
-    std::function<void()> task;  // run on the loop's thread instead, when set
+  class Bridge;
+  // What the server's thread knows of one open page.
+  struct Page {
+    Surface seen;          // the screen as the page has it
+    uint64_t serial = 0;   // the frame it was last brought to
+    uint32_t batches = 0;  // messages it has sent
+    uint32_t ack = 0;      // batches it was last told were handled
+    uint64_t clipboard = 0;
   };
 
-  void Route();
-  void RunTask(std::function<void()> task);
+  // WebService, on the server's thread.
+  void OnRequest(const WebRequest& request, std::function<void(WebResponse)> respond) override;
+  void OnSocketOpen(uint64_t socket) override;
+  bool OnSocketMessage(uint64_t socket, std::string message) override;
+  bool NextSocketMessage(uint64_t socket, std::string* message, bool* binary) override;
+  void OnSocketClosed(uint64_t socket) override;
+
+  std::vector<WebInputQueue::Item> Items(const std::vector<WebEvent>& events);
+  void AskState(std::function<void(WebResponse)> respond);
+  void OnRoom(uint64_t client);
   void TogglePanel();
-  // Blocks until the client's copy of the screen is behind the published
-  // one, the server stops or a heartbeat is due; fills *message with the
-  // event-stream text to send. False once stopping.
-  bool NextStreamMessage(Client* client, std::string* message);
-  std::string StateOnLoop();
 
-  std::unique_ptr<httplib::Server> server_;
-  std::thread thread_;
+  WebInputQueue input_;
+  WebServer server_;
   int port_ = 0;
+  std::unique_ptr<Bridge> bridge_;
 
-  // Input, filled by the server's threads and emptied by NextEvent.
-  std::mutex inputMutex_;
-  std::condition_variable inputReady_;
-  std::deque<Item> input_;
-  bool quitRequested_ = false;
-  bool quitDelivered_ = false;
-
-  // The published screen, written by the loop's thread in Present.
+  // The published screen, written by the loop's thread in Present, read by
+  // the server's; the batches handled as of it; the clipboard's last text.
   mutable std::mutex frameMutex_;
-  std::condition_variable frameReady_;
   Surface published_;
   uint64_t frameSerial_ = 0;
-  bool stopping_ = false;
+  std::map<uint64_t, uint32_t> acks_;
+  std::string clipboardText_;
+  uint64_t clipboardSerial_ = 0;
 
-  const Surface* screen_ = nullptr;  // loop thread only
+  // The server's thread only.
+  std::map<uint64_t, Page> pages_;
+
+  // POST /event answers held until its queue has room again; the batches
+  // it and Enqueue have queued.
+  std::mutex heldMutex_;
+  std::vector<std::function<void(WebResponse)>> held_;
+  uint32_t postBatches_ = 0;
+
+  // The loop's thread only.
+  const Surface* screen_ = nullptr;
+  std::map<uint64_t, uint32_t> handled_;  // as last published
   std::function<std::string()> state_;
+  std::optional<std::u16string> browserClipboard_;  // what the page last reported
+  std::optional<std::u16string> clipboardOut_;      // what the program last set
+  bool clipboardDirty_ = false;
 };

@@ -1,5 +1,6 @@
 #include "platform/controls/button.h"
 
+#include "platform/controls/control_colors.h"
 #include "platform/gfx/draw.h"
 #include "platform/gfx/text.h"
 #include "platform/win/input.h"
@@ -7,10 +8,6 @@
 
 namespace {
 
-constexpr COLORREF kFace = RGB(255, 255, 255);
-constexpr COLORREF kInk = RGB(0, 0, 0);
-constexpr COLORREF kGreyInk = RGB(128, 128, 128);
-constexpr COLORREF kPressedBox = RGB(192, 192, 192);
 // Room between a check box's box and its text.
 constexpr int kCheckGap = 4;
 
@@ -86,9 +83,9 @@ void DrawPush(Window* w, HDC dc) {
   DCSaver saver(dc);
   RECT client;
   GetClientRect(w, &client);
-  const COLORREF face = s->pressed ? kInk : kFace;
+  const COLORREF face = s->pressed ? kControlInk : kControlGround;
   FillSolidRect(dc, &client, face);
-  HBRUSH ink = CreateSolidBrush(kInk);
+  HBRUSH ink = CreateSolidBrush(kControlInk);
   FrameRect(dc, &client, ink);
   if (Kind(w) == BS_DEFPUSHBUTTON) {
     RECT inner = client;
@@ -97,7 +94,7 @@ void DrawPush(Window* w, HDC dc) {
   }
   DeleteObject(ink);
   SelectTextFont(w, dc);
-  SetTextColor(dc, IsDisabled(w) ? kGreyInk : (s->pressed ? kFace : kInk));
+  SetTextColor(dc, IsDisabled(w) ? kControlGreyInk : (s->pressed ? kControlGround : kControlInk));
   RECT text = client;
   InflateRect(&text, -2, -1);
   DrawText(dc, w->Text(), &text, TextFormat(w, false));
@@ -108,17 +105,17 @@ void DrawCheck(Window* w, HDC dc) {
   DCSaver saver(dc);
   RECT client;
   GetClientRect(w, &client);
-  FillFace(w, dc, client, kFace);
+  FillFace(w, dc, client, kControlGround);
   const int top = (client.bottom - kCheckBoxSize) / 2;
   RECT box{0, top, kCheckBoxSize, top + kCheckBoxSize};
-  FillSolidRect(dc, &box, s->pressed ? kPressedBox : kFace);
-  const COLORREF ink = IsDisabled(w) ? kGreyInk : kInk;
+  FillSolidRect(dc, &box, s->pressed ? kControlButtonFace : kControlGround);
+  const COLORREF ink = IsDisabled(w) ? kControlGreyInk : kControlInk;
   HBRUSH frame = CreateSolidBrush(ink);
   FrameRect(dc, &box, frame);
   DeleteObject(frame);
   if (s->check != BST_UNCHECKED) {
     // A tick two pixels thick: down from the left, then up to the right.
-    HPEN pen = CreatePen(PS_SOLID, 1, s->check == BST_CHECKED ? ink : kGreyInk);
+    HPEN pen = CreatePen(PS_SOLID, 1, s->check == BST_CHECKED ? ink : kControlGreyInk);
     HGDIOBJ old = SelectObject(dc, static_cast<HGDIOBJ>(pen));
     for (int d = 0; d < 2; ++d) {
       MoveToEx(dc, box.left + 3, box.top + 5 + d, nullptr);
@@ -166,114 +163,160 @@ void Click(Window* w) {
               reinterpret_cast<LPARAM>(static_cast<HWND>(w)));
 }
 
+// --- Handlers -------------------------------------------------------------
+
+LRESULT OnCreate(Window* w, UINT, WPARAM, LPARAM) {
+  State(w);
+  if (Kind(w) == BS_OWNERDRAW) {
+    MEASUREITEMSTRUCT measure;
+    measure.CtlType = ODT_BUTTON;
+    measure.CtlID = static_cast<UINT>(w->Id());
+    measure.itemWidth = static_cast<UINT>(w->Rect().right - w->Rect().left);
+    measure.itemHeight = static_cast<UINT>(w->Rect().bottom - w->Rect().top);
+    SendMessage(w->Parent(), WM_MEASUREITEM, static_cast<WPARAM>(w->Id()),
+                reinterpret_cast<LPARAM>(&measure));
+  }
+  return 0;
+}
+
+LRESULT OnEraseBackground(Window*, UINT, WPARAM, LPARAM) {
+  return 1;  // painting covers the whole button
+}
+
+LRESULT OnPaint(Window* w, UINT, WPARAM, LPARAM) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(w, &ps);
+  Draw(w, dc, ODA_DRAWENTIRE);
+  EndPaint(w, &ps);
+  return 0;
+}
+
+bool InClient(Window* w, LPARAM lParam) {
+  RECT client;
+  GetClientRect(w, &client);
+  return PtInRect(&client, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+}
+
+LRESULT OnPenDown(Window* w, UINT, WPARAM, LPARAM) {
+  SetFocus(w);
+  if (!IsWindow(w) || IsDisabled(w)) return 0;
+  SetCapture(w);
+  State(w)->tracking = true;
+  SetPressed(w, true);
+  return 0;
+}
+
+LRESULT OnPenMove(Window* w, UINT, WPARAM, LPARAM lParam) {
+  if (State(w)->tracking) SetPressed(w, InClient(w, lParam));
+  return 0;
+}
+
+LRESULT OnPenUp(Window* w, UINT, WPARAM, LPARAM lParam) {
+  ButtonState* s = State(w);
+  if (!s->tracking) return 0;
+  const bool inside = InClient(w, lParam);
+  s->tracking = false;
+  ReleaseCapture();
+  if (!IsWindow(w)) return 0;
+  SetPressed(w, false);
+  if (inside) Click(w);
+  return 0;
+}
+
+LRESULT OnCaptureChanged(Window* w, UINT, WPARAM, LPARAM) {
+  ButtonState* s = State(w);
+  if (s->tracking) {
+    s->tracking = false;
+    SetPressed(w, false);
+  }
+  return 0;
+}
+
+LRESULT OnFocus(Window* w, UINT msg, WPARAM, LPARAM) {
+  State(w)->focused = msg == WM_SETFOCUS;
+  if (Kind(w) == BS_OWNERDRAW) {
+    HDC dc = GetDC(w);
+    if (dc) {
+      DrawOwner(w, dc, ODA_FOCUS);
+      ReleaseDC(w, dc);
+    }
+  }
+  return 0;
+}
+
+LRESULT OnKeyDown(Window* w, UINT, WPARAM wParam, LPARAM) {
+  if (wParam == VK_SPACE && !IsDisabled(w)) Click(w);
+  return 0;
+}
+
+LRESULT OnSetText(Window* w, UINT msg, WPARAM wParam, LPARAM lParam) {
+  LRESULT r = DefWindowProc(w, msg, wParam, lParam);
+  InvalidateRect(w, nullptr, true);
+  return r;
+}
+
+LRESULT OnEnable(Window* w, UINT, WPARAM, LPARAM) {
+  InvalidateRect(w, nullptr, true);
+  return 0;
+}
+
+LRESULT OnGetCheck(Window* w, UINT, WPARAM, LPARAM) {
+  return IsCheckBox(w) ? static_cast<LRESULT>(State(w)->check) : 0;
+}
+
+LRESULT OnSetCheck(Window* w, UINT, WPARAM wParam, LPARAM) {
+  if (IsCheckBox(w) && wParam <= BST_INDETERMINATE && State(w)->check != wParam) {
+    State(w)->check = wParam;
+    InvalidateRect(w, nullptr, false);
+  }
+  return 0;
+}
+
+LRESULT OnGetState(Window* w, UINT, WPARAM, LPARAM) {
+  ButtonState* s = State(w);
+  return static_cast<LRESULT>(IsCheckBox(w) ? s->check : 0) | (s->pressed ? BST_PUSHED : 0) |
+         (s->focused ? BST_FOCUS : 0);
+}
+
+LRESULT OnSetState(Window* w, UINT, WPARAM wParam, LPARAM) {
+  SetPressed(w, wParam != 0);
+  return 0;
+}
+
+LRESULT OnClick(Window* w, UINT, WPARAM, LPARAM) {
+  if (!IsDisabled(w)) Click(w);
+  return 0;
+}
+
+LRESULT OnSetStyle(Window* w, UINT, WPARAM wParam, LPARAM lParam) {
+  SetWindowStyle(w, (w->Style() & ~BS_TYPEMASK) | (static_cast<uint32_t>(wParam) & BS_TYPEMASK));
+  if (lParam) InvalidateRect(w, nullptr, true);
+  return 0;
+}
+
+const ClassMessageEntry kButtonMessages[] = {
+    {WM_CREATE, OnCreate},
+    {WM_ERASEBKGND, OnEraseBackground},
+    {WM_PAINT, OnPaint},
+    {WM_LBUTTONDOWN, OnPenDown},
+    {WM_MOUSEMOVE, OnPenMove},
+    {WM_LBUTTONUP, OnPenUp},
+    {WM_CAPTURECHANGED, OnCaptureChanged},
+    {WM_SETFOCUS, OnFocus},
+    {WM_KILLFOCUS, OnFocus},
+    {WM_KEYDOWN, OnKeyDown},
+    {WM_SETTEXT, OnSetText},
+    {WM_ENABLE, OnEnable},
+    {BM_GETCHECK, OnGetCheck},
+    {BM_SETCHECK, OnSetCheck},
+    {BM_GETSTATE, OnGetState},
+    {BM_SETSTATE, OnSetState},
+    {BM_CLICK, OnClick},
+    {BM_SETSTYLE, OnSetStyle},
+};
+
 }  // namespace
 
 LRESULT ButtonProc(Window* w, UINT msg, WPARAM wParam, LPARAM lParam) {
-  switch (msg) {
-    case WM_CREATE:
-      State(w);
-      if (Kind(w) == BS_OWNERDRAW) {
-        MEASUREITEMSTRUCT measure;
-        measure.CtlType = ODT_BUTTON;
-        measure.CtlID = static_cast<UINT>(w->Id());
-        measure.itemWidth = static_cast<UINT>(w->Rect().right - w->Rect().left);
-        measure.itemHeight = static_cast<UINT>(w->Rect().bottom - w->Rect().top);
-        SendMessage(w->Parent(), WM_MEASUREITEM, static_cast<WPARAM>(w->Id()),
-                    reinterpret_cast<LPARAM>(&measure));
-      }
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;  // painting covers the whole button
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(w, &ps);
-      Draw(w, dc, ODA_DRAWENTIRE);
-      EndPaint(w, &ps);
-      return 0;
-    }
-    case WM_LBUTTONDOWN: {
-      SetFocus(w);
-      if (!IsWindow(w) || IsDisabled(w)) return 0;
-      SetCapture(w);
-      State(w)->tracking = true;
-      SetPressed(w, true);
-      return 0;
-    }
-    case WM_MOUSEMOVE: {
-      ButtonState* s = State(w);
-      if (!s->tracking) return 0;
-      RECT client;
-      GetClientRect(w, &client);
-      SetPressed(w, PtInRect(&client, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}));
-      return 0;
-    }
-    case WM_LBUTTONUP: {
-      ButtonState* s = State(w);
-      if (!s->tracking) return 0;
-      RECT client;
-      GetClientRect(w, &client);
-      const bool inside = PtInRect(&client, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-      s->tracking = false;
-      ReleaseCapture();
-      if (!IsWindow(w)) return 0;
-      SetPressed(w, false);
-      if (inside) Click(w);
-      return 0;
-    }
-    case WM_CAPTURECHANGED: {
-      ButtonState* s = State(w);
-      if (s->tracking) {
-        s->tracking = false;
-        SetPressed(w, false);
-      }
-      return 0;
-    }
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-      State(w)->focused = msg == WM_SETFOCUS;
-      if (Kind(w) == BS_OWNERDRAW) {
-        HDC dc = GetDC(w);
-        if (dc) {
-          DrawOwner(w, dc, ODA_FOCUS);
-          ReleaseDC(w, dc);
-        }
-      }
-      return 0;
-    case WM_KEYDOWN:
-      if (wParam == VK_SPACE && !IsDisabled(w)) Click(w);
-      return 0;
-    case WM_SETTEXT: {
-      LRESULT r = DefWindowProc(w, msg, wParam, lParam);
-      InvalidateRect(w, nullptr, true);
-      return r;
-    }
-    case WM_ENABLE:
-      InvalidateRect(w, nullptr, true);
-      return 0;
-    case BM_GETCHECK:
-      return IsCheckBox(w) ? static_cast<LRESULT>(State(w)->check) : 0;
-    case BM_SETCHECK:
-      if (IsCheckBox(w) && wParam <= BST_INDETERMINATE && State(w)->check != wParam) {
-        State(w)->check = wParam;
-        InvalidateRect(w, nullptr, false);
-      }
-      return 0;
-    case BM_GETSTATE: {
-      ButtonState* s = State(w);
-      return static_cast<LRESULT>(IsCheckBox(w) ? s->check : 0) | (s->pressed ? BST_PUSHED : 0) |
-             (s->focused ? BST_FOCUS : 0);
-    }
-    case BM_SETSTATE:
-      SetPressed(w, wParam != 0);
-      return 0;
-    case BM_CLICK:
-      if (!IsDisabled(w)) Click(w);
-      return 0;
-    case BM_SETSTYLE:
-      SetWindowStyle(w, (w->Style() & ~BS_TYPEMASK) | (static_cast<uint32_t>(wParam) & BS_TYPEMASK));
-      if (lParam) InvalidateRect(w, nullptr, true);
-      return 0;
-    default:
-      return DefWindowProc(w, msg, wParam, lParam);
-  }
+  return DispatchClassMessage(kButtonMessages, w, msg, wParam, lParam);
 }

@@ -35,17 +35,18 @@
 // CB_SHOWDROPDOWN, CB_GETDROPPEDSTATE; WM_SETTEXT (the whole text selected
 // afterwards, as when an item is picked), WM_GETTEXT, WM_GETTEXTLENGTH;
 // WM_COPY, WM_CUT, WM_PASTE, WM_CLEAR act on the edit part. WS_VSCROLL and
-// CBS_AUTOHSCROLL are the box's normal behaviour; other style bits (0x0008
-// among them) are kept and have no effect.
+// CBS_AUTOHSCROLL are the box's normal behaviour; other style bits
+// (CBS_UNUSED_0008 among them) are kept and have no effect.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/controls/control_messages.h"
 #include "platform/controls/controls.h"
 #include "platform/win/window.h"
 
 inline constexpr char16_t kComboBoxClass[] = u"COMBOBOX";
-inline constexpr char16_t kComboListClass[] = u"ComboLBox";
 
 // Id of the edit part, a child of the box.
 constexpr int kComboEditId = 1001;
@@ -59,8 +60,20 @@ constexpr int kMinListRows = 4;
 int ComboBoxHeight(HFONT font);
 
 LRESULT ComboBoxProc(Window* window, UINT msg, WPARAM wParam, LPARAM lParam);
-LRESULT ComboListProc(Window* window, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // For the edit part: a key its box acts on (F4, UP, DOWN, RETURN, ESCAPE).
 // True when combo is a combo box and used the key.
 bool ComboBoxEditKey(HWND combo, uint32_t key);
+
+// What the drop-down list (combo_list.h) reads of its box and tells it.
+// REQUIRES: combo is a combo box.
+const std::vector<std::u16string>& ComboBoxItems(Window* combo);
+// The font the box and its list draw with, and the height of a list row.
+HFONT ComboBoxFont(Window* combo);
+int ComboBoxItemHeight(Window* combo);
+// The box's open list, or null.
+Window* ComboBoxList(Window* combo);
+// Closes the open list, if any (CBN_CLOSEUP follows).
+void ComboBoxCloseList(Window* combo);
+// Closes the list and selects row as the user's pick (CBN_SELCHANGE).
+void ComboBoxPick(Window* combo, int row);

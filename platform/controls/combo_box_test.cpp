@@ -3,8 +3,9 @@
 #include <string>
 
 #include "platform/controls/button.h"
-#include "platform/testing/control_test_support.h"
+#include "platform/controls/combo_list.h"
 #include "platform/controls/edit.h"
+#include "platform/testing/control_test_support.h"
 #include "platform/win/input.h"
 #include "platform/win/paint.h"
 #include "platform/win/scroll_bar.h"

@@ -47,6 +47,8 @@ constexpr uint32_t CBS_TYPEMASK = 0x0003;
 constexpr uint32_t CBS_OWNERDRAWFIXED = 0x0010;
 constexpr uint32_t CBS_AUTOHSCROLL = 0x0040;
 constexpr uint32_t CBS_SORT = 0x0100;
+// A bit the search box carries; the box keeps it and gives it no effect.
+constexpr uint32_t CBS_UNUSED_0008 = 0x0008;
 
 // Combo box messages.
 constexpr UINT CB_GETEDITSEL = 0x0140;   // as EM_GETSEL, for the edit part

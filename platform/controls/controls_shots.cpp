@@ -39,7 +39,7 @@ constexpr COLORREF kGreen = RGB(0, 65, 0);
 
 DialogTemplate AboutTemplate() {
   DialogTemplate t;
-  t.style = 0x80C00040;
+  t.style = WS_POPUP | WS_CAPTION | DS_SETFONT;
   t.cx = 140;
   t.cy = 160;
   t.caption = u"About Wordmere";
@@ -148,7 +148,8 @@ class Screen : public Window {
   ~Screen() override { DestroyWindow(this); }
 
   void Build() {
-    tabs_ = CreateWindow(kTabControlClass, u"", 0x14002000, 0, 0, 240, 320, this, kIdTabs);
+    tabs_ = CreateWindow(kTabControlClass, u"", WS_VISIBLE | WS_CLIPSIBLINGS | TCS_OWNERDRAWFIXED,
+                         0, 0, 240, 320, this, kIdTabs);
     for (const char16_t* label : {u"Lookup", u"Study", u"MyWord"}) {
       TCITEM item;
       item.mask = TCIF_TEXT;
@@ -159,8 +160,10 @@ class Screen : public Window {
     RECT page{0, 0, 240, 320};
     SendMessage(tabs_, TCM_ADJUSTRECT, 0, reinterpret_cast<LPARAM>(&page));
     const int top = page.top;
-    HWND search = CreateWindow(kComboBoxClass, u"", 0x5020004A, 4, top + 4, 184, 120, this,
-                               kIdSearch);
+    HWND search = CreateWindow(
+        kComboBoxClass, u"",
+        WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_AUTOHSCROLL | CBS_UNUSED_0008 | CBS_DROPDOWN, 4,
+        top + 4, 184, 120, this, kIdSearch);
     for (const char16_t* word : {u"bond", u"dividend", u"equity", u"yield curve", u"arbitrage",
                                  u"margin call", u"liquidity"}) {
       SendMessage(search, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(word));

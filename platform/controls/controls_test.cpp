@@ -103,7 +103,8 @@ class ControlsTest : public ::testing::Test {
 };
 
 TEST_F(ControlsTest, OwnerDrawnButtonAsksItsParentToMeasureAndDraw) {
-  HWND button = CreateWindow(kButtonClass, u"", 0x1000000B, 190, 3, 19, 19, &parent, 4131);
+  HWND button =
+      CreateWindow(kButtonClass, u"", WS_VISIBLE | BS_OWNERDRAW, 190, 3, 19, 19, &parent, 4131);
   ASSERT_NE(button, nullptr);
   ASSERT_EQ(Of(WM_MEASUREITEM).size(), 1u);
   EXPECT_EQ(Of(WM_MEASUREITEM)[0].ctlId, 4131u);
@@ -137,7 +138,8 @@ TEST_F(ControlsTest, OwnerDrawnButtonAsksItsParentToMeasureAndDraw) {
 }
 
 TEST_F(ControlsTest, AutomaticCheckBoxTogglesBeforeReportingAndOnlyWhenReleasedInside) {
-  HWND box = CreateWindow(kButtonClass, u"My Word", 0x50000003, 158, 100, 233, 115, &parent, 4134);
+  HWND box = CreateWindow(kButtonClass, u"My Word", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 158,
+                          100, 233, 115, &parent, 4134);
   HWND manual = CreateWindow(kButtonClass, u"Manual", WS_CHILD | WS_VISIBLE | BS_CHECKBOX, 10, 200,
                              100, 15, &parent, 7);
   ASSERT_NE(box, nullptr);
@@ -170,7 +172,8 @@ TEST_F(ControlsTest, ATapMovesTheFocusBeforeTheClickIsReported) {
   FocusHolder field(&parent.order);
   ASSERT_TRUE(field.Create(kStaticClass, u"", WS_CHILD | WS_VISIBLE, RECT{0, 0, 100, 20}, &parent,
                            4128));
-  HWND back = CreateWindow(kButtonClass, u"Back", 0x50000F00, 21, 100, 60, 15, &parent, 4133);
+  HWND back = CreateWindow(kButtonClass, u"Back", WS_CHILD | WS_VISIBLE | BS_CENTER | BS_VCENTER,
+                           21, 100, 60, 15, &parent, 4133);
   SetFocus(&field);
   Tap(30, 105);
   EXPECT_EQ(parent.order, (std::vector<std::string>{"killfocus", "command"}));
@@ -198,7 +201,7 @@ TEST_F(ControlsTest, BuiltInControlsIgnoreTheProgramsOwnMessagesAndForeignComman
 }
 
 TEST_F(ControlsTest, StaticContainerPaintsNothingAndLabelsDrawTheirText) {
-  HWND page = CreateWindow(kStaticClass, u"", 0x50000000, 0, 0, 100, 100, &parent, 4098);
+  HWND page = CreateWindow(kStaticClass, u"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, &parent, 4098);
   HWND label = CreateWindow(kStaticClass, u"Wordmere", WS_CHILD | WS_VISIBLE | SS_CENTER, 0, 150,
                             100, 20, &parent, 3);
   ASSERT_NE(page, nullptr);
@@ -305,6 +308,16 @@ TEST_F(ControlsTest, MessageBoxAnswersReturnAndEscapeKeys) {
     EXPECT_EQ(MessageBox(&parent, u"Text", u"Caption", c.type), c.want);
     SetCurrentHost(nullptr);
   }
+}
+
+TEST_F(ControlsTest, AMessageBoxTakesTheKeysFromTheWindowBehindIt) {
+  SetFocus(&parent);
+  HeadlessHost host;
+  host.Push(HostEvent{HostEvent::kKeyDown, 0, 0, VK_ESCAPE});
+  SetCurrentHost(&host);
+  EXPECT_EQ(MessageBox(&parent, u"Text", u"Caption", MB_OKCANCEL), IDCANCEL);
+  SetCurrentHost(nullptr);
+  EXPECT_EQ(GetFocus(), static_cast<HWND>(&parent)) << "and gives the focus back";
 }
 
 }  // namespace

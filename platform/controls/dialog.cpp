@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/controls/button.h"
+#include "platform/controls/control_colors.h"
+#include "platform/controls/control_messages.h"
 #include "platform/controls/static_control.h"
 #include "platform/gfx/draw.h"
 #include "platform/gfx/text.h"
@@ -11,9 +14,6 @@
 
 namespace {
 
-constexpr COLORREF kGround = RGB(255, 255, 255);
-constexpr COLORREF kCaptionColor = RGB(8, 36, 107);
-constexpr COLORREF kCaptionInk = RGB(255, 255, 255);
 constexpr int kCaptionIndent = 4;
 
 bool HasCaption(const Window* w) { return (w->Style() & WS_CAPTION) == WS_CAPTION; }
@@ -93,14 +93,52 @@ bool Dialog::Build(const DialogTemplate& t) {
   return true;
 }
 
-void Dialog::FocusFirstControl() {
+bool Dialog::FocusFirstControl() {
   for (Window* child : Children()) {
     const uint32_t style = child->Style();
     if ((style & WS_TABSTOP) && (style & WS_VISIBLE) && !(style & WS_DISABLED)) {
       SetFocus(child);
-      return;
+      return GetFocus() == static_cast<HWND>(child) || IsChild(child, GetFocus());
     }
   }
+  return false;
+}
+
+void Dialog::TapButton(Window* button) {
+  SetFocus(button);
+  SendMessage(this, WM_COMMAND, MAKEWPARAM(static_cast<uint32_t>(button->Id()), BN_CLICKED),
+              reinterpret_cast<LPARAM>(static_cast<HWND>(button)));
+}
+
+bool Dialog::DialogKey(uint32_t key) {
+  if (key != VK_RETURN && key != VK_ESCAPE) return false;
+  HWND focus = GetFocus();
+  if (focus && (SendMessage(focus, CB_GETDROPPEDSTATE, 0, 0) ||
+                SendMessage(GetParent(focus), CB_GETDROPPEDSTATE, 0, 0))) {
+    return false;
+  }
+  auto usable = [](const Window* w) {
+    return w->ClassName() == kButtonClass && (w->Style() & WS_VISIBLE) &&
+           !(w->Style() & WS_DISABLED);
+  };
+  Window* byId = nullptr;
+  for (Window* child : Children()) {
+    if (!usable(child)) continue;
+    const bool isDefault = (child->Style() & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+    if (key == VK_RETURN && isDefault) {
+      TapButton(child);
+      return true;
+    }
+    if (!byId && child->Id() == (key == VK_RETURN ? IDOK : IDCANCEL)) byId = child;
+  }
+  if (byId) {
+    TapButton(byId);
+  } else if (key == VK_ESCAPE) {
+    OnCancel();
+  } else {
+    return false;
+  }
+  return true;
 }
 
 int Dialog::DoModal(HWND owner) {
@@ -121,7 +159,8 @@ int Dialog::DoModal(HWND owner) {
   int result = 0;
   if (Exists()) {
     ShowWindow(this, SW_SHOW);
-    if (focusFirst) FocusFirstControl();
+    // Keys must reach the dialog, not the window the focus was in before.
+    if (!(focusFirst && FocusFirstControl())) SetFocus(this);
     result = RunModalLoop(this);
   }
   if (Exists()) DestroyWindow(this);
@@ -186,6 +225,12 @@ LRESULT Dialog::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       OnCancel();
       return 0;
+    case WM_PREVIEWKEY:
+      if (DialogKey(static_cast<uint32_t>(wParam))) return 1;
+      return Window::WindowProc(msg, wParam, lParam);
+    case WM_KEYDOWN:
+      if (DialogKey(static_cast<uint32_t>(wParam))) return 0;
+      return Window::WindowProc(msg, wParam, lParam);
     default:
       return Window::WindowProc(msg, wParam, lParam);
   }
@@ -202,13 +247,13 @@ LRESULT DialogProc(Window* w, UINT msg, WPARAM wParam, LPARAM lParam) {
         DCSaver saver(dc);
         RECT c;
         GetClientRect(w, &c);
-        FillSolidRect(dc, &c, kGround);
+        FillSolidRect(dc, &c, kControlGround);
         if (HasCaption(w)) {
           RECT bar{0, 0, c.right, kDialogCaptionHeight};
-          FillSolidRect(dc, &bar, kCaptionColor);
+          FillSolidRect(dc, &bar, kControlHighlight);
           SelectObject(dc, CaptionFont());
           SetBkMode(dc, TRANSPARENT);
-          SetTextColor(dc, kCaptionInk);
+          SetTextColor(dc, kControlHighlightInk);
           bar.left += kCaptionIndent;
           DrawText(dc, w->Text(), &bar, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
         }

@@ -21,7 +21,13 @@
 // members (UpdateData(true)) and ends with IDOK; id 2 (IDCANCEL) and
 // WM_CLOSE call OnCancel, which ends with IDCANCEL without exchanging data.
 // Afterwards the window is destroyed, the other windows are enabled again
-// and the focus returns where it was.
+// and the focus returns where it was. When no control takes the focus, the
+// dialog itself has it.
+//
+// Keys, whichever of its controls has the focus: RETURN taps the default
+// button (BS_DEFPUSHBUTTON), else the button IDOK; ESCAPE taps the button
+// IDCANCEL, else calls OnCancel. The tap moves the focus to the button, as
+// a pen's would. While a combo box's list is open, both keys stay the box's.
 //
 // Derived dialogs put their handlers in a message table in front of
 // Dialog::WindowProc, as every window does; what they do not handle goes on
@@ -82,7 +88,12 @@ class Dialog : public Window {
 
  private:
   bool Build(const DialogTemplate& t);
-  void FocusFirstControl();
+  // True when a control took the focus.
+  bool FocusFirstControl();
+  // RETURN and ESCAPE as above; true when the key was one of them and acted on.
+  bool DialogKey(uint32_t key);
+  // Taps button: the focus to it, then its click.
+  void TapButton(Window* button);
 
   int templateId_;
   HWND owner_ = nullptr;

@@ -31,7 +31,7 @@ std::string TapCentre(HWND control) {
 // A note with a heading, a picture and a text beside it, and one button.
 DialogTemplate NoteTemplate() {
   DialogTemplate t;
-  t.style = 0x80C800C0;
+  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
   t.cx = 140;
   t.cy = 159;
   t.caption = u"Dialog";
@@ -47,7 +47,7 @@ DialogTemplate NoteTemplate() {
 // A form with a label, an edit box, a goal box and OK / Cancel.
 DialogTemplate FormTemplate() {
   DialogTemplate t;
-  t.style = 0x80C800C0;
+  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
   t.cx = 141;
   t.cy = 80;
   t.caption = u"Form";
@@ -211,6 +211,75 @@ TEST_F(DialogTest, CancelKeepsTheMembersAndAnEndedInputReturnsZero) {
   EXPECT_EQ(Run(&form, [] { return std::string(); }), 0);
   EXPECT_EQ(form.initialised, 2);
   EXPECT_FALSE(form.Exists());
+}
+
+// A form with a goal box and OK alone: ESCAPE has no Cancel to tap.
+DialogTemplate OkOnlyTemplate() {
+  DialogTemplate t = FormTemplate();
+  t.items.pop_back();
+  return t;
+}
+
+TEST_F(DialogTest, ReturnTapsTheDefaultButtonAndEscapeCancelsFromAnyControl) {
+  constexpr int kOkOnly = 9002;
+  ASSERT_TRUE(RegisterDialogTemplate(kOkOnly, OkOnlyTemplate()));
+  struct Case {
+    const char* name;
+    int templateId;
+    const char* keys;
+    int result;
+    const char16_t* name_after;  // the member after the run
+  } cases[] = {
+      {"RETURN in the edit box is OK, with the data", kForm, "key end\ntype !\nkey return\n", IDOK,
+       u"initial!"},
+      {"ESCAPE in the edit box is Cancel", kForm, "type !\nkey escape\n", IDCANCEL, u"initial"},
+      {"without a Cancel button ESCAPE still cancels", kOkOnly, "type !\nkey escape\n", IDCANCEL,
+       u"initial"},
+      {"RETURN in a closed goal box is OK", kForm, "key tab\nkey return\n", IDOK, u"initial"},
+  };
+  for (const Case& c : cases) {
+    Dialog plain(c.templateId);
+    FormDialog form;
+    // The form's own template under the case's number.
+    ASSERT_TRUE(RegisterDialogTemplate(kForm, c.templateId == kForm ? FormTemplate()
+                                                                     : OkOnlyTemplate()));
+    EXPECT_EQ(Run(&form, [&] { return std::string(c.keys); }), c.result) << c.name;
+    EXPECT_EQ(form.name, c.name_after) << c.name;
+  }
+  ASSERT_TRUE(RegisterDialogTemplate(kForm, FormTemplate()));
+}
+
+TEST_F(DialogTest, KeysForAnOpenGoalListStayTheList) {
+  FormDialog form;
+  const int result = Run(&form, [&] {
+    HWND box = GetDlgItem(&form, kGoalBox);
+    SendMessage(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"7"));
+    SetFocus(box);
+    // The first RETURN picks from the open list; the second is OK.
+    return std::string("key f4\nkey down\nkey return\nkey return\n");
+  });
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(form.goal, u"7");
+}
+
+// The note's one button takes no focus here: the dialog itself has it.
+DialogTemplate NoFocusTemplate() {
+  DialogTemplate t = NoteTemplate();
+  t.items[0].kind = DialogItemKind::kLeftText;
+  return t;
+}
+
+TEST_F(DialogTest, ADialogWithoutAFocusableControlTakesTheKeysItself) {
+  constexpr int kNoFocus = 9003;
+  ASSERT_TRUE(RegisterDialogTemplate(kNoFocus, NoFocusTemplate()));
+  Dialog note(kNoFocus);
+  HWND focused = nullptr;
+  EXPECT_EQ(Run(&note, [&] {
+              focused = GetFocus();
+              return std::string("key return\nkey escape\n");
+            }),
+            IDCANCEL) << "no button: RETURN does nothing, ESCAPE cancels";
+  EXPECT_EQ(focused, static_cast<HWND>(&note));
 }
 
 TEST_F(DialogTest, ADialogThatCannotRunSaysSo) {

@@ -80,47 +80,124 @@ int SnapBoundary(const std::u16string& t, int i) {
   return i;
 }
 
-// Breaks the text into lines for the given width.
-std::vector<EditLine> BreakLines(const std::u16string& t, int width, const TextMeasurer& m) {
-  std::vector<EditLine> lines;
+int TextMeasurer::Step(const std::u16string& text, int i, int x, int* units) const {
+  const int n = static_cast<int>(text.size());
+  if (text[static_cast<size_t>(i)] == u'\t') {
+    *units = 1;
+    return (x / tab_ + 1) * tab_;
+  }
+  *units = i + 1 < n && IsHighSurrogate(text[static_cast<size_t>(i)]) &&
+                   IsLowSurrogate(text[static_cast<size_t>(i + 1)])
+               ? 2
+               : 1;
+  SIZE size;
+  GetTextExtentPoint32(dc_, text.data() + i, *units, &size);
+  return x + size.cx;
+}
+
+BrokenLine BreakLine(const std::u16string& t, int s, int width, const TextMeasurer& m) {
   const int n = static_cast<int>(t.size());
-  int p = 0;
-  for (;;) {
-    int q = p;
-    while (q < n && t[static_cast<size_t>(q)] != u'\r' && t[static_cast<size_t>(q)] != u'\n') ++q;
-    int after = q;
-    if (q < n) {
-      after = q + 1;
-      if (t[static_cast<size_t>(q)] == u'\r' && after < n && t[static_cast<size_t>(after)] == u'\n') {
+  // The units from s that fit, up to the paragraph's end.
+  int i = s;
+  int x = 0;
+  while (i < n && t[static_cast<size_t>(i)] != u'\r' && t[static_cast<size_t>(i)] != u'\n') {
+    int units = 1;
+    const int next = m.Step(t, i, x, &units);
+    if (next > width) break;
+    x = next;
+    i += units;
+  }
+  if (i >= n || t[static_cast<size_t>(i)] == u'\r' || t[static_cast<size_t>(i)] == u'\n') {
+    // The rest of the paragraph fits: the line ends at its break.
+    int after = i;
+    if (i < n) {
+      after = i + 1;
+      if (t[static_cast<size_t>(i)] == u'\r' && after < n &&
+          t[static_cast<size_t>(after)] == u'\n') {
         ++after;
       }
     }
-    // Wrap the paragraph [p, q).
-    int s = p;
-    for (;;) {
-      std::vector<int> pos = m.Positions(t, s, q);
-      int fit = 0;
-      while (fit < q - s && pos[static_cast<size_t>(fit + 1)] <= width) ++fit;
-      if (fit == q - s) {
-        lines.push_back(EditLine{s, q, after});
-        break;
-      }
-      // The last space within the fitting part, or the one that does not
-      // fit: the line ends after it.
-      int brk = -1;
-      for (int j = s + fit; j > s; --j) {
-        if (t[static_cast<size_t>(j)] == u' ') {
-          brk = j + 1;
-          break;
-        }
-      }
-      if (brk < 0) brk = SnapBoundary(t, s + std::max(1, fit));
-      if (brk <= s) brk = NextBoundary(t, s);
-      lines.push_back(EditLine{s, brk, brk});
-      s = brk;
+    return {EditLine{s, i, after}, i >= n};
+  }
+  // The last space within the fitting part, or the one that does not fit:
+  // the line ends after it.
+  const int fit = i - s;
+  int brk = -1;
+  for (int j = s + fit; j > s; --j) {
+    if (t[static_cast<size_t>(j)] == u' ') {
+      brk = j + 1;
+      break;
     }
-    if (q >= n) break;
-    p = after;
+  }
+  if (brk < 0) brk = SnapBoundary(t, s + std::max(1, fit));
+  if (brk <= s) brk = NextBoundary(t, s);
+  return {EditLine{s, brk, brk}, false};
+}
+
+std::vector<EditLine> BreakLines(const std::u16string& t, int width, const TextMeasurer& m) {
+  std::vector<EditLine> lines;
+  for (int s = 0;;) {
+    const BrokenLine b = BreakLine(t, s, width, m);
+    lines.push_back(b.line);
+    if (b.last) break;
+    s = b.line.next;
   }
   return lines;
+}
+
+int LineIn(const std::vector<EditLine>& lines, int index) {
+  auto after = std::upper_bound(lines.begin() + 1, lines.end(), index,
+                                [](int i, const EditLine& line) { return i < line.start; });
+  return static_cast<int>(after - lines.begin()) - 1;
+}
+
+void RemeasureLine(const std::u16string& t, const TextMeasurer& m, int start, int removed,
+                   int inserted, std::vector<int>* xs) {
+  const int n = static_cast<int>(t.size());
+  const int shift = inserted - removed;
+  const int a = PrevBoundary(t, start);  // a boundary in the old text as well
+  const int end = start + inserted;
+  std::vector<int> measured;  // positions of boundaries a + 1 .. i
+  int x = (*xs)[static_cast<size_t>(a)];
+  int i = a;
+  auto step = [&] {
+    int units = 1;
+    x = m.Step(t, i, x, &units);
+    for (int k = 0; k < units; ++k) measured.push_back(x);
+    i += units;
+  };
+  while (i < end) step();
+  if (i < n) step();
+  if (std::find(t.begin() + i, t.end(), u'\t') != t.end()) {
+    while (i < n) step();
+  }
+  const int io = i - shift;  // the same boundary in the old text
+  const int delta = x - (*xs)[static_cast<size_t>(io)];
+  xs->erase(xs->begin() + a + 1, xs->begin() + io + 1);
+  xs->insert(xs->begin() + a + 1, measured.begin(), measured.end());
+  for (size_t k = static_cast<size_t>(i) + 1; k < xs->size(); ++k) (*xs)[k] += delta;
+}
+
+std::vector<EditLine> RebreakLines(const std::u16string& t, int width, const TextMeasurer& m,
+                                   const std::vector<EditLine>& old, int start, int removed,
+                                   int inserted) {
+  const int shift = inserted - removed;
+  const int from = std::max(0, LineIn(old, start) - 2);
+  std::vector<EditLine> lines(old.begin(), old.begin() + from);
+  for (int at = old[static_cast<size_t>(from)].start;;) {
+    if (at >= start + inserted) {
+      auto same = std::lower_bound(old.begin(), old.end(), at - shift,
+                                   [](const EditLine& line, int i) { return line.start < i; });
+      if (same != old.end() && same->start == at - shift && same->start >= start + removed) {
+        for (auto k = same; k != old.end(); ++k) {
+          lines.push_back(EditLine{k->start + shift, k->end + shift, k->next + shift});
+        }
+        return lines;
+      }
+    }
+    const BrokenLine b = BreakLine(t, at, width, m);
+    lines.push_back(b.line);
+    if (b.last) return lines;
+    at = b.line.next;
+  }
 }

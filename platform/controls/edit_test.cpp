@@ -1,9 +1,11 @@
 #include "platform/controls/edit.h"
 
+#include <iterator>
+#include <random>
 #include <string>
 
-#include "platform/testing/control_test_support.h"
 #include "platform/gfx/draw.h"
+#include "platform/testing/control_test_support.h"
 #include "platform/win/input.h"
 #include "platform/win/paint.h"
 #include "platform/win/scroll_bar.h"
@@ -287,6 +289,108 @@ TEST_F(EditTest, MultiLineFieldBreaksAWordWiderThanItselfAndExpandsTabs) {
   // Eight average widths of the 13-pixel Tahoma are well over 30 pixels.
   EXPECT_GT(left, 11 + kEditMarginX + 30);
   EXPECT_LT(left, 11 + kEditMarginX + 80);
+}
+
+}  // namespace
+
+namespace {
+
+// An edit re-measures and re-breaks only around the change. Whatever the
+// history of edits, a field must lay out and draw as one given its final text
+// at once: a deterministic run of random edits (typing, BACK, replacing a
+// selection) over letters, spaces, tabs, line breaks and surrogate halves
+// (which pair or unpair with their neighbours), compared after every edit.
+class EditHistoryTest : public EditTest {
+ protected:
+  // Pixels of the two fields' insides differing, the first one found named.
+  static std::string Difference(HWND a, HWND b) {
+    RECT ra, rb;
+    GetWindowRect(a, &ra);
+    GetWindowRect(b, &rb);
+    const Surface& s = ScreenSurface();
+    for (int y = 1; y < ra.bottom - ra.top - 1; ++y) {
+      for (int x = 1; x < ra.right - ra.left - 1; ++x) {
+        if (s.Pixel(ra.left + x, ra.top + y) != s.Pixel(rb.left + x, rb.top + y)) {
+          return "pixel " + std::to_string(x) + "," + std::to_string(y);
+        }
+      }
+    }
+    return "";
+  }
+
+  void RunHistory(uint32_t style, int width, int height, int edits) {
+    const char16_t kUnits[] = {u'a', u'm', u'i', u' ', u' ', u'\t', u'\r', u'\n', 0xD83D, 0xDE00};
+    HWND edited = MakeEdit(style, 0, 0, width, height, u"start of the text");
+    std::mt19937 random(20261221);
+    for (int k = 0; k < edits; ++k) {
+      const int n = GetWindowTextLength(edited);
+      const int at = static_cast<int>(random() % static_cast<unsigned>(n + 1));
+      const int to = std::min(n, at + static_cast<int>(random() % 4));
+      const unsigned what = random() % 10;
+      SendMessage(edited, EM_SETSEL, static_cast<WPARAM>(what < 6 ? at : to), to);
+      SetFocus(edited);
+      std::u16string inserted;
+      if (what < 6) {
+        const char16_t unit = kUnits[random() % std::size(kUnits)];
+        if (unit == u'\t' || unit == u'\n' || unit >= 0xD800 ||
+            (unit == u'\r' && !(style & ES_MULTILINE))) {
+          inserted.assign(1, unit);
+          SendMessage(edited, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(inserted.c_str()));
+        } else {
+          SendMessage(edited, WM_CHAR, unit, 0);
+        }
+      } else if (what < 8) {
+        SendMessage(edited, WM_CHAR, u'\b', 0);
+      } else {
+        inserted = what == 8 ? u"mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm" : u"two words";
+        SendMessage(edited, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(inserted.c_str()));
+      }
+      SetFocus(&parent);
+      const std::u16string text = GetWindowTextString(edited);
+      HWND fresh = MakeEdit(style, 0, height + 4, width, height, text);
+      ASSERT_EQ(SendMessage(edited, EM_GETLINECOUNT, 0, 0),
+                SendMessage(fresh, EM_GETLINECOUNT, 0, 0))
+          << "edit " << k;
+      const int end = static_cast<int>(text.size());
+      for (int caret : {0, end}) {  // both scrolled alike: to the start, then to the end
+        for (HWND e : {edited, fresh}) SendMessage(e, EM_SETSEL, static_cast<WPARAM>(caret), caret);
+        ProcessPendingMessages();
+        ASSERT_EQ(Difference(edited, fresh), "") << "edit " << k << " caret " << caret;
+      }
+      DestroyWindow(fresh);
+    }
+  }
+};
+
+TEST_F(EditHistoryTest, ASingleLineFieldDrawsAsIfItsTextWereNew) {
+  RunHistory(ES_AUTOHSCROLL, 120, 20, 400);
+}
+
+TEST_F(EditHistoryTest, AMultiLineFieldBreaksAsIfItsTextWereNew) {
+  RunHistory(ES_MULTILINE, 100, 150, 300);
+}
+
+}  // namespace
+
+namespace {
+
+// A field keeps a layout for its kind (one measured line, or broken lines);
+// one whose ES_MULTILINE style is changed after creation is laid out anew
+// before that layout is used.
+TEST_F(EditTest, AFieldWhoseKindChangesIsLaidOutAnew) {
+  for (bool toMultiLine : {true, false}) {
+    HWND edit = MakeEdit(toMultiLine ? 0 : ES_MULTILINE, 10, 10, 60, 60, u"some words here");
+    SetWindowStyle(edit, toMultiLine ? GetWindowStyle(edit) | ES_MULTILINE
+                                     : GetWindowStyle(edit) & ~ES_MULTILINE);
+    SetFocus(edit);
+    SendMessage(edit, EM_SETSEL, 4, 4);
+    Run("type ,\n");
+    SendMessage(edit, EM_SETSEL, 0x7FFF, -1);  // the caret at the text's end
+    Run("type !\n");
+    EXPECT_EQ(GetWindowTextString(edit).substr(0, 5), u"some,") << toMultiLine;
+    EXPECT_EQ(GetWindowTextString(edit).back(), u'!') << toMultiLine;
+    DestroyWindow(edit);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/controls/control_colors.h"
 #include "platform/controls/button.h"
 #include "platform/gfx/draw.h"
 #include "platform/gfx/text.h"
@@ -20,9 +21,6 @@ constexpr int kPadding = 8;         // inside the box, around text and buttons
 constexpr int kButtonWidth = 60;
 constexpr int kButtonHeight = 20;
 constexpr int kButtonGap = 10;
-constexpr COLORREF kCaptionColor = RGB(8, 36, 107);
-constexpr COLORREF kBodyColor = RGB(255, 255, 255);
-constexpr COLORREF kInk = RGB(0, 0, 0);
 constexpr char16_t kDefaultCaption[] = u"Error";
 
 struct BoxState : ClassState {
@@ -40,9 +38,9 @@ void Paint(Window* w, HDC dc) {
   BoxState* s = State(w);
   RECT client;
   GetClientRect(w, &client);
-  FillSolidRect(dc, &client, kBodyColor);
+  FillSolidRect(dc, &client, kControlGround);
   RECT caption{0, 0, client.right, kCaptionHeight};
-  FillSolidRect(dc, &caption, kCaptionColor);
+  FillSolidRect(dc, &caption, kControlHighlight);
   SetBkMode(dc, TRANSPARENT);
   if (s) {
     SelectObject(dc, s->captionFont ? s->captionFont : TextFont());
@@ -52,7 +50,7 @@ void Paint(Window* w, HDC dc) {
     DrawText(dc, s->caption, &title, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
   }
   SelectObject(dc, TextFont());
-  SetTextColor(dc, kInk);
+  SetTextColor(dc, kControlInk);
   RECT text{kPadding, kCaptionHeight + kPadding, client.right - kPadding,
             client.bottom - kPadding - kButtonHeight - kPadding};
   DrawText(dc, w->Text(), &text, DT_WORDBREAK | DT_NOPREFIX);
@@ -76,11 +74,13 @@ LRESULT MessageBoxProc(Window* w, UINT msg, WPARAM wParam, LPARAM lParam) {
         EndModalLoop(w, LOWORD(wParam));
       }
       return 0;
-    case WM_KEYDOWN: {
+    case WM_KEYDOWN:
+    case WM_PREVIEWKEY: {
+      // The same whether the box or one of its buttons has the focus.
       BoxState* s = State(w);
       if (wParam == VK_RETURN) EndModalLoop(w, IDOK);
       if (wParam == VK_ESCAPE) EndModalLoop(w, s && s->hasCancel ? IDCANCEL : IDOK);
-      return 0;
+      return msg == WM_PREVIEWKEY && (wParam == VK_RETURN || wParam == VK_ESCAPE) ? 1 : 0;
     }
     case WM_CLOSE: {
       BoxState* s = State(w);
@@ -143,6 +143,8 @@ int MessageBox(HWND owner, std::u16string_view text, std::u16string_view caption
   }
   for (HWND top : disabled) EnableWindow(top, false);
   ShowWindow(box, SW_SHOW);
+  // The keys come to the box, not to the window behind it that had them.
+  SetFocus(box);
   (void)owner;  // the box is modal to every window, its owner included
 
   int result = RunModalLoop(box);

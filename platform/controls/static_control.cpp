@@ -1,14 +1,11 @@
 #include "platform/controls/static_control.h"
 
+#include "platform/controls/control_colors.h"
 #include "platform/gfx/draw.h"
 #include "platform/gfx/text.h"
 #include "platform/win/paint.h"
 
 namespace {
-
-constexpr COLORREF kBackground = RGB(255, 255, 255);
-constexpr COLORREF kText = RGB(0, 0, 0);
-constexpr COLORREF kGreyText = RGB(128, 128, 128);
 
 struct StaticState : ClassState {
   bool hadText = false;
@@ -35,15 +32,15 @@ bool IsPicture(const Window* w) {
 void FillBackground(Window* w, HDC dc) {
   RECT client;
   GetClientRect(w, &client);
-  SetTextColor(dc, (w->Style() & WS_DISABLED) ? kGreyText : kText);
-  SetBkColor(dc, kBackground);
+  SetTextColor(dc, (w->Style() & WS_DISABLED) ? kControlGreyInk : kControlInk);
+  SetBkColor(dc, kControlGround);
   auto brush = reinterpret_cast<HBRUSH>(
       SendMessage(w->Parent(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
                   reinterpret_cast<LPARAM>(static_cast<HWND>(w))));
   if (brush) {
     FillRect(dc, &client, brush);
   } else {
-    FillSolidRect(dc, &client, kBackground);
+    FillSolidRect(dc, &client, kControlGround);
   }
 }
 

@@ -4,16 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/controls/control_colors.h"
 #include "platform/gfx/draw.h"
 #include "platform/gfx/text.h"
 #include "platform/win/paint.h"
 #include "platform/win/queue.h"
 
 namespace {
-
-constexpr COLORREF kGround = RGB(255, 255, 255);
-constexpr COLORREF kInk = RGB(0, 0, 0);
-constexpr COLORREF kTabFace = RGB(192, 192, 192);
 
 struct TabItem {
   std::u16string text;
@@ -79,8 +76,8 @@ void Paint(Window* w, HDC dc) {
   GetClientRect(w, &c);
   SelectObject(dc, FontOf(w));
   SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, kInk);
-  HBRUSH ink = CreateSolidBrush(kInk);
+  SetTextColor(dc, kControlInk);
+  HBRUSH ink = CreateSolidBrush(kControlInk);
   const std::vector<RECT> rects = ItemRects(w);
   // The line the tabs stand on, open under the selected one.
   RECT base{0, kTabHeight - 1, c.right, kTabHeight};
@@ -88,11 +85,11 @@ void Paint(Window* w, HDC dc) {
   for (size_t i = 0; i < rects.size(); ++i) {
     const bool selected = static_cast<int>(i) == s->curSel;
     RECT t = rects[i];
-    FillSolidRect(dc, &t, selected ? kGround : kTabFace);
+    FillSolidRect(dc, &t, selected ? kControlGround : kControlButtonFace);
     FrameRect(dc, &t, ink);
     if (selected) {
       RECT open{t.left + 1, t.bottom - 1, t.right - 1, t.bottom};
-      FillSolidRect(dc, &open, kGround);
+      FillSolidRect(dc, &open, kControlGround);
     }
     DrawText(dc, s->items[i].text, &t, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
   }
@@ -144,7 +141,7 @@ LRESULT TabControlProc(Window* w, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND: {
       RECT c;
       GetClientRect(w, &c);
-      FillSolidRect(reinterpret_cast<HDC>(wParam), &c, kGround);
+      FillSolidRect(reinterpret_cast<HDC>(wParam), &c, kControlGround);
       return 1;
     }
     case WM_PAINT: {

@@ -17,6 +17,10 @@
 
 namespace {
 
+// A command bar's style word: window styles in the high half, CBRS_ bar
+// styles in the low half.
+constexpr uint32_t kWindowStyleBits = 0xFFFF0000u;
+constexpr uint32_t kBarStyleBits = 0x0000FFFFu;
 constexpr int kMenuPadding = 7;    // each side of a drop-down button's label
 constexpr int kToolGap = 4;        // between the drop-down buttons and the tools
 constexpr int kButtonInset = 2;    // above and below tool, panel and close buttons
@@ -82,16 +86,14 @@ const MessageEntry<CommandBar> CommandBar::kMessages[] = {
     {WM_CAPTURECHANGED, &CommandBar::OnCaptureChanged},
     {kMenuClosedMessage, &CommandBar::OnMenuClosed},
     {TB_SETTOOLTIPS, &CommandBar::OnSetToolTips},
+    {WM_DESTROY, &CommandBar::OnDestroy},
 };
+WINDOW_PROC_FROM_TABLE(CommandBar, Window)
 
-LRESULT CommandBar::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  LRESULT result = 0;
-  if (DispatchMessageTable(this, kMessages, msg, wParam, lParam, &result)) return result;
-  if (msg == WM_DESTROY) {
-    if (openMenu_ >= 0) ClosePopupMenu();
-    if (tracking_.part == Part::kTool) HideToolTip();
-  }
-  return Window::WindowProc(msg, wParam, lParam);
+LRESULT CommandBar::OnDestroy(WPARAM wParam, LPARAM lParam) {
+  if (openMenu_ >= 0) ClosePopupMenu();
+  if (tracking_.part == Part::kTool) HideToolTip();
+  return Window::WindowProc(WM_DESTROY, wParam, lParam);
 }
 
 CommandBar::~CommandBar() {
@@ -106,10 +108,10 @@ bool CommandBar::CreateBar(HWND parent, uint32_t style, int id) {
   if (!GetClientRect(parent, &client)) return false;
   if (!font_) font_ = CreateFont(u"Tahoma", 13, FW_BOLD);
   const RECT rect{0, client.bottom - kCommandBarHeight, client.right, client.bottom};
-  if (!Create(kCommandBarClass, u"", (style & 0xFFFF0000u) | WS_CHILD, rect, parent, id)) {
+  if (!Create(kCommandBarClass, u"", (style & kWindowStyleBits) | WS_CHILD, rect, parent, id)) {
     return false;
   }
-  barStyle_ = style & 0xFFFFu;
+  barStyle_ = style & kBarStyleBits;
   return true;
 }
 
@@ -169,7 +171,7 @@ bool CommandBar::LoadToolButtons(int id) {
 }
 
 void CommandBar::SetBarStyle(uint32_t style) {
-  barStyle_ = style & 0xFFFFu;
+  barStyle_ = style & kBarStyleBits;
   InvalidateRect(this, nullptr, true);
 }
 

@@ -45,7 +45,7 @@ constexpr uint32_t CBRS_ALIGN_TOP = 0x2000;
 
 // The frame's id of its command bar.
 constexpr int kCommandBarId = 0xE800;
-constexpr uint32_t kCommandBarStyle = 0x50002800;  // visible child, top-aligned, bottom border
+constexpr uint32_t kCommandBarStyle = WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM;
 
 constexpr int kToolButtonWidth = 22;
 constexpr int kCloseBoxWidth = 20;
@@ -113,6 +113,8 @@ class CommandBar : public Window {
   LRESULT OnPaint(WPARAM, LPARAM);
   void PaintBar(HDC dc);
   LRESULT OnEraseBackground(WPARAM, LPARAM);
+  // Closes an open menu and the tool tip, then destroys as every window does.
+  LRESULT OnDestroy(WPARAM, LPARAM);
   LRESULT OnPenDown(WPARAM, LPARAM);
   LRESULT OnPenMove(WPARAM, LPARAM);
   LRESULT OnPenUp(WPARAM, LPARAM);

@@ -175,8 +175,8 @@ TEST_F(DeviceTest, TheBarSitsAlongTheBottomOfTheFrame) {
   EXPECT_EQ(bar.top, kScreenHeight - kCommandBarHeight);
   EXPECT_EQ(bar.bottom, kScreenHeight);
   EXPECT_EQ(frame.bar.Id(), 0xE800);
-  EXPECT_EQ(frame.bar.GetBarStyle(), 0x2800u);
-  EXPECT_EQ(frame.bar.Style() & 0xFFFF0000u, 0x50000000u);
+  EXPECT_EQ(frame.bar.GetBarStyle(), CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM);
+  EXPECT_EQ(frame.bar.Style() & ~CBRS_ALIGN_TOP & ~CBRS_BORDER_BOTTOM, WS_CHILD | WS_VISIBLE);
   EXPECT_EQ(frame.bar.MenuButtonCount(), 2);
   EXPECT_EQ(frame.bar.ToolButtonCount(), 5);
   // Left to right: the drop-down buttons, the tools, the panel's button, the close box.
@@ -213,6 +213,22 @@ TEST_F(DeviceTest, SeparatorsAndTapsOutsideChooseNothing) {
   Run("tap 120 100\n");
   EXPECT_EQ(OpenPopupMenuWindow(), nullptr);
   EXPECT_TRUE(frame.commands.empty());
+}
+
+TEST_F(DeviceTest, AnOpenMenuTakesTheKeysAndGivesTheFocusBack) {
+  SetFocus(&frame);
+  Run(At("tap", OnBar(frame.bar.MenuButtonRect(0))));
+  ASSERT_NE(OpenPopupMenuWindow(), nullptr);
+  EXPECT_EQ(GetFocus(), OpenPopupMenuWindow());
+  Run("key DOWN\nkey DOWN\nkey UP\nkey UP\nkey RETURN\n");  // wraps to the last item
+  EXPECT_EQ(OpenPopupMenuWindow(), nullptr);
+  EXPECT_EQ(frame.commands, std::vector<WPARAM>{57637});
+  EXPECT_EQ(GetFocus(), static_cast<HWND>(&frame));
+
+  Run(At("tap", OnBar(frame.bar.MenuButtonRect(0))) + "key DOWN\nkey ESCAPE\n");
+  EXPECT_EQ(OpenPopupMenuWindow(), nullptr);
+  EXPECT_EQ(frame.commands.size(), 1u) << "ESCAPE chooses nothing";
+  EXPECT_EQ(GetFocus(), static_cast<HWND>(&frame));
 }
 
 TEST_F(DeviceTest, APenDownOnTheOtherDropDownSwitchesMenus) {
@@ -252,8 +268,9 @@ TEST_F(DeviceTest, TooltipsShowWhileThePenRestsWithTheStyleBit) {
   EXPECT_EQ(ToolTipWindow(), nullptr);  // not without CBRS_TOOLTIPS
   Run(At("up", jump));
 
-  frame.bar.SetBarStyle(frame.bar.GetBarStyle() | 0x32);
-  EXPECT_EQ(frame.bar.GetBarStyle(), 0x2832u);
+  frame.bar.SetBarStyle(frame.bar.GetBarStyle() | CBRS_SIZE_FIXED | CBRS_TOOLTIPS | CBRS_FLYBY);
+  EXPECT_EQ(frame.bar.GetBarStyle(),
+            CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM | CBRS_SIZE_FIXED | CBRS_TOOLTIPS | CBRS_FLYBY);
   Run(At("down", jump));
   ASSERT_NE(ToolTipWindow(), nullptr);
   // The first two texts go to the drop-down buttons.

@@ -142,6 +142,8 @@ void Type(PanelState* s, const Key& k) {
   if (!target) return;
   char16_t ch = k.ch;
   if (s->shift && ch >= u'a' && ch <= u'z') ch = static_cast<char16_t>(ch - u'a' + u'A');
+  // As from the keyboard, the focus window's ancestors may take the key.
+  if (PreviewKey(target, k.vk)) return;
   SendMessage(target, WM_KEYDOWN, k.vk, 1);
   if (IsWindow(target)) SendMessage(target, WM_CHAR, ch, 1);
   if (IsWindow(target)) SendMessage(target, WM_KEYUP, k.vk, MAKELPARAM(1, 0xC000));

@@ -25,6 +25,7 @@ HWND openPopup = nullptr;
 struct PopupState : ClassState {
   PopupTemplate popup;
   HWND owner = nullptr;
+  HWND focusBefore = nullptr;  // where the focus goes back to
   int hot = -1;         // the item under the pen
   bool closing = false;
   HFONT font = nullptr;
@@ -94,9 +95,11 @@ void Close(Window* w, uint32_t command, LPARAM point) {
   if (!s || s->closing) return;
   s->closing = true;
   HWND owner = s->owner;
+  HWND focus = s->focusBefore;
   if (openPopup == w) openPopup = nullptr;
   if (GetCapture() == w) ReleaseCapture();
   DestroyWindow(w);
+  if (IsWindow(focus) && IsWindowEnabled(focus)) SetFocus(focus);
   if (IsWindow(owner)) SendMessage(owner, kMenuClosedMessage, command, point);
 }
 
@@ -105,6 +108,39 @@ void SetHot(Window* w, PopupState* s, int item) {
   if (item == s->hot) return;
   s->hot = item;
   InvalidateRect(w, nullptr, false);
+}
+
+// The next item that can be chosen from the highlight in direction step
+// (+1 down, -1 up), wrapping; the highlight itself when it is the only one.
+int NextSelectable(const PopupState& s, int step) {
+  const int n = static_cast<int>(s.popup.items.size());
+  int i = s.hot < 0 ? (step > 0 ? -1 : n) : s.hot;
+  for (int k = 0; k < n; ++k) {
+    i = (i + step + n) % n;
+    if (Selectable(s.popup.items[static_cast<size_t>(i)])) return i;
+  }
+  return -1;
+}
+
+void MenuKey(Window* w, uint32_t key) {
+  PopupState* s = State(w);
+  if (!s) return;
+  switch (key) {
+    case VK_ESCAPE:
+      Close(w, 0, -1);
+      return;
+    case VK_UP:
+    case VK_DOWN:
+      SetHot(w, s, NextSelectable(*s, key == VK_UP ? -1 : 1));
+      return;
+    case VK_RETURN:
+      if (s->hot >= 0 && Selectable(s->popup.items[static_cast<size_t>(s->hot)])) {
+        Close(w, s->popup.items[static_cast<size_t>(s->hot)].command, -1);
+      }
+      return;
+    default:
+      return;
+  }
 }
 
 }  // namespace
@@ -159,7 +195,7 @@ LRESULT MenuPopupProc(Window* w, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (lParam != 0) Close(w, 0, -1);
       return 0;
     case WM_KEYDOWN:
-      if (wParam == VK_ESCAPE) Close(w, 0, -1);
+      MenuKey(w, static_cast<uint32_t>(wParam));
       return 0;
     default:
       return DefWindowProc(w, msg, wParam, lParam);
@@ -195,9 +231,11 @@ HWND OpenPopupMenu(const PopupTemplate& popup, const RECT& anchor, HWND owner) {
   HWND hwnd = CreateWindow(kMenuPopupClass, popup.text, WS_POPUP | WS_BORDER, x, y, width, height,
                            nullptr, 0);
   if (!hwnd) return nullptr;
+  state->focusBefore = GetFocus();
   AsWindow(hwnd)->SetClassState(std::move(state));
   ShowWindow(hwnd, SW_SHOW);
   SetCapture(hwnd);
+  SetFocus(hwnd);
   openPopup = hwnd;
   return hwnd;
 }

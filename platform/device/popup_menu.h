@@ -10,6 +10,11 @@
 // kMenuClosedMessage with wParam = the command chosen (0 for none) and
 // lParam = the screen point of the pen-down that closed it (x | y << 16),
 // or -1 when no pen-down did. Only one popup is open at a time.
+//
+// While open the popup has the focus (it goes back where it was when the
+// popup closes): Up and Down move the highlight over the items that can be
+// chosen, RETURN chooses the highlighted one, ESCAPE closes without a
+// choice.
 
 #include "platform/device/menu_resource.h"
 #include "platform/gfx/geometry.h"

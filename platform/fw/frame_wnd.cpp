@@ -14,11 +14,7 @@ const MessageEntry<CFrameWnd> CFrameWnd::kMessages[] = {
     {WM_SETTEXT, &CFrameWnd::OnSetText},
 };
 
-LRESULT CFrameWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  LRESULT result = 0;
-  if (DispatchMessageTable(this, kMessages, msg, wParam, lParam, &result)) return result;
-  return CWnd::WindowProc(msg, wParam, lParam);
-}
+WINDOW_PROC_FROM_TABLE(CFrameWnd, CWnd)
 
 CFrameWnd::~CFrameWnd() { DestroyWindow(this); }
 

@@ -166,12 +166,12 @@ class TestFrame : public CFrameWnd {
     if (switches.failFrame) return -1;
     static const char16_t* const kTexts[] = {u"New", u"File", u"Back", u"Jump",
                                              u"Copy", u"Paste", u"About"};
-    if (!bar.CreateBar(this, 0x50002800, 0xE800) || !bar.InsertMenuBar(128) ||
+    if (!bar.CreateBar(this, kCommandBarStyle, kCommandBarId) || !bar.InsertMenuBar(128) ||
         !bar.AddAdornments(0) || !bar.LoadToolButtons(128) ||
         !SendMessage(&bar, TB_SETTOOLTIPS, 7, reinterpret_cast<LPARAM>(kTexts))) {
       return -1;
     }
-    bar.SetBarStyle(bar.GetBarStyle() | 0x32);
+    bar.SetBarStyle(bar.GetBarStyle() | CBRS_SIZE_FIXED | CBRS_TOOLTIPS | CBRS_FLYBY);
     return 0;
   }
   LRESULT OnSettingChange(WPARAM wParam, LPARAM lParam) {
@@ -207,11 +207,7 @@ bool TestFrame::HandleCommand(UINT id, UINT code) {
   return CFrameWnd::HandleCommand(id, code);
 }
 
-LRESULT TestFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  LRESULT result = 0;
-  if (DispatchMessageTable(this, kMessages, msg, wParam, lParam, &result)) return result;
-  return CFrameWnd::WindowProc(msg, wParam, lParam);
-}
+WINDOW_PROC_FROM_TABLE(TestFrame, CFrameWnd)
 
 class TestApp : public CWinApp {
  public:

@@ -125,7 +125,20 @@ void HeadlessHost::SetOutput(std::ostream* out, std::ostream* err) {
   err_ = err ? err : &std::cerr;
 }
 
-void HeadlessHost::Push(const HostEvent& event) { pending_.push_back(event); }
+void HeadlessHost::Push(const HostEvent& event) {
+  const bool pen = event.kind == HostEvent::kPenDown || event.kind == HostEvent::kPenMove ||
+                   event.kind == HostEvent::kPenUp;
+  if (pen) {
+    if (event.kind == HostEvent::kPenUp && penDown_ && (event.x != pen_.x || event.y != pen_.y)) {
+      HostEvent move = event;
+      move.kind = HostEvent::kPenMove;
+      pending_.push_back(move);
+    }
+    pen_ = POINT{event.x, event.y};
+    if (event.kind != HostEvent::kPenMove) penDown_ = event.kind == HostEvent::kPenDown;
+  }
+  pending_.push_back(event);
+}
 
 void HeadlessHost::Present(const Surface& screen) { screen_ = &screen; }
 
@@ -152,6 +165,7 @@ bool HeadlessHost::WaitEvent(HostEvent* event, uint64_t deadlineMs) {
     if (!pending_.empty()) {
       *event = pending_.front();
       pending_.pop_front();
+      if (event->kind == HostEvent::kQuit) quitTaken_ = true;
       return true;
     }
     if (now_ < waitUntil_) {
@@ -165,10 +179,22 @@ bool HeadlessHost::WaitEvent(HostEvent* event, uint64_t deadlineMs) {
     }
     if (ended_ || failed_ || next_ >= lines_.size()) {
       ended_ = true;
+      // Only a box or dialog of the shut-down asks after the quit: the
+      // script sees it in one last state line.
+      if (quitTaken_ && !failed_) {
+        *out_ << State() << '\n';
+        out_->flush();
+      }
       return false;
     }
     if (!RunLine(lines_[next_++])) return false;
   }
+}
+
+void HeadlessHost::Settle() {
+  HostEvent e;
+  e.kind = HostEvent::kTimeout;
+  pending_.push_back(e);
 }
 
 void HeadlessHost::Wait(uint64_t ms) { waitUntil_ = std::max(waitUntil_, now_) + ms; }

@@ -6,6 +6,8 @@
 // has been handled and painted (the loop asks for the next event only then):
 //   tap X Y        pen down and up at the screen point
 //   down X Y | move X Y | up X Y
+//                  an `up` away from where the pen last was moves it there
+//                  first, so a drag ends at the up's own point
 //   key NAME       a key pressed and released: a letter or digit, RETURN,
 //                  BACK, TAB, ESCAPE, SPACE, DELETE, LEFT, RIGHT, UP, DOWN,
 //                  HOME, END, F1 ... F12; modifiers first, joined by '+':
@@ -22,7 +24,9 @@
 //   shot FILE.png  writes the screen
 //   state          prints one line: the JSON the program's state provider
 //                  gives ("{}" without one)
-//   quit           ends the program
+//   quit           ends the program; a message or dialog shown while it
+//                  shuts down prints one more `state` line (the box then
+//                  closes unanswered, as no more input comes)
 //   # ...          a comment; blank lines are skipped
 // Other code adds commands of its own (script_command.h). Names are
 // case-insensitive. A bad line stops the script: the host reports
@@ -70,6 +74,10 @@ class HeadlessHost : public Host {
   // The host's monotonic clock: the system's when the host is made (so
   // that timers started before agree with it), then moved only by Wait.
   uint64_t Now() const override { return now_; }
+  // Queues an empty event (kTimeout), so that the loop handles what was
+  // posted and paints before the script's next line runs: for commands that
+  // act on windows themselves.
+  void Settle();
   // Lets ms pass before the script's next line runs (after the events
   // already queued).
   void Wait(uint64_t ms);
@@ -100,6 +108,12 @@ class HeadlessHost : public Host {
   const Surface* screen_ = nullptr;
   uint64_t now_ = 0;
   uint64_t waitUntil_ = 0;
+  // Where the last pen event of the script was, and whether the pen is down.
+  POINT pen_{0, 0};
+  bool penDown_ = false;
+  // The quit event has been taken: whoever asks for input now is shutting
+  // the program down.
+  bool quitTaken_ = false;
 };
 
 // Script helpers, exposed for tests and for other code's commands. Key names

@@ -40,23 +40,53 @@ TEST(HeadlessHostTest, PenAndKeyCommandsBecomeEvents) {
       "key RETURN\n"
       "key ctrl+c\n");
   std::vector<HostEvent> e = Drain(host);
-  ASSERT_EQ(e.size(), 11u);
+  ASSERT_EQ(e.size(), 12u);
   EXPECT_EQ(e[0].kind, HostEvent::kPenDown);
   EXPECT_EQ(e[1].kind, HostEvent::kPenUp);
   EXPECT_EQ(e[1].x, 10);
   EXPECT_EQ(e[1].y, 20);
   EXPECT_EQ(e[3].kind, HostEvent::kPenMove);
   EXPECT_EQ(e[3].x, -3);
-  EXPECT_EQ(e[5].kind, HostEvent::kKeyDown);
-  EXPECT_EQ(e[5].key, VK_RETURN);
-  EXPECT_EQ(e[6].kind, HostEvent::kKeyUp);
+  // The up away from the last move drags the pen to its own point first.
+  EXPECT_EQ(e[4].kind, HostEvent::kPenMove);
+  EXPECT_EQ(e[4].x, 5);
+  EXPECT_EQ(e[4].y, 6);
+  EXPECT_EQ(e[5].kind, HostEvent::kPenUp);
+  EXPECT_EQ(e[5].x, 5);
+  EXPECT_EQ(e[6].kind, HostEvent::kKeyDown);
+  EXPECT_EQ(e[6].key, VK_RETURN);
+  EXPECT_EQ(e[7].kind, HostEvent::kKeyUp);
   // ctrl+c: control down, C down, C up, control up.
-  EXPECT_EQ(e[7].key, VK_CONTROL);
-  EXPECT_EQ(e[8].key, static_cast<uint32_t>('C'));
-  EXPECT_EQ(e[9].kind, HostEvent::kKeyUp);
+  EXPECT_EQ(e[8].key, VK_CONTROL);
+  EXPECT_EQ(e[9].key, static_cast<uint32_t>('C'));
   EXPECT_EQ(e[10].kind, HostEvent::kKeyUp);
-  EXPECT_EQ(e[10].key, VK_CONTROL);
+  EXPECT_EQ(e[11].kind, HostEvent::kKeyUp);
+  EXPECT_EQ(e[11].key, VK_CONTROL);
   EXPECT_FALSE(host.Failed());
+}
+
+TEST(HeadlessHostTest, AnUpWhereThePenIsMovesNothingFirst) {
+  HeadlessHost host;
+  host.SetScript("down 1 2\nmove 7 8\nup 7 8\nup 9 9\n");
+  std::vector<HostEvent> e = Drain(host);
+  ASSERT_EQ(e.size(), 4u) << "a tap, a move and an up there; the pen already up moves nothing";
+  EXPECT_EQ(e[2].kind, HostEvent::kPenUp);
+  EXPECT_EQ(e[3].kind, HostEvent::kPenUp);
+  EXPECT_EQ(e[3].x, 9);
+}
+
+TEST(HeadlessHostTest, SettleQueuesAnEmptyEventBeforeTheNextLine) {
+  HeadlessHost host;
+  const auto settle = [](HeadlessHost& h, const ScriptLine&) -> std::string {
+    h.Settle();
+    return "";
+  };
+  (void)RegisterScriptCommand("settle-test", settle);
+  host.SetScript("settle-test\ntap 1 1\n");
+  std::vector<HostEvent> e = Drain(host);
+  ASSERT_EQ(e.size(), 3u);
+  EXPECT_EQ(e[0].kind, HostEvent::kTimeout);
+  EXPECT_EQ(e[1].kind, HostEvent::kPenDown);
 }
 
 TEST(HeadlessHostTest, TypeSendsEveryCharacterOfUtf8Text) {
@@ -121,8 +151,11 @@ TEST(HeadlessHostTest, StateClockShotAndQuit) {
   HostEvent e;
   ASSERT_TRUE(host.NextEvent(&e));
   EXPECT_EQ(e.kind, HostEvent::kQuit);
-  EXPECT_FALSE(host.NextEvent(&e));  // nothing after quit
   EXPECT_EQ(quiet.out.str(), "{\"screenMode\":1}\n");
+  // Nothing after quit; who asks now is a box of the shut-down, and the
+  // script sees it in one more state line.
+  EXPECT_FALSE(host.NextEvent(&e));
+  EXPECT_EQ(quiet.out.str(), "{\"screenMode\":1}\n{\"screenMode\":1}\n");
   EXPECT_EQ(CurrentTime(), 86400);
   ClearClock();
   std::ifstream png(path, std::ios::binary);

@@ -465,6 +465,16 @@ bool HtmlControlSelection(HWND hwnd, uint32_t* start, uint32_t* end) {
   return true;
 }
 
+bool HtmlControlSelect(HWND hwnd, uint32_t start, uint32_t end) {
+  HtmlState* s = FindState(hwnd);
+  if (!s) return false;
+  Window* w = AsWindow(hwnd);
+  EnsureBuilt(w, s);
+  const auto size = static_cast<uint32_t>(s->content.text.size());
+  Select(w, s, std::min(start, size), std::min(end, size));
+  return true;
+}
+
 int HtmlControlScroll(HWND hwnd) {
   HtmlState* s = FindState(hwnd);
   return s ? s->scroll : 0;

@@ -54,4 +54,7 @@ LRESULT HtmlControlProc(Window* window, UINT msg, WPARAM wParam, LPARAM lParam);
 const PageContent* HtmlControlContent(HWND hwnd);
 const PageLayout* HtmlControlLayout(HWND hwnd);
 bool HtmlControlSelection(HWND hwnd, uint32_t* start, uint32_t* end);
+// Makes [start, end) of the page's text the selection (cut to the text) and
+// repaints what changed. False for a window that is no HTML control.
+bool HtmlControlSelect(HWND hwnd, uint32_t start, uint32_t end);
 int HtmlControlScroll(HWND hwnd);

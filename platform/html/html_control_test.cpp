@@ -167,6 +167,20 @@ TEST_F(HtmlControlTest, SelectAllCopiesTheWholePage) {
             u"caf\u00E9 & co.\r\nExample: High gearing.\r\n\r\n\u00A9 authors");
 }
 
+TEST_F(HtmlControlTest, ARangeSelectedFromCodeIsCutToTheText) {
+  Feed(control, kEntry);
+  const uint32_t at = static_cast<uint32_t>(Content().text.find(u"ratio"));
+  ASSERT_TRUE(HtmlControlSelect(control, at, at + 5));
+  SendMessage(control, WM_COPY, 0, 0);
+  EXPECT_EQ(PeekClipboardText().value_or(u""), u"ratio");
+  ASSERT_TRUE(HtmlControlSelect(control, at, 1u << 30));
+  uint32_t a = 0, b = 0;
+  ASSERT_TRUE(HtmlControlSelection(control, &a, &b));
+  EXPECT_EQ(a, at);
+  EXPECT_EQ(b, Content().text.size());
+  EXPECT_FALSE(HtmlControlSelect(&parent, 0, 1)) << "no HTML control";
+}
+
 TEST_F(HtmlControlTest, CopyWithNothingSelectedLeavesTheClipboardAlone) {
   ASSERT_TRUE(OpenClipboard(nullptr));
   ASSERT_TRUE(EmptyClipboard());

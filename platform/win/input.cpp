@@ -219,6 +219,20 @@ int16_t GetKeyState(uint32_t key) {
 
 HWND WindowFromPoint(int x, int y) { return HitTest(x, y).window; }
 
+bool PreviewKey(HWND hwnd, uint32_t key) {
+  WindowSystem& ws = WindowSystem::Get();
+  Window* target = ws.Checked(hwnd);
+  if (!target) return false;
+  const uint64_t serial = WindowSystem::SerialOf(target);
+  for (Window* w = target->Parent(); w; w = w->Parent()) {
+    const uint64_t own = WindowSystem::SerialOf(w);
+    if (SendMessage(w, WM_PREVIEWKEY, key, 1) != 0) return true;
+    // A handler that destroyed the chain ends the walk: the key is spent.
+    if (!ws.IsLive(w, own) || !ws.IsLive(target, serial)) return true;
+  }
+  return false;
+}
+
 void DeliverHostEvent(const HostEvent& event) {
   WindowSystem& ws = WindowSystem::Get();
   switch (event.kind) {
@@ -230,7 +244,7 @@ void DeliverHostEvent(const HostEvent& event) {
     case HostEvent::kKeyDown: {
       if (event.key < 256) ws.keyDown[event.key] = 1;
       Window* target = KeyTarget();
-      if (!target) return;
+      if (!target || PreviewKey(target, event.key)) return;
       // The character is queued before the key is handled, so it arrives
       // ahead of anything the key's handler posts.
       const char16_t ch = KeyChar(event.key);

@@ -5,7 +5,9 @@
 // visible, enabled window under the point (a disabled child passes it to its
 // parent; a disabled top-level window swallows it). A point on a window's
 // scroll bar drives the scroll bar. Key and character input goes to the
-// focus window, else to the topmost top-level window.
+// focus window, else to the topmost top-level window. Before a key press
+// reaches the focus window its ancestors may take it (WM_PREVIEWKEY), so a
+// page or a dialog can act on keys typed into one of its controls.
 
 #include "platform/win/host.h"
 #include "platform/win/message.h"
@@ -35,6 +37,17 @@ constexpr uint32_t VK_F12 = 0x7B;
 // tap: the second down is followed by WM_LBUTTONDBLCLK at the same point.
 constexpr uint64_t kDoubleTapMs = 500;
 constexpr int kDoubleTapDistance = 6;
+
+// wParam: the key code; lParam: as WM_KEYDOWN's; result: nonzero when the
+// window has acted on the key. Sent to each ancestor of the focus window,
+// nearest first, before the key press goes to the focus window; the first
+// that takes the key ends the walk, and the focus window then gets neither
+// the WM_KEYDOWN nor its character.
+constexpr UINT WM_PREVIEWKEY = 0x0380;
+
+// Offers a key press meant for target to target's ancestors (WM_PREVIEWKEY).
+// True when one of them took it. The input panel's keys go this way too.
+bool PreviewKey(HWND target, uint32_t key);
 
 // Moves the focus: WM_KILLFOCUS to the loser, then WM_SETFOCUS to the
 // window. Null clears it. Returns the previous focus window; null (and no

@@ -161,7 +161,11 @@ TEST_F(WinTest, AWindowWithAParentIsAChildWhateverItsStyle) {
   Recorder root("root", &log, {});
   ASSERT_TRUE(root.Make(WS_VISIBLE | WS_CHILD, kScreen));
   EXPECT_FALSE(root.Style() & WS_CHILD);
-  for (uint32_t style : {0x14002000u, 0x1000000Bu, 0x10800000u, 0x10000000u}) {
+  // Styles the app's children carry; the tab control's owner-draw style is
+  // defined above this layer.
+  constexpr uint32_t kTabsOwnerDrawn = 0x2000;  // TCS_OWNERDRAWFIXED
+  for (uint32_t style : {WS_VISIBLE | WS_CLIPSIBLINGS | kTabsOwnerDrawn, WS_VISIBLE | BS_OWNERDRAW,
+                         WS_VISIBLE | WS_BORDER, WS_VISIBLE}) {
     Recorder child("c", &log, {});
     ASSERT_TRUE(child.Make(style, {0, 0, 5, 5}, &root));
     EXPECT_TRUE(child.Style() & WS_CHILD) << std::hex << style;
@@ -342,6 +346,46 @@ TEST_F(WinTest, FocusLoserHearsFirstAndKeysGoToTheFocus) {
   // Hiding the focus window takes the focus away.
   ShowWindow(&b, SW_HIDE);
   EXPECT_EQ(GetFocus(), nullptr);
+}
+
+// A page that takes one key from whatever child has the focus.
+class Taker : public Recorder {
+ public:
+  Taker(std::vector<Event>* log, uint32_t key)
+      : Recorder("page", log, {WM_PREVIEWKEY}), key_(key) {}
+
+ protected:
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    const LRESULT r = Recorder::WindowProc(msg, wParam, lParam);
+    return msg == WM_PREVIEWKEY && wParam == key_ ? 1 : r;
+  }
+
+ private:
+  uint32_t key_;
+};
+
+TEST_F(WinTest, AncestorsOfTheFocusMayTakeAKeyFirst) {
+  const std::vector<UINT> watch{WM_KEYDOWN, WM_CHAR, WM_PREVIEWKEY};
+  Recorder root("root", &log, watch);
+  ASSERT_TRUE(root.Make(WS_VISIBLE, kScreen));
+  Taker page(&log, VK_RETURN);
+  ASSERT_TRUE(page.Make(WS_VISIBLE, {0, 0, 200, 200}, &root));
+  Recorder field("field", &log, watch);
+  ASSERT_TRUE(field.Make(WS_VISIBLE, {0, 0, 50, 10}, &page));
+  SetFocus(&field);
+
+  DeliverHostEvent(HostEvent{HostEvent::kKeyDown, 0, 0, VK_RETURN});
+  ProcessPendingMessages();
+  EXPECT_EQ(Names(WM_PREVIEWKEY), (std::vector<std::string>{"page"}))
+      << "nearest first, then no more";
+  EXPECT_TRUE(Messages("field").empty()) << "neither the key nor its character";
+
+  log.clear();
+  DeliverHostEvent(HostEvent{HostEvent::kKeyDown, 0, 0, 'X'});
+  ProcessPendingMessages();
+  EXPECT_EQ(Names(WM_PREVIEWKEY), (std::vector<std::string>{"page", "root"}));
+  EXPECT_EQ(Messages("field"), (std::vector<UINT>{WM_KEYDOWN, WM_CHAR}));
+  EXPECT_FALSE(PreviewKey(nullptr, VK_RETURN));
 }
 
 TEST_F(WinTest, ScrollInfoClampsAndAcceptsAnEmptyRange) {

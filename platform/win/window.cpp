@@ -511,6 +511,13 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return w ? DefWindowProc(w, msg, wParam, lParam) : 0;
 }
 
+void ReplaceWindowText(Window* w, size_t start, size_t count, std::u16string_view with) {
+  if (!w) return;
+  start = std::min(start, w->text_.size());
+  count = std::min(count, w->text_.size() - start);
+  w->text_.replace(start, count, with);
+}
+
 LRESULT DefWindowProc(Window* w, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!w) return 0;
   switch (msg) {

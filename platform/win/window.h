@@ -4,7 +4,7 @@
 //
 // A window's behaviour has three layers. ReceiveMessage calls the object's
 // WindowProc; a derived class looks the message up in its own table
-// (MessageEntry, DispatchMessageTable) and passes what it does not handle to
+// (MessageEntry, WINDOW_PROC_FROM_TABLE) and passes what it does not handle to
 // its base class's WindowProc. Window::WindowProc hands the message to the
 // class procedure registered under the window's class name ("STATIC",
 // "BUTTON", ...), and the class procedure passes what it does not handle to
@@ -71,14 +71,7 @@ struct MessageEntry {
 };
 
 // Calls the handler of msg in table, if any, storing its result in *result.
-// Returns false when the table does not hold msg. The table's definition
-// must be seen first: define WindowProc after it, as in
-//   const MessageEntry<Page> Page::kMessages[] = {{WM_PAINT, &Page::OnPaint}};
-//   LRESULT Page::WindowProc(UINT m, WPARAM w, LPARAM l) {
-//     LRESULT r;
-//     if (DispatchMessageTable(this, kMessages, m, w, l, &r)) return r;
-//     return Base::WindowProc(m, w, l);
-//   }
+// Returns false when the table does not hold msg.
 template <class T, size_t N>
 bool DispatchMessageTable(T* self, const MessageEntry<T> (&table)[N], UINT msg, WPARAM wParam,
                           LPARAM lParam, LRESULT* result) {
@@ -90,6 +83,22 @@ bool DispatchMessageTable(T* self, const MessageEntry<T> (&table)[N], UINT msg, 
   }
   return false;
 }
+
+// Defines Class::WindowProc as its message table: a message in Class::kMessages
+// goes to its handler, every other message to Base::WindowProc. The class
+// declares both (`static const MessageEntry<Class> kMessages[];` and
+// `LRESULT WindowProc(UINT, WPARAM, LPARAM) override;`); the table's
+// definition must be seen first, so the line goes right after it:
+//   const MessageEntry<Page> Page::kMessages[] = {
+//       {WM_PAINT, &Page::OnPaint},
+//   };
+//   WINDOW_PROC_FROM_TABLE(Page, Window)
+#define WINDOW_PROC_FROM_TABLE(Class, Base)                                                 \
+  LRESULT Class::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {                       \
+    LRESULT result = 0;                                                                     \
+    if (DispatchMessageTable(this, kMessages, msg, wParam, lParam, &result)) return result; \
+    return Base::WindowProc(msg, wParam, lParam);                                           \
+  }
 
 class Window : public MessageReceiver {
  public:
@@ -139,6 +148,8 @@ class Window : public MessageReceiver {
  private:
   friend class WindowSystem;
   friend LRESULT DefWindowProc(Window* window, UINT msg, WPARAM wParam, LPARAM lParam);
+  friend void ReplaceWindowText(Window* window, size_t start, size_t count,
+                                std::u16string_view with);
 
   bool exists_ = false;
   bool systemOwned_ = false;
@@ -170,6 +181,27 @@ bool IsWindow(HWND hwnd);
 // messages it does not know.
 LRESULT DefWindowProc(Window* window, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// One row of a class procedure's message table. The handler gets the
+// message as well, so that one function may serve several messages.
+struct ClassMessageEntry {
+  UINT message;
+  ClassProc handler;
+};
+
+// A class procedure as its table: the handler of msg, or DefWindowProc for a
+// message the table does not hold. The usual procedure is one line:
+//   LRESULT EditProc(Window* w, UINT m, WPARAM wp, LPARAM lp) {
+//     return DispatchClassMessage(kEditMessages, w, m, wp, lp);
+//   }
+template <size_t N>
+LRESULT DispatchClassMessage(const ClassMessageEntry (&table)[N], Window* window, UINT msg,
+                             WPARAM wParam, LPARAM lParam) {
+  for (const ClassMessageEntry& entry : table) {
+    if (entry.message == msg) return entry.handler(window, msg, wParam, lParam);
+  }
+  return DefWindowProc(window, msg, wParam, lParam);
+}
 
 // Creates a window that the window system owns (deleted after its
 // destruction). Null on failure.
@@ -224,6 +256,12 @@ bool BringWindowToTop(HWND hwnd);
 // Enabling. EnableWindow returns whether the window was disabled before.
 bool EnableWindow(HWND hwnd, bool enable);
 bool IsWindowEnabled(HWND hwnd);
+
+// Replaces count units of the window's text at start by `with`, in place and
+// without WM_SETTEXT: for a class procedure that edits its own text (EDIT),
+// at a cost that follows the change rather than the text's length. start and
+// count are cut to the text.
+void ReplaceWindowText(Window* window, size_t start, size_t count, std::u16string_view with);
 
 // WM_SETFONT without the message: the font controls draw their text with.
 void SetWindowFont(HWND hwnd, HFONT font, bool redraw);

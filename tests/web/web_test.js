@@ -122,6 +122,138 @@ async function Tap(page, x, y) {
   await page.mouse.click(box.x + (x + 0.5) * scale, box.y + (y + 0.5) * scale);
 }
 
+// The canvas and the box it takes on the page, in CSS pixels.
+function CanvasBox(page) {
+  return page.evaluate(() => {
+    const box = document.getElementById("screen").getBoundingClientRect();
+    return { x: box.x, y: box.y, width: box.width, height: box.height,
+             scale: window.wordmereScale, crisp: window.wordmereCrisp,
+             ratio: window.devicePixelRatio, innerWidth, innerHeight };
+  });
+}
+
+// The screen takes the largest size that fits the window: whole device
+// pixels when a whole scale fills it well, else a smooth fraction of them;
+// it follows the window's size and its device pixel ratio (zoom).
+async function FitScenario(page, shots) {
+  const cdp = await page.context().newCDPSession(page);
+  async function Emulate(width, height, ratio) {
+    if (ratio === 1) {
+      await page.setViewportSize({ width, height });
+    } else {
+      await cdp.send("Emulation.setDeviceMetricsOverride",
+                     { width, height, deviceScaleFactor: ratio, mobile: false });
+    }
+    await page.waitForFunction(([w, r]) => window.innerWidth === w && window.devicePixelRatio === r &&
+                               document.getElementById("screen").getBoundingClientRect().width > 0,
+                               [width, ratio]);
+    await page.waitForTimeout(100);
+    return CanvasBox(page);
+  }
+  function Fits(b) {
+    return b.x >= 0 && b.y >= 0 && b.x + b.width <= b.innerWidth + 0.5 &&
+           b.y + b.height <= b.innerHeight + 0.5;
+  }
+  // A common laptop: twice the device fits beside the bar.
+  const laptop = await Emulate(1366, 657, 1);
+  await page.screenshot({ path: path.join(shots, "web_laptop.png") });
+  Check(laptop.crisp && laptop.scale === 2 && laptop.width === 480 && laptop.height === 640 &&
+        Fits(laptop), "at 1366 x 657 the screen is 480 x 640, crisp, in the window " +
+        JSON.stringify(laptop));
+  // A small window: no whole scale fills it well; a fraction does, smoothly.
+  const small = await Emulate(800, 500, 1);
+  await page.screenshot({ path: path.join(shots, "web_small.png") });
+  Check(!small.crisp && small.height > 470 && small.height <= 500 &&
+        Math.abs(small.width * 320 - small.height * 240) < 320 && Fits(small),
+        "at 800 x 500 the screen fills the height at a fractional scale " + JSON.stringify(small));
+  // Twice the device pixels (a high-density display, or the browser's zoom
+  // at 200 %): the same room on the page, twice the pixels, still crisp.
+  const dense = await Emulate(1366, 657, 2);
+  Check(dense.crisp && dense.scale === 4 && dense.width === 480 && Fits(dense),
+        "at device pixel ratio 2 the screen is 960 x 1280 device pixels, crisp " +
+        JSON.stringify(dense));
+  const zoomed = await Emulate(683, 328, 2);  // 200 % zoom of the laptop's window
+  Check(zoomed.width < laptop.width && Fits(zoomed),
+        "zoomed in, the screen is re-fitted to the smaller page " + JSON.stringify(zoomed));
+  const tall = await Emulate(600, 760, 1);
+  Check(tall.ratio === 1 && tall.width === 480 && Fits(tall),
+        "at 600 x 760 the screen is 480 x 640 again " + JSON.stringify(tall));
+  await cdp.detach();
+  // Ending the emulation gives the page the browser's own window once more,
+  // whatever its size: the fit follows it.
+  let back = await CanvasBox(page);
+  for (let i = 0; i < 40 && !(back.ratio === 1 && Fits(back)); ++i) {
+    await page.waitForTimeout(50);
+    back = await CanvasBox(page);
+  }
+  Check(back.ratio === 1 && Fits(back),
+        "the window back from the emulation shows the screen within it " + JSON.stringify(back));
+}
+
+// The canvas shows exactly the screen the program presented.
+async function SameAsScreen(page, address) {
+  return page.evaluate(async (url) => {
+    const blob = await (await fetch(url + "screen.png")).blob();
+    const bitmap = await createImageBitmap(blob);
+    const c = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const cx = c.getContext("2d");
+    cx.drawImage(bitmap, 0, 0);
+    const want = cx.getImageData(0, 0, bitmap.width, bitmap.height).data;
+    const have = document.getElementById("screen").getContext("2d")
+      .getImageData(0, 0, bitmap.width, bitmap.height).data;
+    for (let i = 0; i < want.length; ++i) if (want[i] !== have[i]) return false;
+    return true;
+  }, address);
+}
+
+// Keystroke to pixels, as the page measures it: keydown to the first draw
+// of a frame that shows the key handled, typed slowly and fast.
+async function LatencyScenario(page, address, mode) {
+  // The field that takes the keys: the search field, or the demo's edit.
+  if (mode === "wordmere") await Tap(page, 90, 60);
+  else await Tap(page, 100, 26 + 38);
+  await page.evaluate(() => { window.wordmereKeyLatencies.length = 0; });
+  const round = ["b", "o", "n", "d", "Backspace", "Backspace", "Backspace", "Backspace"];
+  for (let i = 0; i < 64; ++i) {
+    const before = await page.evaluate(() => window.wordmereKeyLatencies.length);
+    await page.keyboard.press(round[i % round.length]);
+    await page.waitForFunction((n) => window.wordmereKeyLatencies.length > n, before);
+    await page.waitForTimeout(30);
+  }
+  for (let i = 0; i < 64; ++i) await page.keyboard.press(round[i % round.length], { delay: 0 });
+  await Settle(page);
+  const times = await page.evaluate(() => window.wordmereKeyLatencies.slice());
+  times.sort((a, b) => a - b);
+  const median = times[Math.floor(times.length / 2)];
+  const p90 = times[Math.floor(times.length * 0.9)];
+  console.log(`latency: keydown to the first draw that shows it, ${times.length} keys: ` +
+              `median ${median.toFixed(2)} ms, p90 ${p90.toFixed(2)} ms`);
+  Check(times.length >= 100, "the page timed at least 100 keys");
+  // The target is a 5 ms median on an idle machine (bench/web_latency.js);
+  // a loaded test machine gets room, and a polling transport would still fail.
+  const bound = process.env.WORDMERE_LATENCY_STRICT ? 5 : 25;
+  Check(median <= bound, `the median key reaches the canvas within ${bound} ms`);
+}
+
+// The bar shows whether the keys go to the device; a click anywhere on the
+// page gives them back to it.
+async function FocusScenario(page) {
+  const Typing = () => page.evaluate(() => ({
+    typing: document.body.classList.contains("typing"),
+    focused: document.activeElement === document.getElementById("keys"),
+    text: document.getElementById("keyboard").textContent,
+  }));
+  await page.evaluate(() => document.getElementById("keys").blur());
+  const away = await Typing();
+  Check(!away.typing && !away.focused && /Click/.test(away.text),
+        "the bar shows that the keys do not go to the device " + JSON.stringify(away));
+  const view = page.viewportSize();
+  await page.mouse.click(view.width - 5, view.height - 5);  // the page's background
+  const back = await Typing();
+  Check(back.typing && back.focused, "a click on the page's background gives the screen the keys " +
+        JSON.stringify(back));
+}
+
 async function DemoScenario(page, address, shots) {
   // "Count" button at (8, 60, 80 x 26) of the work area, which starts at y 26.
   await page.keyboard.type("Déjà vu");
@@ -176,6 +308,25 @@ async function WordmereScenario(page, address, shots) {
   Check(String(shown.definition).includes("<h3>bond"), "tapping the headword shows its definition");
   await Settle(page);
   Check(await Stripes() === 0, "the canvas shows the definition over the list");
+
+  // The clipboard is the browser's: the program's copy reaches it, and a
+  // paste brings the browser's text in (Ctrl+V, and the Paste button).
+  await page.keyboard.press("Control+C");
+  await WaitState(address, (s) => s.clipboard === "bond(1)", 5000, "the program's copy");
+  await page.waitForFunction(async () => (await navigator.clipboard.readText()) === "bond(1)",
+                             null, { timeout: 5000, polling: 100 });
+  Check(true, "Ctrl+C puts the program's copy on the browser's clipboard");
+  await page.evaluate(() => navigator.clipboard.writeText("yield"));
+  await Tap(page, 199, 60);  // the clear button
+  await Tap(page, 90, 60);
+  await page.keyboard.press("Control+V");
+  await WaitState(address, (s) => s.searchText === "yield", 5000, "Ctrl+V of the browser's text");
+  Check(true, "Ctrl+V pastes the browser's clipboard");
+  await page.evaluate(() => navigator.clipboard.writeText("coupon"));
+  await Tap(page, 199, 60);
+  await Tap(page, 158, 307);  // the Paste tool button
+  await WaitState(address, (s) => s.searchText === "coupon", 5000, "the Paste button");
+  Check(true, "the Paste button pastes the browser's clipboard");
 }
 
 async function Main() {
@@ -207,7 +358,7 @@ async function Main() {
     fs.cpSync(args.device, device, { recursive: true });
     programArgs = ["--web", "--port", String(port), "--device", device];
   }
-  const program = await StartProgram(args.program, programArgs, env);
+  let program = await StartProgram(args.program, programArgs, env);
   let browser = null;
   let failed = null;
   try {
@@ -222,11 +373,13 @@ async function Main() {
       viewport: { width: 600, height: 760 },
       deviceScaleFactor: 1,
     });
+    await browser.grantPermissions(["clipboard-read", "clipboard-write"],
+                                   { origin: program.address.replace(/\/$/, "") });
     const page = browser.pages()[0] || await browser.newPage();
     const problems = [];
     page.on("pageerror", (e) => problems.push(String(e)));
     page.on("requestfailed", async (r) => {
-      if (r.url().endsWith("/events")) return;
+      if (r.url().endsWith("/socket")) return;
       // Chromium ends a fetch answered 204 No Content as aborted; some
       // playwright-core releases pass that on as a failure.
       const answer = await r.response().catch(() => null);
@@ -238,6 +391,7 @@ async function Main() {
     Check(true, "the page shows the first frame");
     const scale = await page.evaluate(() => window.wordmereScale);
     Check(Number.isInteger(scale) && scale >= 2, `the screen is shown at a whole scale (${scale})`);
+    await FitScenario(page, args.shots);
 
     // A second tab sees the same device.
     const second = await browser.newPage();
@@ -245,6 +399,7 @@ async function Main() {
     await second.waitForFunction(() => window.wordmereFrames > 0, null, { timeout: 10000 });
     await page.bringToFront();
     await page.locator("#keys").focus();
+    await FocusScenario(page);
 
     if (args.mode === "wordmere") await WordmereScenario(page, program.address, args.shots);
     else await DemoScenario(page, program.address, args.shots);
@@ -254,7 +409,41 @@ async function Main() {
     const a = await page.evaluate(() => document.getElementById("screen").toDataURL());
     const b = await second.evaluate(() => document.getElementById("screen").toDataURL());
     Check(a === b, "a second tab shows the same screen");
+    Check(await SameAsScreen(page, program.address), "the canvas is the screen the program shows");
     await page.screenshot({ path: path.join(args.shots, `web_${args.mode}.png`) });
+    await second.close();
+
+    await LatencyScenario(page, program.address, args.mode);
+
+    // The program ends (its close box; the demo has none: SIGTERM): the
+    // page says so and takes no keys; started again, the page connects.
+    const exited = new Promise((r) => program.child.once("exit", (code) => r(code)));
+    if (args.mode === "wordmere") await Tap(page, 229, 307);
+    else program.child.kill("SIGTERM");
+    Check(await exited === 0, "the program ends with status 0");
+    await page.waitForFunction(() => window.wordmereConnection === "ended", null, { timeout: 5000 });
+    const notice = await page.locator("#notice").innerText();
+    Check(/has ended/.test(notice) && await page.locator("#notice").isVisible(),
+          "the page says in plain words that the program has ended: " + notice);
+    await page.screenshot({ path: path.join(args.shots, `web_${args.mode}_ended.png`) });
+    await page.keyboard.type("zz");
+    Check(await page.evaluate(() => window.wordmereInputIdle() &&
+                              document.getElementById("keys").value === ""),
+          "keys typed after the end are not taken");
+    const frames = await page.evaluate(() => window.wordmereFrames);
+    program = await StartProgram(args.program, programArgs, env);
+    await page.waitForFunction((n) => window.wordmereConnection === "connected" &&
+                               window.wordmereFrames > n, frames, { timeout: 10000 });
+    Check(await page.locator("#notice").isHidden(), "started again, the page connects and shows it");
+    if (args.mode === "wordmere") {
+      await Tap(page, 90, 60);
+      await page.keyboard.type("gilt");
+      await WaitState(program.address, (st) => st.searchText === "gilt", 10000, "typing again");
+    } else {
+      await page.keyboard.type("again");
+      await WaitState(program.address, (st) => st.text.endsWith("again"), 10000, "typing again");
+    }
+    Check(true, "the reconnected page types into the program");
     Check(problems.length === 0, "no page errors: " + problems.join("; "));
   } catch (e) {
     failed = e;
@@ -262,11 +451,14 @@ async function Main() {
     if (browser) await browser.close();
     // SIGTERM ends the program the device's way: the loop quits and the
     // program exits by itself.
-    const exited = new Promise((r) => program.child.once("exit", (code, signal) => r([code, signal])));
-    program.child.kill("SIGTERM");
+    const child = program.child;
+    const gone = child.exitCode !== null || child.signalCode !== null;
+    const exited = gone ? Promise.resolve([child.exitCode, child.signalCode])
+      : new Promise((r) => child.once("exit", (code, signal) => r([code, signal])));
+    if (!gone) child.kill("SIGTERM");
     const timeout = new Promise((r) => setTimeout(() => r(null), 10000));
     const ended = await Promise.race([exited, timeout]);
-    if (!ended) program.child.kill("SIGKILL");
+    if (!ended) child.kill("SIGKILL");
     try {
       Check(ended && ended[0] === 0, "SIGTERM ends the program with status 0 " +
             JSON.stringify(ended));

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/engine/block_inflater.h"
 #include "app/engine/dictionary_format.h"
+#include "app/engine/dictionary_validator.h"
 
 namespace qvx {
 namespace {
@@ -40,29 +42,27 @@ std::vector<int64_t> WrittenBlocks(const StreamShape& s) {
 
 // Inflates input as raw deflate data into *out. Sets *ended when the final
 // block was reached and *used to the input bytes taken. False on damage.
-bool InflateRaw(z_stream& z, const uint8_t* input, int64_t length, std::vector<uint8_t>* out,
+bool InflateRaw(BlockInflater& z, const uint8_t* input, int64_t length, std::vector<uint8_t>* out,
                 bool* ended, int64_t* used) {
   out->clear();
   *ended = false;
-  if (inflateReset2(&z, -MAX_WBITS) != Z_OK) return false;
-  z.next_in = const_cast<Bytef*>(input);
-  z.avail_in = static_cast<uInt>(length);
+  if (!z.StartRaw(input, static_cast<size_t>(length))) return false;
   uint8_t chunk[1 << 15];
-  int rc;
+  BlockInflater::Result r;
+  size_t produced = 0;
   do {
-    z.next_out = chunk;
-    z.avail_out = sizeof chunk;
-    rc = inflate(&z, Z_SYNC_FLUSH);
-    if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) return false;
-    out->insert(out->end(), chunk, chunk + (sizeof chunk - z.avail_out));
-  } while (rc == Z_OK && (z.avail_in > 0 || z.avail_out == 0));
-  *ended = rc == Z_STREAM_END;
-  *used = length - z.avail_in;
+    r = z.Inflate(chunk, sizeof chunk, &produced);
+    if (r == BlockInflater::Result::kDamaged) return false;
+    out->insert(out->end(), chunk, chunk + produced);
+  } while (r == BlockInflater::Result::kProgress &&
+           (z.inputLeft() > 0 || produced == sizeof chunk));
+  *ended = r == BlockInflater::Result::kEnd;
+  *used = length - static_cast<int64_t>(z.inputLeft());
   return true;
 }
 
 // Checks every block of one stream. "" when sound.
-std::string CheckStream(const std::vector<uint8_t>& file, const StreamShape& s, z_stream& z) {
+std::string CheckStream(const std::vector<uint8_t>& file, const StreamShape& s, BlockInflater& z) {
   const std::string stream = std::string(s.name) + " stream";
   const uint8_t* b = file.data();
   // The zlib header: deflate, a 32 KiB window at most, no preset dictionary.
@@ -96,7 +96,7 @@ std::string CheckStream(const std::vector<uint8_t>& file, const StreamShape& s, 
     bool ended = false;
     int64_t used = 0;
     if (!InflateRaw(z, b + start, next - start, &text, &ended, &used)) {
-      return block + ": does not inflate (" + (z.msg ? z.msg : "damaged data") + ")";
+      return block + ": does not inflate (" + z.message() + ")";
     }
     // Definition blocks may each be a finished stream of their own: then
     // block 0 ends with its checksum, and every block but the last with an
@@ -174,33 +174,51 @@ std::string CheckDictionary(const std::vector<uint8_t>& file, CheckSummary* summ
   if (length < kSupplementOffset) return "shorter than the " + Str(kSupplementOffset) + "-byte header";
   if (length > kMaxFileBytes) return "longer than 2 GiB";
   if (std::memchr(b + kNameOffset, 0, kNameBytes) == nullptr) return "the name holds no NUL";
-  const int64_t p = GetInt32(b + kIndexPositionOffset);
-  const int64_t n = GetInt32(b + kSupplementLengthOffset);
-  if (n < 0) return "negative supplement length " + Str(n);
-  const int64_t stringsAt = kSupplementOffset + n + kStringOffsetsBytes;
-  if (p <= stringsAt || p > length - kIndexHeaderBytes) {
-    return "index position " + Str(p) + " is outside " + Str(stringsAt + 1) + ".." +
-           Str(length - kIndexHeaderBytes);
+  // What the reader refuses, in the reader's own words and with the numbers.
+  HeaderLayout header;
+  switch (ValidateFixedHeader(b, length, &header)) {
+    case DictionaryFault::kNone:
+      break;
+    case DictionaryFault::kNegativeSupplement:
+      return "negative supplement length " + Str(GetInt32(b + kSupplementLengthOffset));
+    default: {
+      const int64_t stringsAt =
+          kSupplementOffset + int64_t{GetInt32(b + kSupplementLengthOffset)} + kStringOffsetsBytes;
+      return "index position " + Str(GetInt32(b + kIndexPositionOffset)) + " is outside " +
+             Str(stringsAt + 1) + ".." + Str(length - kIndexHeaderBytes);
+    }
   }
+  const int64_t p = header.indexPosition;
+  const int64_t n = header.supplementLength;
   if (b[p - 1] != 0) return "the string block does not end with a NUL";
   for (int k = 0; k < kHeaderStringCount; ++k) {
     const int64_t offset = GetInt32(b + kSupplementOffset + n + 4 * k);
-    if (offset < 0 || offset >= p - stringsAt) {
+    if (offset < 0 || offset >= header.stringBlockLength) {
       return "header string " + Str(k + 1) + " at offset " + Str(offset) +
              " lies outside the string block";
     }
   }
 
-  const int64_t count = GetInt32(b + p + kCountOffset);
-  const int32_t sizes = GetInt32(b + p + kBlockSizesOffset);
-  const int64_t h = HeadwordsPerBlockOf(sizes);
-  const int64_t d = DefinitionsPerBlockOf(sizes);
-  if (count < 1) return "count " + Str(count) + " is not positive";
-  if (h < 1 || d < 1) return "block sizes H " + Str(h) + " and D " + Str(d) + " must be positive";
-  const int64_t hb = BlockCount(count, h);
-  const int64_t db = BlockCount(count, d);
-  const int64_t tablesEnd = p + kIndexHeaderBytes + 4 * (hb + db);
-  if (tablesEnd > length) return "the block tables run past the end of the file";
+  IndexLayout index;
+  switch (ValidateIndexHeader(b + p, header, length, &index)) {
+    case DictionaryFault::kNone:
+      break;
+    case DictionaryFault::kNoEntries:
+      return "count " + Str(GetInt32(b + p + kCountOffset)) + " is not positive";
+    case DictionaryFault::kBlockSizes: {
+      const int32_t sizes = GetInt32(b + p + kBlockSizesOffset);
+      return "block sizes H " + Str(HeadwordsPerBlockOf(sizes)) + " and D " +
+             Str(DefinitionsPerBlockOf(sizes)) + " must be positive";
+    }
+    default:
+      return "the block tables run past the end of the file";
+  }
+  const int64_t count = index.count;
+  const int64_t h = index.headwordsPerBlock;
+  const int64_t d = index.definitionsPerBlock;
+  const int64_t hb = index.headwordBlocks;
+  const int64_t db = index.definitionBlocks;
+  const int64_t tablesEnd = index.streamsPosition;
   StreamShape headwords{"headword", {}, 0, count, h, false};
   StreamShape definitions{"definition", {}, length, count, d, true};
   for (int64_t k = 0; k < hb; ++k) headwords.starts.push_back(GetInt32(b + p + 8 + 4 * k));
@@ -231,12 +249,16 @@ std::string CheckDictionary(const std::vector<uint8_t>& file, CheckSummary* summ
     }
   }
 
-  z_stream z{};
-  if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return "the decompressor could not be prepared";
+  BlockInflater z;
+  if (!z.Init()) return DictionaryFaultText(DictionaryFault::kNoDecompressor);
   std::string problem = CheckStream(file, headwords, z);
   if (problem.empty()) problem = CheckStream(file, definitions, z);
-  inflateEnd(&z);
   if (!problem.empty()) return problem;
+  // Sound streams leave the reader room for every block; this keeps the
+  // check from ever calling sound a file the reader refuses.
+  if (DictionaryFault f = ValidateBlockRoom(index, length); f != DictionaryFault::kNone) {
+    return DictionaryFaultText(f);
+  }
   summary->count = static_cast<int32_t>(count);
   summary->headwordsPerBlock = static_cast<int32_t>(h);
   summary->definitionsPerBlock = static_cast<int32_t>(d);

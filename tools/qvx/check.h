@@ -3,8 +3,9 @@
 // reader tolerates damage and reads what it can, this finds the first place
 // where the file breaks the format of app/engine/dictionary_format.h:
 //
-//   - the header: the index position inside the file, the name and the
-//     string block ending with a NUL, every string offset inside the block;
+//   - the header and the index header by the reader's own checks
+//     (app/engine/dictionary_validator.h), then: the index position inside the file, the name and
+//     the string block ending with a NUL, every string offset inside the block;
 //   - the index header: count, H and D at least 1, both tables in the file;
 //   - table order: each stream starts where the one before ends, every
 //     element after the one before it, every block k >= 1 just after a

@@ -10,6 +10,7 @@
 
 #include "app/engine/file_dictionary.h"
 #include "platform/sys/file_system.h"
+#include "platform/sys/help_text.h"
 #include "tools/qvx/host_paths.h"
 
 namespace qvx {
@@ -55,55 +56,7 @@ int ExpectArguments(const Command& command, const std::vector<std::string>& text
 }
 
 std::string WrapHelp(const std::string& text, size_t width, size_t indent) {
-  std::string out;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string paragraph = text.substr(start, end - start);
-    std::string line(indent, ' ');
-    size_t column = indent;
-    bool empty = true;
-    size_t at = 0;
-    while (at < paragraph.size()) {
-      size_t space = paragraph.find(' ', at);
-      if (space == std::string::npos) space = paragraph.size();
-      const std::string word = paragraph.substr(at, space - at);
-      at = space + 1;
-      if (word.empty()) continue;
-      size_t columns = 0;  // characters, not bytes
-      for (unsigned char c : word) columns += (c & 0xC0) != 0x80;
-      if (!empty && column + 1 + columns > width) {
-        out += line + "\n";
-        line.assign(indent, ' ');
-        column = indent;
-        empty = true;
-      }
-      if (!empty) {
-        line += ' ';
-        ++column;
-      }
-      line += word;
-      column += columns;
-      empty = false;
-    }
-    out += line + "\n";
-    start = end + 1;
-  }
-  return out;
-}
-
-size_t HelpWidth() {
-  if (const char* columns = std::getenv("COLUMNS")) {
-    char* end = nullptr;
-    const long n = std::strtol(columns, &end, 10);
-    if (end != columns && *end == '\0' && n >= 20 && n <= 1000) return static_cast<size_t>(n);
-  }
-  struct winsize size;
-  if (isatty(STDOUT_FILENO) && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col >= 20) {
-    return size.ws_col;
-  }
-  return 80;
+  return WrapParagraphs(text, width, indent);
 }
 
 int Failure(const std::string& message) {
@@ -118,12 +71,12 @@ std::unique_ptr<FileDictionary> OpenDictionary(const std::string& path) {
     if (!CurrentFileSystem().Exists(wide)) {
       Failure(path + ": no such file");
     } else {
-      Failure(path + ": not a readable dictionary file");
+      Failure(path + ": not a readable dictionary file (" + DictionaryFaultText(d->fault()) + ")");
     }
     return nullptr;
   }
-  if (d->Open() != 0) {
-    Failure(path + ": the decompressor could not be prepared");
+  if (d->Open() != FileDictionary::kOpenOk) {
+    Failure(path + ": " + DictionaryFaultText(d->fault()));
     return nullptr;
   }
   return d;

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/sys/help_text.h"
+
 class FileDictionary;
 
 namespace qvx {
@@ -62,7 +64,7 @@ int UsageError(const Command& command, const std::string& problem);
 std::string WrapHelp(const std::string& text, size_t width, size_t indent);
 // The width help is wrapped to: $COLUMNS when it holds a number, else the
 // width of the terminal on standard output, else 80.
-size_t HelpWidth();
+
 // Prints "qvx: message" to stderr; returns kExitFailure.
 int Failure(const std::string& message);
 // Opens and checks a dictionary named by a UTF-8 host path. Null, with the

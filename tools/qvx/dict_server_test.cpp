@@ -316,8 +316,12 @@ TEST_F(DictServerTest, BadClientsStallNoOne) {
   EXPECT_EQ(binary.Line().substr(0, 4), "500 ");
   half.Send("og\r\n");
   EXPECT_EQ(half.Reply()[0], "150 1 definition retrieved");
-  // The reader that does not read holds about one reply of the server's memory.
+  // The reader that does not read holds about one reply of the server's
+  // memory. (Under the address sanitizer freed memory is held back on
+  // purpose, so there the growth says nothing.)
+#ifndef __SANITIZE_ADDRESS__
   EXPECT_LT(PeakKiB(server_->pid()) - before, 4096) << before;
+#endif
 }
 
 TEST_F(DictServerTest, AThousandIdleConnectionsLeaveRoomForMore) {

@@ -11,7 +11,9 @@ include(CheckCXXSourceCompiles)
 set(CMAKE_REQUIRED_LINK_OPTIONS -static)
 check_cxx_source_compiles("int main() { return 0; }" QVX_CAN_LINK_STATIC)
 unset(CMAKE_REQUIRED_LINK_OPTIONS)
-if(QVX_LINK_STATIC AND QVX_ZLIB_ARCHIVE AND QVX_CAN_LINK_STATIC AND CMAKE_GENERATOR MATCHES "Makefiles|Ninja")
+if(WORDMERE_SANITIZE)
+  # The sanitizers' run-time libraries are shared: nothing is built in.
+elseif(QVX_LINK_STATIC AND QVX_ZLIB_ARCHIVE AND QVX_CAN_LINK_STATIC AND CMAKE_GENERATOR MATCHES "Makefiles|Ninja")
   set_property(TARGET qvx PROPERTY RULE_LAUNCH_LINK
                "sh ${CMAKE_CURRENT_LIST_DIR}/link_static.sh ${QVX_ZLIB_ARCHIVE}")
 else()

@@ -272,11 +272,7 @@ const MessageEntry<RowList> RowList::kMessages[] = {
     {WM_LBUTTONDOWN, &RowList::OnPenDown},
 };
 
-LRESULT RowList::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  LRESULT result = 0;
-  if (DispatchMessageTable(this, kMessages, msg, wParam, lParam, &result)) return result;
-  return Window::WindowProc(msg, wParam, lParam);
-}
+WINDOW_PROC_FROM_TABLE(RowList, Window)
 
 // A page: a plain container whose controls' messages go to the view.
 class Page : public CWnd {
@@ -349,11 +345,7 @@ const MessageEntry<GalleryView> GalleryView::kMessages[] = {
     {kLayoutMessage, &GalleryView::OnLayout},
 };
 
-LRESULT GalleryView::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  LRESULT result = 0;
-  if (DispatchMessageTable(this, kMessages, msg, wParam, lParam, &result)) return result;
-  return CView::WindowProc(msg, wParam, lParam);
-}
+WINDOW_PROC_FROM_TABLE(GalleryView, CView)
 
 void GalleryView::OnInitialUpdate() {
   CView::OnInitialUpdate();
@@ -602,11 +594,7 @@ const MessageEntry<GalleryFrame> GalleryFrame::kMessages[] = {
     {WM_SETTINGCHANGE, &GalleryFrame::OnSettingChange},
 };
 
-LRESULT GalleryFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  LRESULT result = 0;
-  if (DispatchMessageTable(this, kMessages, msg, wParam, lParam, &result)) return result;
-  return CFrameWnd::WindowProc(msg, wParam, lParam);
-}
+WINDOW_PROC_FROM_TABLE(GalleryFrame, CFrameWnd)
 
 class GalleryApp : public CWinApp {
  public:
