@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -21,8 +22,12 @@ constexpr char kSeparateBlockEnd[5] = {0x00, 0x00, 0x00, '\xFF', '\xFF'};
 // Huffman codes spare the reader building code tables for each one.
 constexpr int kHeadwordStrategy = Z_FIXED;
 
-std::string Where(const DictionaryEntry& e, size_t index) {
-  return e.origin.empty() ? "entry " + std::to_string(index + 1) : e.origin;
+using Entries = std::vector<EntryRef>;
+
+// Where entry index came from: the caller's name for it, or its number.
+std::string Where(const EntryOrigin& origin, size_t index) {
+  std::string where = origin ? origin(index) : std::string();
+  return where.empty() ? "entry " + std::to_string(index + 1) : where;
 }
 
 // One zlib stream with a full flush after every block of `per` entries.
@@ -74,22 +79,38 @@ struct Texts {
     } while (z.avail_out == 0);
     return flush != Z_FINISH || rc == Z_STREAM_END;
   };
-  // Blocks already written, by their texts (each followed by its NUL).
-  std::unordered_map<std::string, size_t> written;
+  // Blocks already written, by a hash of their texts: the first text of
+  // each and its number in the stream. Equal hashes are compared text by text.
+  std::unordered_multimap<size_t, std::pair<size_t, size_t>> written;
+  auto sameBlock = [&](size_t a, size_t b, size_t n) {
+    for (size_t k = 0; k < n; ++k) {
+      if (texts[a + k] != texts[b + k] && *texts[a + k] != *texts[b + k]) return false;
+    }
+    return true;
+  };
   bool ok = true;
   static const unsigned char kNul = 0;
   for (size_t first = 0; first < texts.size() && ok; first += per) {
     const size_t last = std::min(texts.size(), first + per);
     if (share && first > 0) {
-      std::string key;
-      for (size_t i = first; i < last; ++i) key.append(*texts[i]).push_back('\0');
-      auto [at, added] = written.emplace(std::move(key), out->starts.size());
-      if (!added) {
-        out->starts.push_back(out->starts[at->second]);
-        out->ends.push_back(out->ends[at->second]);
-        ++out->shared;
-        continue;
+      size_t hash = last - first;
+      for (size_t i = first; i < last; ++i) {
+        hash = hash * 1000003u ^ std::hash<std::string_view>{}(*texts[i]);
       }
+      bool found = false;
+      for (auto [at, end] = written.equal_range(hash); at != end && !found; ++at) {
+        const auto [earlier, block] = at->second;
+        // Blocks of one stream hold `per` texts, the last one perhaps fewer.
+        const size_t earlierCount = std::min(texts.size(), earlier + per) - earlier;
+        if (earlierCount == last - first && sameBlock(earlier, first, last - first)) {
+          out->starts.push_back(out->starts[block]);
+          out->ends.push_back(out->ends[block]);
+          ++out->shared;
+          found = true;
+        }
+      }
+      if (found) continue;
+      written.emplace(hash, std::make_pair(first, out->starts.size()));
     }
     out->starts.push_back(static_cast<int64_t>(out->bytes.size()));
     if (separate && first > 0) {
@@ -189,10 +210,14 @@ bool DefinitionSpansFit(const Stream& s, size_t* badBlock) {
 }
 
 // Phase 1: what the format cannot hold, whatever the block sizes.
-void CheckInput(const std::vector<DictionaryEntry>& entries, const BuildOptions& options,
+void CheckInput(const Entries& entries, const EntryOrigin& origin, const BuildOptions& options,
                 BuildReport& r) {
   auto fail = [&](const std::string& message) { r.errors.push_back(message); };
   if (entries.empty()) fail("no entries");
+  if (entries.size() > static_cast<size_t>(INT32_MAX)) {
+    fail(std::to_string(entries.size()) + " entries; at most 2,147,483,647 fit");
+    return;
+  }
   if (options.name.size() > kNameBytes - 1) {
     fail("name is " + std::to_string(options.name.size()) + " bytes; at most 49 fit");
   }
@@ -209,17 +234,18 @@ void CheckInput(const std::vector<DictionaryEntry>& entries, const BuildOptions&
     if (forced < 0 || forced > INT16_MAX) fail("block size " + std::to_string(forced) + " out of range");
   }
   for (size_t i = 0; i < entries.size(); ++i) {
-    const DictionaryEntry& e = entries[i];
-    if (e.headword.find('\0') != std::string::npos ||
-        e.definition.find('\0') != std::string::npos) {
-      fail(Where(e, i) + ": NUL byte");
+    const std::string& headword = *entries[i].headword;
+    const std::string& definition = *entries[i].definition;
+    if (headword.find('\0') != std::string::npos || definition.find('\0') != std::string::npos) {
+      fail(Where(origin, i) + ": NUL byte");
     }
-    if (e.headword.size() + 1 > kHeadwordBlockBytes) {
-      fail(Where(e, i) + ": headword of " + std::to_string(e.headword.size()) +
+    if (headword.size() + 1 > kHeadwordBlockBytes) {
+      fail(Where(origin, i) + ": headword of " + std::to_string(headword.size()) +
            " bytes is too long for any headword block");
     }
-    if (e.definition.size() + 1 > kDefinitionOutputBytes) {
-      r.warnings.push_back(Where(e, i) + ": definition of " + std::to_string(e.definition.size()) +
+    if (definition.size() + 1 > kDefinitionOutputBytes) {
+      r.warnings.push_back(Where(origin, i) + ": definition of " +
+                           std::to_string(definition.size()) +
                            " bytes is longer than the plain-text limit; copied text is cut");
     }
   }
@@ -227,21 +253,45 @@ void CheckInput(const std::vector<DictionaryEntry>& entries, const BuildOptions&
 
 // Phase 2: the entries in the order they are stored, by the collation on the
 // plain texts with source order kept for ties.
-void Order(const std::vector<DictionaryEntry>& entries, bool sort, Texts* headwords,
-           Texts* definitions) {
+void Order(const Entries& entries, bool sort, Texts* headwords, Texts* definitions) {
   std::vector<size_t> order(entries.size());
   std::iota(order.begin(), order.end(), 0);
   if (sort) {
-    std::vector<std::u16string> plain;
-    plain.reserve(entries.size());
-    for (const DictionaryEntry& e : entries) plain.push_back(PlainHeadword(e.headword));
+    // The collation's first rule compares the search keys alone, so keys
+    // made once decide most comparisons; only equal keys go on to the whole
+    // collation of the plain texts. The keys stand side by side in one
+    // buffer, each ending with a zero: the sort reads them over and over,
+    // and scattered they would cost a cache miss a comparison.
+    size_t rawBytes = 0;
+    for (const EntryRef& e : entries) rawBytes += e.headword->size() + 1;
+    std::u16string keys;
+    keys.reserve(rawBytes + entries.size());
+    std::vector<size_t> keyAt;
+    keyAt.reserve(entries.size());
+    char16_t text[kHeadwordTextUnits];
+    char16_t key[kSearchKeyUnits];
+    for (const EntryRef& e : entries) {
+      FileDictionary::MakeHeadwordText(e.headword->c_str(), text);
+      MakeSearchKey(text, key);
+      keyAt.push_back(keys.size());
+      keys.append(key);
+      keys.push_back(u'\0');
+    }
+    const char16_t* k = keys.data();
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-      return HeadwordSearch::CompareHeadwords(plain[a].c_str(), plain[b].c_str()) < 0;
+      const int byKey = CompareNoCase(k + keyAt[a], k + keyAt[b], kSearchKeyInputUnits);
+      if (byKey != 0) return byKey < 0;
+      char16_t ta[kHeadwordTextUnits], tb[kHeadwordTextUnits];
+      FileDictionary::MakeHeadwordText(entries[a].headword->c_str(), ta);
+      FileDictionary::MakeHeadwordText(entries[b].headword->c_str(), tb);
+      return HeadwordSearch::CompareHeadwords(ta, tb) < 0;
     });
   }
+  headwords->text.reserve(entries.size());
+  definitions->text.reserve(entries.size());
   for (size_t i : order) {
-    headwords->text.push_back(&entries[i].headword);
-    definitions->text.push_back(&entries[i].definition);
+    headwords->text.push_back(entries[i].headword);
+    definitions->text.push_back(entries[i].definition);
   }
   headwords->source = order;
   definitions->source = std::move(order);
@@ -251,11 +301,11 @@ const char kCompressionFailed[] = " stream could not be compressed";
 
 // Phase 3: the headword stream. H is the largest that keeps every block
 // inside both limits, unless forced. False with an error when none does.
-bool EncodeHeadwords(const std::vector<DictionaryEntry>& entries, const Texts& headwords,
+bool EncodeHeadwords(const EntryOrigin& origin, const Texts& headwords,
                      const BuildOptions& options, DeflateStep step, Stream* hw, int* perBlock,
                      BuildReport& r) {
   const int count = static_cast<int>(headwords.text.size());
-  auto where = [&](size_t sorted) { return Where(entries[headwords.source[sorted]], headwords.source[sorted]); };
+  auto where = [&](size_t sorted) { return Where(origin, headwords.source[sorted]); };
   int h = options.headwordsPerBlock;
   size_t bad = 0;
   if (h > 0) {
@@ -298,13 +348,11 @@ bool EncodeHeadwords(const std::vector<DictionaryEntry>& entries, const Texts& h
 // Phase 4: the definition stream. D is the largest whose blocks keep every
 // entry's start, and the end of every entry that can fit, inside the window,
 // unless forced. False with an error when a forced D breaks the hard bound.
-bool EncodeDefinitions(const std::vector<DictionaryEntry>& entries, const Texts& definitions,
+bool EncodeDefinitions(const EntryOrigin& origin, const Texts& definitions,
                        const BuildOptions& options, DeflateStep step, Stream* df, int* perBlock,
                        BuildReport& r) {
   const int count = static_cast<int>(definitions.text.size());
-  auto where = [&](size_t sorted) {
-    return Where(entries[definitions.source[sorted]], definitions.source[sorted]);
-  };
+  auto where = [&](size_t sorted) { return Where(origin, definitions.source[sorted]); };
   int d = options.definitionsPerBlock;
   bool hard = true, soft = true;
   size_t bad = 0;
@@ -352,9 +400,11 @@ bool EncodeDefinitions(const std::vector<DictionaryEntry>& entries, const Texts&
   return true;
 }
 
-// Phase 5: the file. Empty with an error when it would be too large to read.
-std::vector<uint8_t> LayOut(const BuildOptions& options, int count, int h, int d,
-                            const Stream& hw, const Stream& df, BuildReport& r) {
+// Phase 5: the file, handed to sink: the header and tables, then the two
+// streams as they are. Its size, or -1 with an error when it would be too
+// large to read, or -1 when sink failed.
+int64_t LayOut(const BuildOptions& options, int count, int h, int d, const Stream& hw,
+               const Stream& df, const ByteSink& sink, BuildReport& r) {
   const std::string* strings[kHeaderStringCount] = {&options.string1, &options.string2,
                                                     &options.title,   &options.rights,
                                                     &options.string5, &options.about};
@@ -378,10 +428,10 @@ std::vector<uint8_t> LayOut(const BuildOptions& options, int count, int h, int d
   if (total > kMaxFileBytes) {
     r.errors.push_back("dictionary would be " + std::to_string(total) +
                        " bytes; at most 2 GiB can be read");
-    return {};
+    return -1;
   }
 
-  std::vector<uint8_t> out(static_cast<size_t>(total), 0);
+  std::vector<uint8_t> out(static_cast<size_t>(headwordStream), 0);
   uint8_t* b = out.data();
   // Every position is below kMaxFileBytes, so each fits its 32-bit field.
   auto put = [&](int64_t at, int64_t value) { PutInt32(b + at, static_cast<int32_t>(value)); };
@@ -397,9 +447,11 @@ std::vector<uint8_t> LayOut(const BuildOptions& options, int count, int h, int d
       BlockSizes(static_cast<int16_t>(h), static_cast<int16_t>(d)));
   for (int64_t k = 0; k < hb; ++k) put(headwordTable + 4 * k, headwordStream + hw.starts[k]);
   for (int64_t k = 0; k < db; ++k) put(definitionTable + 4 * k, definitionStream + df.starts[k]);
-  std::memcpy(b + headwordStream, hw.bytes.data(), hw.bytes.size());
-  std::memcpy(b + definitionStream, df.bytes.data(), df.bytes.size());
-  return out;
+  if (!sink(out.data(), out.size()) || !sink(hw.bytes.data(), hw.bytes.size()) ||
+      !sink(df.bytes.data(), df.bytes.size())) {
+    return -1;
+  }
+  return total;
 }
 
 }  // namespace
@@ -410,22 +462,38 @@ std::u16string PlainHeadword(const std::string& raw) {
   return std::u16string(text, n);
 }
 
-std::vector<uint8_t> BuildDictionary(std::vector<DictionaryEntry> entries,
-                                     const BuildOptions& options, BuildReport* report) {
+int64_t WriteDictionary(const std::vector<EntryRef>& entries, const BuildOptions& options,
+                        const EntryOrigin& origin, const ByteSink& sink, BuildReport* report) {
   BuildReport local;
   BuildReport& r = report ? *report : local;
   const DeflateStep step = options.deflate ? options.deflate : &deflate;
 
-  CheckInput(entries, options, r);
-  if (!r.errors.empty()) return {};
+  CheckInput(entries, origin, options, r);
+  if (!r.errors.empty()) return -1;
   Texts headwords, definitions;
   Order(entries, options.sort, &headwords, &definitions);
   Stream hw, df;
   int h = 0, d = 0;
-  if (!EncodeHeadwords(entries, headwords, options, step, &hw, &h, r)) return {};
-  if (!EncodeDefinitions(entries, definitions, options, step, &df, &d, r)) return {};
+  if (!EncodeHeadwords(origin, headwords, options, step, &hw, &h, r)) return -1;
+  if (!EncodeDefinitions(origin, definitions, options, step, &df, &d, r)) return -1;
   r.headwordsPerBlock = h;
   r.definitionsPerBlock = d;
   r.sharedDefinitionBlocks = df.shared;
-  return LayOut(options, static_cast<int>(entries.size()), h, d, hw, df, r);
+  return LayOut(options, static_cast<int>(entries.size()), h, d, hw, df, sink, r);
+}
+
+std::vector<uint8_t> BuildDictionary(std::vector<DictionaryEntry> entries,
+                                     const BuildOptions& options, BuildReport* report) {
+  std::vector<EntryRef> refs;
+  refs.reserve(entries.size());
+  for (const DictionaryEntry& e : entries) refs.push_back({&e.headword, &e.definition});
+  std::vector<uint8_t> bytes;
+  auto append = [&](const void* data, size_t size) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    bytes.insert(bytes.end(), p, p + size);
+    return true;
+  };
+  auto origin = [&](size_t index) { return entries[index].origin; };
+  if (WriteDictionary(refs, options, origin, append, report) < 0) return {};
+  return bytes;
 }

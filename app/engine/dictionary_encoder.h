@@ -7,6 +7,7 @@
 // business; the encoder refuses only what the format cannot hold.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,13 +69,32 @@ struct BuildReport {
 
 // Encodes a dictionary. Returns its bytes, or an empty vector when any error
 // was found (all of them are listed in report, which may be null).
-// Errors: no entries; a name over 49 bytes; a NUL byte in an entry, the name
-// or a header string; a headword too long for any block; forced block sizes
-// outside 1..32767 or breaking a bound; a failed compression; a file over
-// 2 GiB.
+// Errors: no entries, or more than 2^31 - 1; a name over 49 bytes; a NUL
+// byte in an entry, the name or a header string; a headword too long for
+// any block; forced block sizes outside 1..32767 or breaking a bound; a
+// failed compression; a file over 2 GiB.
 [[nodiscard]] std::vector<uint8_t> BuildDictionary(std::vector<DictionaryEntry> entries,
                                                    const BuildOptions& options,
                                                    BuildReport* report = nullptr);
+
+// An entry given by reference, for callers whose entries share texts.
+struct EntryRef {
+  const std::string* headword;
+  const std::string* definition;
+};
+// Where entry i came from ("words.tsv:12"), for messages.
+using EntryOrigin = std::function<std::string(size_t index)>;
+// Takes the next bytes of the file; false when they could not be kept.
+using ByteSink = std::function<bool(const void* data, size_t size)>;
+
+// Encodes the entries as BuildDictionary does and hands the file's bytes to
+// sink in order: the compressed streams are held, the whole file never is.
+// Returns the file's size, or -1 after an error (each listed in report, as
+// for BuildDictionary) or when sink returned false (nothing listed: the sink
+// knows why). The texts must outlive the call.
+[[nodiscard]] int64_t WriteDictionary(const std::vector<EntryRef>& entries,
+                                      const BuildOptions& options, const EntryOrigin& origin,
+                                      const ByteSink& sink, BuildReport* report = nullptr);
 
 // The plain UTF-16 text the reader gives for a raw headword; what the
 // collation sorts by.

@@ -110,6 +110,54 @@ TEST(BuildDictionary, SharedAndSeparateBlocksReadAsTheirOwn) {
   }
 }
 
+// Entries given by reference, sharing seven definitions among them, make the
+// bytes their copies make, handed over in order; where they came from names
+// them in messages; a sink that fails ends the encoding.
+TEST(WriteDictionary, SharedTextsMakeTheBytesOfTheirCopies) {
+  std::vector<DictionaryEntry> entries = MakeEntries(301, 5);
+  std::vector<std::string> shared;
+  for (int k = 0; k < 7; ++k) shared.push_back(entries[k].definition);
+  std::vector<EntryRef> refs;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    entries[i].definition = shared[i % 7];
+    refs.push_back({&entries[i].headword, &shared[i % 7]});
+  }
+  for (int d : {1, 2, 0}) {
+    SCOPED_TRACE(d);
+    BuildOptions options;
+    options.definitionsPerBlock = d;
+    options.shareIdenticalBlocks = true;
+    options.separateDefinitionBlocks = d != 2;
+    std::vector<uint8_t> streamed;
+    int pieces = 0;
+    const int64_t size = WriteDictionary(
+        refs, options, nullptr,
+        [&](const void* data, size_t n) {
+          const auto* p = static_cast<const uint8_t*>(data);
+          streamed.insert(streamed.end(), p, p + n);
+          ++pieces;
+          return true;
+        });
+    EXPECT_EQ(size, static_cast<int64_t>(streamed.size()));
+    EXPECT_GE(pieces, 3);
+    EXPECT_EQ(streamed, BuildDictionary(entries, options));
+
+    int calls = 0;
+    EXPECT_EQ(WriteDictionary(refs, options, nullptr,
+                              [&](const void*, size_t) { return ++calls < 2; }),
+              -1);
+    EXPECT_EQ(calls, 2);
+  }
+
+  std::string nul("a\0b", 3);
+  refs[3].definition = &nul;
+  BuildReport report;
+  EXPECT_EQ(WriteDictionary(refs, {}, [](size_t i) { return "w" + std::to_string(i); },
+                            [](const void*, size_t) { return true; }, &report),
+            -1);
+  EXPECT_EQ(report.errors, std::vector<std::string>{"w3: NUL byte"});
+}
+
 TEST(BuildDictionary, SameEntriesGiveTheSameBytesInAnyOrder) {
   std::vector<DictionaryEntry> entries = MakeEntries(500, 2);
   std::vector<uint8_t> first = BuildDictionary(entries, {});

@@ -180,7 +180,9 @@ void PlayUntilSignalled(int number) {
   if (!TerminationRequested() || TerminationSignal() != number) std::exit(11);
   if (!host.NextEvent(&e) || e.kind != HostEvent::kQuit) std::exit(12);
   if (host.NextEvent(&e)) std::exit(13);
-  if (!quiet.out.str().empty()) std::exit(14);  // the state line never ran
+  // The script's state line never ran; asking after the quit (as a box of
+  // the shut-down would) gives the one last state.
+  if (quiet.out.str() != "{}\n") std::exit(14);
 }
 
 TEST(HeadlessHostTest, ATerminationSignalEndsTheScriptAsQuitDoes) {

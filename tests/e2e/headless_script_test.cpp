@@ -46,7 +46,8 @@ TEST(HeadlessScript, ABoxOfTheShutDownShowsInALastState) {
   ASSERT_TRUE(WriteHostFile(folder + "/fn_history", "damaged"));
   std::error_code error;
   ASSERT_TRUE(std::filesystem::create_directory(folder + "/fn_history.bad", error));
-  const RunResult run = RunOk(device, "state\nquit\n");
+  const RunResult run = device.Run("state\nquit\n");
+  EXPECT_EQ(run.exitCode, 1) << "a history that is not stored ends the program with 1";
   ASSERT_EQ(run.states.size(), 2u);
   EXPECT_TRUE(run.State(0)["modal"].IsNull());
   EXPECT_NE(run.Last()["modal"].text.find("search history"), std::string::npos)

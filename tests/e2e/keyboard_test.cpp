@@ -29,9 +29,9 @@ const std::string kPref = "tap 200 284\n";
 // Over the list (or the definition, in its place) and the MyWord list.
 const std::string kWheelOverPage = "wheel 100 150 ";
 const std::string kWheelOverStudyDefinition = "wheel 120 240 ";
-// The bold "reinvestment risk" of the definition of "bond ladder" after one
-// Down and a Space.
-const std::string kDoubleTapCrossReference = "tap 130 119\ntap 130 119\n";
+// The bold "reinvestment risk" in the See also line of "bond ladder", shown
+// from its top.
+const std::string kDoubleTapCrossReference = "tap 130 227\ntap 130 227\n";
 
 std::string Keys(const std::vector<std::string>& names) {
   std::string out;
@@ -123,7 +123,8 @@ TEST(Keyboard, TheMarkShowsOnTheListAfterEscape) {
 
 TEST(Keyboard, KeysScrollADefinition) {
   Device device;
-  const RunResult run = RunOk(device, "type bond ladder\nkey RETURN\nstate\nkey DOWN\nstate\n"
+  // "stock" makes a page some lines taller than the screen.
+  const RunResult run = RunOk(device, "type stock\nkey RETURN\nstate\nkey DOWN\nstate\n"
                                       "key SPACE\nstate\nkey UP\nstate\nkey shift+space\nstate\n"
                                       "key PAGEDOWN\nkey PAGEUP\nstate\n");
   ASSERT_EQ(run.states.size(), 6u);
@@ -136,7 +137,7 @@ TEST(Keyboard, KeysScrollADefinition) {
   EXPECT_EQ(at[4], 0) << "Shift+Space back a page";
   EXPECT_EQ(at[5], 0);
   for (const Json& s : run.states) {
-    EXPECT_EQ(s["searchText"].text, "bond ladder") << "no key reached the field";
+    EXPECT_EQ(s["searchText"].text, "stock") << "no key reached the field";
     EXPECT_EQ(s["screenMode"].Int(), 2);
   }
 }
@@ -253,8 +254,8 @@ TEST(Keyboard, ReturnInTheGoalDialogIsOkAndAnEmptyGoalBecomesOne) {
 
 TEST(Keyboard, ADoubleTapOnACrossReferenceJumpsToIt) {
   Device device;
-  const RunResult run = RunOk(device, "type bond ladder\nkey RETURN\nkey DOWN\nkey SPACE\n" +
-                                          kDoubleTapCrossReference + "state\n");
+  const RunResult run =
+      RunOk(device, "type bond ladder\nkey RETURN\n" + kDoubleTapCrossReference + "state\n");
   ASSERT_EQ(run.states.size(), 1u);
   const Json& s = run.State(0);
   EXPECT_EQ(s["jumpText"].text, "reinvestment risk") << "the whole bold run";

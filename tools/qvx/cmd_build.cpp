@@ -1,6 +1,8 @@
 // qvx build SOURCE.tsv [SOURCE.tsv ...] OUT.qvx: compiles TSV sources (read
 // as one) into a dictionary file.
 
+#include <new>
+
 #include "tools/qvx/build_command.h"
 #include "tools/qvx/command.h"
 
@@ -10,7 +12,11 @@ namespace {
 int RunBuild(const Command& self, const CommandArgs& args) {
   if (int bad = ExpectArguments(self, args.texts, {"SOURCE.tsv", "OUT.qvx"}, true)) return bad;
   const std::vector<std::string> sources(args.texts.begin(), args.texts.end() - 1);
-  return BuildFiles(sources, args.texts.back(), nullptr, args.Has("--text"));
+  try {
+    return BuildFiles(sources, args.texts.back(), nullptr, args.Has("--text"));
+  } catch (const std::bad_alloc&) {
+    return Failure(args.texts.back() + ": out of memory while building; nothing written");
+  }
 }
 
 const CommandRegistrar kRegistrar(

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "app/engine/dictionary_format.h"
 #include "app/engine/plain_text.h"
@@ -393,17 +394,14 @@ void Progress::Done() {
 
 namespace {
 
+// Bytes of the plain text of a raw headword that fits a headword block.
 size_t PlainBytes(const std::string& raw) {
-  std::string plain(raw.size() + 8, '\0');
+  char plain[kHeadwordBlockBytes + 8];
   bool stopped = false;
-  return static_cast<size_t>(StripMarkup(raw.data(), raw.size(), MarkupKind::kHeadword,
-                                         plain.data(), static_cast<int>(plain.size()), &stopped));
+  return static_cast<size_t>(StripMarkup(raw.data(), raw.size(), MarkupKind::kHeadword, plain,
+                                         static_cast<int>(sizeof plain), &stopped));
 }
 
-bool HeadwordFits(const std::string& raw) {
-  return raw.size() + 1 <= static_cast<size_t>(kHeadwordBlockBytes) &&
-         PlainBytes(raw) <= static_cast<size_t>(kHeadwordTextBytes);
-}
 
 std::string Thousands(int64_t n) {
   std::string digits = std::to_string(n);
@@ -415,66 +413,132 @@ std::string Thousands(int64_t n) {
   return out;
 }
 
-}  // namespace
 
-void NumberHomographs(std::vector<DictionaryEntry>* entries, ImportStats* stats) {
-  std::unordered_map<std::string, std::vector<size_t>> byHeadword;
-  std::vector<DictionaryEntry> kept;
-  kept.reserve(entries->size());
-  for (DictionaryEntry& e : *entries) {
-    std::vector<size_t>& same = byHeadword[e.headword];
-    bool duplicate = false;
-    for (size_t k : same) {
-      if (kept[k].definition == e.definition) duplicate = true;
+// Merges and numbers the entries whose headwords are headwords[i] and whose
+// definitions are definitions[i] (definitionHash[i] the hash of its text;
+// equal pointers are equal texts). Returns which entries were merged into an
+// earlier one; the others' headwords gain their numbers.
+std::vector<bool> MergeAndNumber(const std::vector<std::string*>& headwords,
+                                 const std::vector<const std::string*>& definitions,
+                                 const std::vector<size_t>& definitionHash, ImportStats* stats) {
+  const size_t n = headwords.size();
+  std::vector<bool> merged(n, false);
+  auto hash = [&](size_t i) {
+    return std::hash<std::string_view>{}(*headwords[i]) * 1000003u ^ definitionHash[i];
+  };
+  auto equal = [&](size_t a, size_t b) {
+    return *headwords[a] == *headwords[b] &&
+           (definitions[a] == definitions[b] || *definitions[a] == *definitions[b]);
+  };
+  // The group of each kept entry (its headword), and how many each holds.
+  std::vector<uint32_t> group(n, 0);
+  std::vector<uint32_t> size;
+  {
+    std::unordered_set<size_t, decltype(hash), decltype(equal)> seen(n, hash, equal);
+    std::unordered_map<std::string_view, uint32_t> groups;
+    groups.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+      if (!seen.insert(i).second) {
+        merged[i] = true;
+        ++stats->merged;
+        continue;
+      }
+      auto [at, added] = groups.emplace(*headwords[i], static_cast<uint32_t>(size.size()));
+      if (added) size.push_back(0);
+      group[i] = at->second;
+      ++size[at->second];
     }
-    if (duplicate) {
-      ++stats->merged;
-      continue;
-    }
-    same.push_back(kept.size());
-    kept.push_back(std::move(e));
   }
-  for (auto& [headword, same] : byHeadword) {
-    if (same.size() < 2) continue;
-    for (size_t n = 0; n < same.size(); ++n) {
-      kept[same[n]].headword += "<sup>" + std::to_string(n + 1) + "</sup>";
-    }
-    stats->homographs += static_cast<int64_t>(same.size());
+  std::vector<uint32_t> numbered(size.size(), 0);
+  for (size_t i = 0; i < n; ++i) {
+    if (merged[i] || size[group[i]] < 2) continue;
+    *headwords[i] += "<sup>" + std::to_string(++numbered[group[i]]) + "</sup>";
+    ++stats->homographs;
   }
-  *entries = std::move(kept);
+  return merged;
 }
 
-int FinishImport(std::vector<DictionaryEntry> entries, BuildOptions options,
-                 const std::string& out, ImportStats stats) {
-  std::vector<DictionaryEntry> fit;
-  fit.reserve(entries.size());
-  for (DictionaryEntry& e : entries) {
+}  // namespace
+
+bool HeadwordFits(const std::string& raw) {
+  return raw.size() + 1 <= static_cast<size_t>(kHeadwordBlockBytes) &&
+         PlainBytes(raw) <= static_cast<size_t>(kHeadwordTextBytes);
+}
+
+void NumberHomographs(std::vector<DictionaryEntry>* entries, ImportStats* stats) {
+  std::vector<std::string*> headwords;
+  std::vector<const std::string*> definitions;
+  std::vector<size_t> hashes;
+  headwords.reserve(entries->size());
+  definitions.reserve(entries->size());
+  hashes.reserve(entries->size());
+  for (DictionaryEntry& e : *entries) {
+    headwords.push_back(&e.headword);
+    definitions.push_back(&e.definition);
+    hashes.push_back(std::hash<std::string_view>{}(e.definition));
+  }
+  const std::vector<bool> merged = MergeAndNumber(headwords, definitions, hashes, stats);
+  size_t kept = 0;
+  for (size_t i = 0; i < entries->size(); ++i) {
+    if (merged[i]) continue;
+    if (kept != i) (*entries)[kept] = std::move((*entries)[i]);
+    ++kept;
+  }
+  entries->resize(kept);
+}
+
+int FinishImport(ImportSet set, BuildOptions options, const std::string& out, ImportStats stats) {
+  std::vector<ImportEntry>& entries = set.entries;
+  // What the reader cannot hold goes first, so that it is never numbered.
+  size_t fit = 0;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    ImportEntry& e = entries[i];
+    if (e.definition < 0) continue;  // counted where it was read
     if (e.headword.empty()) {
       ++stats.skippedEmpty;
+    } else if (e.headword.find('\0') != std::string::npos) {
+      ++stats.skippedNul;
     } else if (!HeadwordFits(e.headword)) {
       ++stats.skippedLong;
     } else {
-      fit.push_back(std::move(e));
+      if (fit != i) entries[fit] = std::move(e);
+      ++fit;
     }
   }
-  entries.clear();
-  entries.shrink_to_fit();
-  NumberHomographs(&fit, &stats);
-  // A number may take a headword just past the limit.
-  std::vector<DictionaryEntry> kept;
-  kept.reserve(fit.size());
-  for (DictionaryEntry& e : fit) {
-    if (HeadwordFits(e.headword)) {
-      kept.push_back(std::move(e));
-    } else {
-      ++stats.skippedLong;
+  entries.resize(fit);
+  {
+    std::vector<size_t> definitionHash(set.definitions.size());
+    for (size_t k = 0; k < set.definitions.size(); ++k) {
+      definitionHash[k] = std::hash<std::string_view>{}(set.definitions[k]);
     }
+    std::vector<std::string*> headwords;
+    std::vector<const std::string*> definitions;
+    std::vector<size_t> hashes;
+    headwords.reserve(entries.size());
+    definitions.reserve(entries.size());
+    hashes.reserve(entries.size());
+    for (ImportEntry& e : entries) {
+      headwords.push_back(&e.headword);
+      definitions.push_back(&set.definitions[static_cast<size_t>(e.definition)]);
+      hashes.push_back(definitionHash[static_cast<size_t>(e.definition)]);
+    }
+    const std::vector<bool> merged = MergeAndNumber(headwords, definitions, hashes, &stats);
+    // A number may take a headword just past the limit.
+    size_t kept = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      if (merged[i]) continue;
+      if (HeadwordFits(entries[i].headword)) {
+        if (kept != i) entries[kept] = std::move(entries[i]);
+        ++kept;
+      } else {
+        ++stats.skippedLong;
+      }
+    }
+    entries.resize(kept);
   }
-  fit.clear();
-  fit.shrink_to_fit();
-  if (kept.empty()) return Failure(out + ": no entry to write");
+  if (entries.empty()) return Failure(out + ": no entry to write");
 
-  const int64_t written = static_cast<int64_t>(kept.size());
+  const int64_t written = static_cast<int64_t>(entries.size());
   if (isatty(STDERR_FILENO) == 1) {
     std::fprintf(stderr, "compressing %s entries\n", Thousands(written).c_str());
   }
@@ -482,17 +546,29 @@ int FinishImport(std::vector<DictionaryEntry> entries, BuildOptions options,
   options.separateDefinitionBlocks = true;
   options.definitionLevel = 9;
   options.definitionsPerBlockMax = 1024;
+  std::vector<EntryRef> refs;
+  refs.reserve(entries.size());
+  for (const ImportEntry& e : entries) {
+    refs.push_back({&e.headword, &set.definitions[static_cast<size_t>(e.definition)]});
+  }
+  auto origin = [&](size_t i) { return set.origin + std::to_string(entries[i].line); };
   BuildReport report;
-  std::vector<uint8_t> bytes = BuildDictionary(std::move(kept), options, &report);
+  int64_t fileBytes = -1;
+  std::string error;
+  const bool replaced = ReplaceOutputWith(
+      out,
+      [&](const auto& sink) {
+        fileBytes = WriteDictionary(refs, options, origin, sink, &report);
+        return fileBytes >= 0;
+      },
+      &error);
   size_t shown = 0;
   for (const auto& w : report.warnings) {
     if (++shown <= 20) std::fprintf(stderr, "warning: %s\n", w.c_str());
   }
   if (shown > 20) std::fprintf(stderr, "warning: %zu more not shown\n", shown - 20);
   for (const auto& e : report.errors) std::fprintf(stderr, "%s\n", e.c_str());
-  if (bytes.empty()) return kExitFailure;
-  std::string error;
-  if (!ReplaceOutput(out, bytes, &error)) return Failure(error);
+  if (!replaced) return error.empty() ? kExitFailure : Failure(error);
 
   std::string s = out + ": " + Thousands(written) + " entries from " + Thousands(stats.read) +
                   " read\n";
@@ -503,11 +579,16 @@ int FinishImport(std::vector<DictionaryEntry> entries, BuildOptions options,
   line(stats.merged, "merged: same headword and text as an earlier entry");
   line(stats.skippedLong, "skipped: headword over 199 bytes of plain text");
   line(stats.skippedEmpty, "skipped: no headword");
+  line(stats.skippedNul, "skipped: a NUL byte in the headword or the definition");
+  line(stats.skippedHuge, "skipped: definition over 1 MiB, more than the reader's page shows");
   line(stats.repaired, "repaired: bytes that were not UTF-8 read as Windows-1252");
   line(stats.reduced, "with markup the reader does not show reduced to text");
   line(stats.skippedFields, "data fields the reader cannot show left out (pictures, sounds, ...)");
+  if (stats.trailingBytes > 0) {
+    s += "  " + Thousands(stats.trailingBytes) + " bytes after the end of the gzip data ignored\n";
+  }
   s += stats.notes;
-  s += "  file " + Thousands(static_cast<int64_t>(bytes.size())) + " bytes; H " +
+  s += "  file " + Thousands(fileBytes) + " bytes; H " +
        std::to_string(report.headwordsPerBlock) + " headwords a block, D " +
        std::to_string(report.definitionsPerBlock) + " definitions a block";
   if (report.sharedDefinitionBlocks > 0) {

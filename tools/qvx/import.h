@@ -41,15 +41,27 @@ bool RepairUtf8(std::string* text);
 // stands there.
 size_t ParseReference(std::string_view text, size_t at, uint32_t* code);
 
+// The most bytes of markup one imported definition may have: the reader's
+// page shows at most 1 MiB of source, so a longer one could never be read
+// whole. Longer ones are skipped and counted, and their data is not read.
+constexpr uint64_t kMaxDefinitionBytes = 1 << 20;
+// The most bytes of entry text (headwords and distinct definitions) an
+// import holds: as much as a dictionary file can address. An import that
+// would hold more is refused.
+constexpr int64_t kMaxImportBytes = INT32_MAX;
+
 struct ImportStats {
   int64_t read = 0;              // entries in the source
   int64_t skippedLong = 0;       // headword over the reader's limit
   int64_t skippedEmpty = 0;      // no headword
+  int64_t skippedNul = 0;        // a NUL byte in the headword or the definition
+  int64_t skippedHuge = 0;       // definition over kMaxDefinitionBytes
   int64_t merged = 0;            // same headword and text as an earlier entry
   int64_t homographs = 0;        // entries numbered under a shared headword
   int64_t repaired = 0;          // entries whose bytes were not UTF-8
   int64_t reduced = 0;           // entries whose markup was reduced to text
   int64_t skippedFields = 0;     // data the reader cannot show (pictures, sounds)
+  int64_t trailingBytes = 0;     // bytes after a gzip file's last member, ignored
   std::string notes;             // further lines for the summary
 };
 
@@ -69,15 +81,34 @@ class Progress {
   bool shown_ = false;
 };
 
+// What an importer gathers: entries whose definitions are shared by every
+// entry that points at the same data (one copy however many point at it).
+struct ImportEntry {
+  std::string headword;    // reader markup
+  int32_t definition = -1;  // into ImportSet::definitions
+  int64_t line = 0;         // where in the source: origin + line names it
+};
+struct ImportSet {
+  std::string origin;       // "words.index:" or "words.idx: entry "
+  std::vector<ImportEntry> entries;
+  std::vector<std::string> definitions;
+  int64_t heldBytes = 0;    // headwords and definitions held, against kMaxImportBytes
+};
+
+// True when the reader keeps a headword of this markup whole: its block
+// holds it, and its plain text is at most 199 bytes.
+bool HeadwordFits(const std::string& raw);
+
 // Numbers homographs, skips what the reader cannot hold (both counted in
-// stats), encodes and replaces out, then prints the summary to stderr.
-// Returns the exit code.
-[[nodiscard]] int FinishImport(std::vector<DictionaryEntry> entries, BuildOptions options,
-                               const std::string& out, ImportStats stats);
+// stats), encodes and replaces out, writing it as it is encoded, then
+// prints the summary to stderr. Returns the exit code.
+[[nodiscard]] int FinishImport(ImportSet set, BuildOptions options, const std::string& out,
+                               ImportStats stats);
 
 // Numbers entries whose headwords are equal ("bank<sup>1</sup>",
 // "bank<sup>2</sup>", in the order given) and merges an entry equal to an
-// earlier one in both headword and definition. Counts both in stats.
+// earlier one in both headword and definition. Counts both in stats. Time
+// and memory grow linearly with the entries.
 void NumberHomographs(std::vector<DictionaryEntry>* entries, ImportStats* stats);
 
 }  // namespace qvx

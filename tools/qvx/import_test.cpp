@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -129,6 +131,72 @@ std::string Dictzip(const std::string& text, size_t chunkLength) {
 std::string BigEndian32(uint32_t v) {
   return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
           static_cast<char>(v)};
+}
+
+// A gzip file of one member: head, then `zeros` zero bytes (never held
+// whole), then tail.
+std::string Gzip(const std::string& head, size_t zeros = 0, const std::string& tail = "") {
+  z_stream z{};
+  deflateInit2(&z, 1, Z_DEFLATED, MAX_WBITS + 16, 8, Z_DEFAULT_STRATEGY);
+  std::string out;
+  const std::string block(1 << 20, '\0');
+  auto feed = [&](const char* data, size_t n, int flush) {
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+    z.avail_in = static_cast<uInt>(n);
+    char buffer[1 << 16];
+    do {
+      z.next_out = reinterpret_cast<Bytef*>(buffer);
+      z.avail_out = sizeof buffer;
+      deflate(&z, flush);
+      out.append(buffer, sizeof buffer - z.avail_out);
+    } while (z.avail_out == 0);
+  };
+  feed(head.data(), head.size(), Z_NO_FLUSH);
+  for (size_t left = zeros; left > 0;) {
+    const size_t n = std::min(left, block.size());
+    feed(block.data(), n, Z_NO_FLUSH);
+    left -= n;
+  }
+  feed(tail.data(), tail.size(), Z_FINISH);
+  deflateEnd(&z);
+  return out;
+}
+
+// Runs qvx with each of args as one argument, as RunQvx does, and gives its
+// peak resident memory in KiB too. Under AddressSanitizer the memory it
+// keeps back from reuse is kept small, so that the peak is the program's.
+QvxRun RunQvxMeasured(const std::vector<std::string>& args, long* peakKiB) {
+  QvxRun run;
+  char outPath[] = "/tmp/qvx_out_XXXXXX", errPath[] = "/tmp/qvx_err_XXXXXX";
+  const int outFd = mkstemp(outPath), errFd = mkstemp(errPath);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(outFd, 1);
+    dup2(errFd, 2);
+    const char* asan = getenv("ASAN_OPTIONS");
+    setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":quarantine_size_mb=8").c_str(), 1);
+    std::vector<char*> argv{const_cast<char*>(QVX_BINARY)};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(QVX_BINARY, argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
+  *peakKiB = usage.ru_maxrss;
+  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  auto slurp = [](const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  run.out = slurp(outPath);
+  run.err = slurp(errPath);
+  close(outFd);
+  close(errFd);
+  std::remove(outPath);
+  std::remove(errPath);
+  return run;
 }
 
 // Runs qvx on a pseudo-terminal; what it wrote there.
@@ -308,6 +376,164 @@ TEST_F(ImportTest, StardictTakesTextAndMarkupFieldsAndLeavesOutSounds) {
 
   Write("bad.ifo", "not an ifo\n");
   EXPECT_EQ(RunQvx({"import", "stardict", Path("bad.ifo"), Path("b.qvx")}).code, 1);
+}
+
+// Damaged, hostile or merely odd input: what the import says, and that it
+// holds no more than what it writes (far less than the input inflates to).
+TEST_F(ImportTest, HoldsOnlyWhatItWritesAndSkipsWhatTheReaderCannotHold) {
+  const std::string kFruit = std::string("StarDict's dict ifo file\nversion=2.4.2\nbookname=F\n") +
+                             "sametypesequence=m\n";
+  auto record = [](const std::string& word, uint32_t offset, uint32_t size) {
+    return word + '\0' + BigEndian32(offset) + BigEndian32(size);
+  };
+  auto line = [](const std::string& word, uint64_t offset, uint64_t length) {
+    return word + "\t" + Base64(offset) + "\t" + Base64(length) + "\n";
+  };
+  const std::string kDictd = "import dictd t.index t.data";
+  struct Case {
+    const char* name;
+    std::function<void()> write;
+    const char* command;  // the files are in the test's folder
+    int code;
+    const char* says;     // in the summary on success, on stderr on failure
+    long maxKiB;
+  } cases[] = {
+      {"a gzip data file inflating to 256 MiB is read only as far as its entries",
+       [&] {
+         Write("t.data", Gzip("bank\n  A slope.\n", 256u << 20));
+         Write("t.index", line("bank", 0, 16));
+       },
+       "import dictd t.index t.data", 0, ": 1 entries from 1 read\n", 100 << 10},
+      {"two hundred entries pointing at the whole of a 1 MB data file hold it once",
+       [&] {
+         std::string text;
+         while (text.size() < 1000000) text += "word ";
+         text.resize(1000000);
+         Write("t.data", text);
+         std::string index;
+         for (int k = 0; k < 200; ++k) index += line("w" + std::to_string(k), 0, text.size());
+         Write("t.index", index);
+       },
+       "import dictd t.index t.data", 0, ": 200 entries from 200 read\n", 100 << 10},
+      {"an .idx.gz inflating to 36 MiB of zeros (empty headwords) holds none of them",
+       [&] {
+         Write("s.ifo", kFruit);
+         Write("s.idx.gz", Gzip(record("apple", 0, 5), 9u << 22));
+         Write("s.dict", "fruit");
+       },
+       "import stardict s.ifo", 0, " skipped: no headword\n", 100 << 10},
+      {"a gzipped .ifo inflating past what an .ifo can be is refused",
+       [&] { Write("g.ifo", Gzip("StarDict's dict ifo file\nbookname=x\n", 64u << 20)); },
+       "import stardict g.ifo", 1, "g.ifo: longer than 1024 KiB inflated; not an .ifo file\n",
+       100 << 10},
+      {"a definition over 1 MiB is skipped and its data never read",
+       [&] {
+         Write("t.data", std::string(2u << 20, 'x') + "short");
+         Write("t.index", line("big", 0, 2u << 20) + line("small", 2u << 20, 5));
+       },
+       "import dictd t.index t.data", 0, "  1 skipped: definition over 1 MiB", 100 << 10},
+      {"a NUL byte in one dictd definition skips that entry alone",
+       [&] {
+         Write("t.data", std::string("one\nt\0o\nthree\n", 14));
+         Write("t.index", line("a", 0, 4) + line("b", 4, 4) + line("c", 8, 6));
+       },
+       "import dictd t.index t.data", 0, "  1 skipped: a NUL byte in the headword or the definition\n",
+       100 << 10},
+      {"a NUL byte in one StarDict definition skips that entry alone",
+       [&] {
+         Write("s.ifo", kFruit);
+         Write("s.idx", record("apple", 0, 5) + record("pear", 5, 6));
+         Write("s.dict", std::string("fruitno\0ne!", 11));
+       },
+       "import stardict s.ifo", 0, "  1 skipped: a NUL byte in the headword or the definition\n",
+       100 << 10},
+      {"bytes after a gzip data file's member are counted, not refused",
+       [&] {
+         Write("t.data", Gzip("bank\n  A slope.\n") + std::string(100, '\0') + "junk");
+         Write("t.index", line("bank", 0, 16));
+       },
+       "import dictd t.index t.data", 0, "  104 bytes after the end of the gzip data ignored\n",
+       100 << 10},
+      {"gzip members one after another read on as one data file",
+       [&] {
+         Write("t.data", Gzip("bank\n  A slope.\n") + Gzip("cat\n  An animal.\n"));
+         Write("t.index", line("bank", 0, 16) + line("cat", 16, 17));
+       },
+       "import dictd t.index t.data", 0, ": 2 entries from 2 read\n", 100 << 10},
+      {"gzip data cut short: what lies past the cut is counted, the rest kept",
+       [&] {
+         std::string text;
+         for (int k = 0; text.size() < 300000; ++k) text += "entry " + std::to_string(k * 7919) + "\n";
+         const std::string packed = Gzip(text);
+         Write("t.data", packed.substr(0, packed.size() / 2));
+         Write("t.index", line("first", 0, 8) + line("last", text.size() - 8, 8));
+       },
+       "import dictd t.index t.data", 0,
+       "  1 skipped: index line not understood or pointing past the data (first at ", 100 << 10},
+      {"bytes after an .idx.gz member are counted, not refused",
+       [&] {
+         Write("s.ifo", kFruit);
+         Write("s.idx.gz", Gzip(record("apple", 0, 5)) + std::string(4, '\0'));
+         Write("s.dict", "fruit");
+       },
+       "import stardict s.ifo", 0, "  4 bytes after the end of the gzip data ignored\n",
+       100 << 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* name : {"t.data", "t.index", "s.ifo", "s.idx", "s.idx.gz", "s.dict", "g.ifo"}) {
+      fs::remove(dir_ / name);
+    }
+    c.write();
+    Write("out.qvx", "previous");
+    std::vector<std::string> args;
+    std::string word;
+    for (const char* p = c.command;; ++p) {
+      if (*p == ' ' || *p == '\0') {
+        args.push_back(args.size() < 2 ? word : Path(word));
+        word.clear();
+        if (*p == '\0') break;
+      } else {
+        word += *p;
+      }
+    }
+    args.push_back(Path("out.qvx"));
+    long peak = 0;
+    QvxRun r = RunQvxMeasured(args, &peak);
+    EXPECT_EQ(r.code, c.code) << r.err;
+    EXPECT_LT(peak, c.maxKiB);
+    if (c.code == 0) {
+      EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+      EXPECT_EQ(RunQvx({"check", Path("out.qvx")}).code, 0);
+    } else {
+      EXPECT_EQ(r.err, "qvx: " + Path("") + c.says);
+      std::ifstream in(Path("out.qvx"), std::ios::binary);
+      EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
+                "previous");
+    }
+    for (const auto& e : fs::directory_iterator(dir_)) {
+      EXPECT_EQ(e.path().filename().string().rfind("out.qvx.", 0), std::string::npos)
+          << "a temporary was left behind";
+    }
+  }
+}
+
+// Duplicates merge however far apart they stand, and homographs are
+// numbered in the order given, in `import` and `build --text` alike.
+TEST(NumberHomographs, MergesEqualEntriesAndNumbersTheRestInOrder) {
+  std::vector<DictionaryEntry> entries = {
+      {"bank", "slope", "1"}, {"bank", "money", "2"}, {"Bank", "slope", "3"},
+      {"bank", "river", "4"}, {"bank", "slope", "5"}, {"bank", "money", "6"},
+      {"cat", "animal", "7"}, {"cat", "animal", "8"}};
+  qvx::ImportStats stats;
+  qvx::NumberHomographs(&entries, &stats);
+  std::vector<std::string> got;
+  for (const auto& e : entries) got.push_back(e.headword + "=" + e.definition + "@" + e.origin);
+  EXPECT_EQ(got, (std::vector<std::string>{"bank<sup>1</sup>=slope@1", "bank<sup>2</sup>=money@2",
+                                           "Bank=slope@3", "bank<sup>3</sup>=river@4",
+                                           "cat=animal@7"}));
+  EXPECT_EQ(stats.merged, 3);
+  EXPECT_EQ(stats.homographs, 3);
 }
 
 TEST_F(ImportTest, BuildTextEscapesMarkupCharactersAndNumbersHomographs) {

@@ -90,6 +90,15 @@ bool LookAt(const std::string& path, struct stat* st, bool* exists) {
 
 bool ReplaceOutput(const std::string& path, const std::vector<uint8_t>& bytes,
                    std::string* error) {
+  return ReplaceOutputWith(
+      path, [&](const auto& sink) { return sink(bytes.data(), bytes.size()); }, error);
+}
+
+bool ReplaceOutputWith(
+    const std::string& path,
+    const std::function<bool(const std::function<bool(const void*, size_t)>& sink)>& produce,
+    std::string* error) {
+  error->clear();
   struct stat old;
   bool exists = false;
   const bool found = LookAt(path, &old, &exists);
@@ -121,7 +130,16 @@ bool ReplaceOutput(const std::string& path, const std::vector<uint8_t>& bytes,
     return false;
   }
   PendingTemp pending(temp);
-  bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
+  bool written = fchmod(fd, mode) == 0;
+  const bool produced = written && produce([&](const void* data, size_t size) {
+    written = written && WriteAll(fd, static_cast<const uint8_t*>(data), size);
+    return written;
+  });
+  if (!produced && written) {
+    close(fd);
+    return false;  // produce said why
+  }
+  bool ok = written && fsync(fd) == 0;
   ok = close(fd) == 0 && ok;
   if (!ok || rename(temp.c_str(), path.c_str()) != 0) {
     *error = path + ": write failed; the previous file is unchanged";

@@ -9,6 +9,7 @@
 // SIGHUP or SIGXFSZ arriving while it exists; only an uncatchable end of the
 // process (SIGKILL, a power cut) can leave it behind.
 
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -26,5 +27,15 @@ namespace qvx {
 // cannot be created, or writing, syncing or renaming fails.
 [[nodiscard]] bool ReplaceOutput(const std::string& path, const std::vector<uint8_t>& bytes,
                                  std::string* error);
+
+// The same with the bytes made while they are written: produce is called
+// once with a sink that appends to the temporary (false when that write
+// failed). When produce returns false the temporary is removed, the previous
+// file is left as it was, and *error is set only if a write failed (produce
+// reports its own failures).
+[[nodiscard]] bool ReplaceOutputWith(
+    const std::string& path,
+    const std::function<bool(const std::function<bool(const void*, size_t)>& sink)>& produce,
+    std::string* error);
 
 }  // namespace qvx

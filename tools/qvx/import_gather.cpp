@@ -1,0 +1,54 @@
+#include "tools/qvx/import_gather.h"
+
+#include "tools/qvx/command.h"
+
+namespace qvx {
+
+int TooMuch(const std::string& path) {
+  return Failure(path + ": its entries hold more than 2 GiB of text, more than a dictionary " +
+                 "file can hold; nothing written");
+}
+
+std::string Headword(std::string raw, bool* repaired) {
+  *repaired = RepairUtf8(&raw);
+  return HeadwordToMarkup(raw);
+}
+
+std::string NameFrom(const std::string& title) {
+  if (title.size() <= 49) return title;
+  size_t cut = 49;
+  while (cut > 0 && (static_cast<unsigned char>(title[cut]) & 0xC0) == 0x80) --cut;
+  return title.substr(0, cut);
+}
+
+// Keeps markup as the definition a range gives, or records in *result why
+// it cannot be one.
+// False when the import would then hold too much.
+bool Keep(std::string markup, RangeResult* result, ImportSet* set) {
+  if (markup.find('\0') != std::string::npos) {
+    result->nul = true;
+  } else if (markup.size() > kMaxDefinitionBytes) {
+    result->huge = true;
+  } else {
+    // Held to the end: little room for growth.
+    if (markup.capacity() > markup.size() + markup.size() / 4 + 32) markup.shrink_to_fit();
+    set->heldBytes += static_cast<int64_t>(markup.size());
+    result->definition = static_cast<int32_t>(set->definitions.size());
+    set->definitions.push_back(std::move(markup));
+  }
+  return set->heldBytes <= kMaxImportBytes;
+}
+
+// Counts what the range of an entry says about it; false when the entry has
+// no definition.
+bool CountRange(const RangeResult& r, bool headwordRepaired, ImportStats* stats) {
+  stats->skippedNul += r.nul;
+  stats->skippedHuge += r.huge;
+  if (r.definition < 0) return false;
+  stats->repaired += r.repaired || headwordRepaired;
+  stats->reduced += r.reduced;
+  stats->skippedFields += r.skippedFields;
+  return true;
+}
+
+}  // namespace qvx

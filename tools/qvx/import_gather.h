@@ -1,0 +1,121 @@
+#pragma once
+// What the dictd and StarDict importers share while they read: the entries
+// gathered with the data range of each, and what became of each range.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "tools/qvx/import.h"
+
+namespace qvx {
+
+// Prints that the held text would pass kMaxImportBytes, naming path;
+// returns the exit code.
+int TooMuch(const std::string& path);
+
+// A headword as the reader stores it, repaired when it was not UTF-8.
+std::string Headword(std::string raw, bool* repaired);
+
+// The name field holds at most 49 bytes, cut on a character boundary.
+std::string NameFrom(const std::string& title);
+
+// What became of the data of one range: the definition made of it (an index
+// into ImportSet::definitions) or why there is none, and what was counted
+// on the way; each entry pointing at it counts the same.
+struct RangeResult {
+  int32_t definition = -1;
+  bool missing = false;    // past the end of the data, or it does not inflate
+  bool nul = false;        // a NUL byte in the definition
+  bool huge = false;       // over kMaxDefinitionBytes as markup
+  bool repaired = false;
+  bool broken = false;     // a StarDict record cut short
+  int32_t reduced = 0;
+  int32_t skippedFields = 0;
+};
+
+// Keeps markup as the definition a range gives, or records in *result why
+// it cannot be one.
+// False when the import would then hold too much.
+bool Keep(std::string markup, RangeResult* result, ImportSet* set);
+
+// Counts what the range of an entry says about it; false when the entry has
+// no definition.
+bool CountRange(const RangeResult& r, bool headwordRepaired, ImportStats* stats);
+
+// The entries as they are read, with the range of each. Only what can go
+// into the output is held: an entry without a headword, or with one the
+// reader cannot hold, is counted and dropped at once, and so is one equal to
+// an earlier entry in both headword and range (the same text).
+class Gatherer {
+ public:
+  enum class Result { kAdded, kDropped, kTooMuch };
+
+  explicit Gatherer(std::string origin)
+      : seen_(0, Hash{this}, Equal{this}) {
+    set.origin = std::move(origin);
+  }
+  Gatherer(const Gatherer&) = delete;
+  Gatherer& operator=(const Gatherer&) = delete;
+
+  Result Add(std::string_view word, int32_t range, int64_t line, ImportStats* stats) {
+    bool repaired = false;
+    ImportEntry e;
+    e.headword = Headword(std::string(word), &repaired);
+    e.line = line;
+    if (e.headword.empty()) {
+      ++stats->skippedEmpty;
+      return Result::kDropped;
+    }
+    if (e.headword.find('\0') != std::string::npos) {
+      ++stats->skippedNul;
+      return Result::kDropped;
+    }
+    if (!HeadwordFits(e.headword)) {
+      ++stats->skippedLong;
+      return Result::kDropped;
+    }
+    set.entries.push_back(std::move(e));
+    rangeOf.push_back(range);
+    if (!seen_.insert(set.entries.size() - 1).second) {
+      set.entries.pop_back();
+      rangeOf.pop_back();
+      ++stats->merged;
+      return Result::kDropped;
+    }
+    headRepaired.push_back(repaired);
+    set.heldBytes += static_cast<int64_t>(set.entries.back().headword.size());
+    return set.heldBytes > kMaxImportBytes ? Result::kTooMuch : Result::kAdded;
+  }
+
+  // Drops what only reading needed.
+  void Release() {
+    decltype(seen_)(0, Hash{this}, Equal{this}).swap(seen_);
+    std::vector<int32_t>().swap(rangeOf);
+  }
+
+  ImportSet set;
+  std::vector<int32_t> rangeOf;     // each entry's range
+  std::vector<bool> headRepaired;   // each entry's headword was repaired
+
+ private:
+  struct Hash {
+    const Gatherer* g;
+    size_t operator()(size_t i) const {
+      return std::hash<std::string>{}(g->set.entries[i].headword) * 1000003u ^
+             static_cast<size_t>(g->rangeOf[i]);
+    }
+  };
+  struct Equal {
+    const Gatherer* g;
+    bool operator()(size_t a, size_t b) const {
+      return g->rangeOf[a] == g->rangeOf[b] &&
+             g->set.entries[a].headword == g->set.entries[b].headword;
+    }
+  };
+  std::unordered_set<size_t, Hash, Equal> seen_;
+};
+
+}  // namespace qvx
