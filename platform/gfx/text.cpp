@@ -56,6 +56,33 @@ inline COLORREF Blend(COLORREF under, COLORREF over, unsigned a) {
   return r | g << 8 | b << 16;
 }
 
+// Blend(under, over, a) for one over colour, remembered for the last under
+// colour: text is mostly drawn on a plain ground, where each coverage value
+// is worked out once for a whole run instead of once a pixel.
+class BlendMemo {
+ public:
+  explicit BlendMemo(COLORREF over) : over_(over) {}
+  COLORREF Get(COLORREF under, unsigned a) {
+    if (under != under_) {
+      under_ = under;
+      for (uint64_t& k : known_) k = 0;
+    }
+    uint64_t& word = known_[a >> 6];
+    const uint64_t bit = uint64_t{1} << (a & 63);
+    if ((word & bit) == 0) {
+      value_[a] = Blend(under, over_, a);
+      word |= bit;
+    }
+    return value_[a];
+  }
+
+ private:
+  COLORREF over_;
+  COLORREF under_ = 0xFFFFFFFF;  // no colour: COLORREF keeps its top byte 0
+  uint64_t known_[4] = {};
+  COLORREF value_[256];
+};
+
 struct Run {
   const char16_t* s = nullptr;
   int count = 0;
@@ -91,6 +118,7 @@ void RenderRun(HDC hdc, const Painter& painter, FontFace* face, int x, int y, co
     });
   };
 
+  BlendMemo blend(color);
   int pen = x;
   for (int i = 0; i < run.count;) {
     int units;
@@ -111,7 +139,7 @@ void RenderRun(HDC hdc, const Painter& painter, FontFace* face, int x, int y, co
             if (a == 255) {
               d[col] = color;
             } else if (a != 0) {
-              d[col] = Blend(d[col], color, a);
+              d[col] = blend.Get(d[col], a);
             }
           }
         }
