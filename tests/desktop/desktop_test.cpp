@@ -414,6 +414,56 @@ TEST_F(DesktopTest, TheReaderLooksUpAWordInItsWindow) {
   EXPECT_TRUE(fs::exists(history)) << "the history was not written at exit";
 }
 
+// The reader without the pen: the search field has the keyboard at start,
+// Enter opens the entry the text finds, the wheel scrolls the definition
+// under the pointer, Escape closes a dialog, and a double click on a bold
+// cross-reference jumps to it.
+TEST_F(DesktopTest, TheReaderAtTheKeyboardAndTheWheel) {
+  constexpr RECT kPageArea{0, 70, 240, 290};
+  constexpr RECT kScreen{0, 0, 240, 320};
+  const std::string device = CopyDevice();
+  ASSERT_FALSE(device.empty());
+  Launch({DESKTOP_READER, "--window", "--device", device}, "Wordmere");
+  auto changedFrom = [&](const Surface& before, const RECT& area) {
+    return ShotWhen(display_, window_, [&](const Surface& s) { return !SameIn(s, before, area); });
+  };
+  Type("stock");
+  const Surface listed = changedFrom(first_, kPageArea);
+  ASSERT_FALSE(SameIn(listed, first_, kPageArea)) << "typing at start reached nothing";
+  Keys("Return");
+  const Surface shown = changedFrom(listed, kPageArea);
+  ASSERT_FALSE(SameIn(shown, listed, kPageArea)) << "Enter opened no entry";
+  ASSERT_TRUE(display_.Xdo("mousemove --window " + std::to_string(window_) + " " + At(120, 180) +
+                           " click 5"));
+  const Surface scrolled = changedFrom(shown, kPageArea);
+  EXPECT_FALSE(SameIn(scrolled, shown, kPageArea)) << "the wheel scrolled nothing";
+  Keep(scrolled, "wordmere-window-wheel.png");
+
+  Tap(58, 307);  // the Help menu
+  const Surface menu = changedFrom(scrolled, kScreen);
+  Tap(90, 283);  // About
+  const Surface about = changedFrom(menu, kScreen);
+  ASSERT_FALSE(SameIn(about, menu, kScreen)) << "About did not open";
+  Keys("Escape");
+  const Surface closed = ShotWhen(display_, window_, [&](const Surface& s) {
+    return SameIn(s, scrolled, kPageArea);
+  });
+  EXPECT_TRUE(SameIn(closed, scrolled, kPageArea)) << "Escape left About open";
+
+  // Back to the list, the text selected: typing replaces it.
+  Keys("Escape");
+  Type("bond ladder");
+  Keys("Return");
+  const Surface ladder = changedFrom(closed, kPageArea);
+  // "reinvestment risk" in the See also line.
+  ASSERT_TRUE(display_.Xdo("mousemove --window " + std::to_string(window_) + " " + At(130, 227) +
+                           " click --repeat 2 --delay 120 1"));
+  const Surface jumped = changedFrom(ladder, kPageArea);
+  EXPECT_FALSE(SameIn(jumped, ladder, kPageArea)) << "the double click did not jump";
+  Keep(jumped, "wordmere-window-jumped.png");
+  EXPECT_EQ(CloseAndWait(), 0);
+}
+
 // A laptop's display, 768 pixels high.
 class LaptopDisplayTest : public DesktopTest {
  protected:

@@ -327,6 +327,44 @@ async function WordmereScenario(page, address, shots) {
   await Tap(page, 158, 307);  // the Paste tool button
   await WaitState(address, (s) => s.searchText === "coupon", 5000, "the Paste button");
   Check(true, "the Paste button pastes the browser's clipboard");
+  await KeyboardScenario(page, address);
+}
+
+// Without the pen: Enter opens the entry the text finds, the wheel scrolls
+// the definition under the pointer, Escape closes a dialog and returns to
+// the list, and a double click on a bold cross-reference jumps to it.
+async function KeyboardScenario(page, address) {
+  await Tap(page, 199, 60);  // the clear button; the field keeps the keys
+  await page.keyboard.type("stock");
+  await WaitState(address, (s) => s.searchText === "stock", 5000, "typed stock");
+  await page.keyboard.press("Enter");
+  const shown = await WaitState(address, (s) => s.lookupView === 2, 5000, "Enter's definition");
+  Check(String(shown.definition).includes("<h3>stock"), "Enter opens the entry the text finds");
+  const box = await page.locator("#screen").boundingBox();
+  const scale = box.width / 240;
+  await page.mouse.move(box.x + 120 * scale, box.y + 180 * scale);
+  await page.mouse.wheel(0, 100);
+  await WaitState(address, (s) => s.definitionScroll > 0, 5000, "the wheel's scroll");
+  Check(true, "the wheel scrolls the definition under the pointer");
+  await Tap(page, 58, 307);  // Help
+  await Settle(page);
+  await Tap(page, 90, 283);  // About
+  await WaitState(address, (s) => s.modal === "About Wordmere", 5000, "About");
+  await page.keyboard.press("Escape");
+  await WaitState(address, (s) => s.modal === null || s.modal === undefined, 5000,
+                  "About closed");
+  Check(true, "Escape closes a dialog");
+  await page.keyboard.press("Escape");
+  await WaitState(address, (s) => s.lookupView !== 2, 5000, "the list again");
+  await page.keyboard.type("bond ladder");
+  await page.keyboard.press("Enter");
+  await WaitState(address, (s) => String(s.definition).includes("<h3>bond ladder"), 5000,
+                  "bond ladder");
+  await Settle(page);
+  // "reinvestment risk" in its See also line.
+  await page.mouse.dblclick(box.x + 130.5 * scale, box.y + 227.5 * scale);
+  await WaitState(address, (s) => s.jumpText === "reinvestment risk", 5000, "the jump");
+  Check(true, "a double click on a bold cross-reference jumps to it");
 }
 
 async function Main() {

@@ -296,7 +296,7 @@ TEST_F(DictServerTest, BadClientsStallNoOne) {
   Client binary(server_->port());
   binary.Line();
   binary.Send(std::string("\0\xFF\r\n", 4));
-  const long before = PeakKiB(server_->pid());
+  [[maybe_unused]] const long before = PeakKiB(server_->pid());
   Client slow(server_->port());
   slow.Line();
   std::string flood;
