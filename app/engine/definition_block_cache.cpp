@@ -41,8 +41,6 @@ struct DefinitionBlockCache::Slot {
   bool first = false;
   int32_t block = 0;
   uint64_t used = 0;
-  BlockInflater inflater;
-  unsigned char input[kDefinitionInputBytes];
   int inputRead = 0;        // bytes of input read so far
   int fed = 0;              // of which given to the decompressor
   bool inputEnded = false;  // the file gave no more (its end, or an error)
@@ -58,7 +56,11 @@ DefinitionBlockCache::DefinitionBlockCache(int blocks) : capacity_(std::max(bloc
 
 DefinitionBlockCache::~DefinitionBlockCache() = default;
 
-void DefinitionBlockCache::Clear() { slots_.clear(); }
+void DefinitionBlockCache::Clear() {
+  slots_.clear();
+  owner_ = nullptr;
+  inflater_.End();
+}
 
 DefinitionBlockCache::Slot* DefinitionBlockCache::SlotFor(int64_t start, int32_t block) {
   const bool first = block == 0;
@@ -73,7 +75,6 @@ DefinitionBlockCache::Slot* DefinitionBlockCache::SlotFor(int64_t start, int32_t
     // Default-initialised: the buffers' pages are touched only as far as
     // they are filled.
     std::unique_ptr<Slot> fresh(new Slot);
-    if (!fresh->inflater.Init()) return nullptr;
     slot = fresh.get();
     slots_.push_back(std::move(fresh));
   } else {
@@ -81,6 +82,7 @@ DefinitionBlockCache::Slot* DefinitionBlockCache::SlotFor(int64_t start, int32_t
                             [](const auto& a, const auto& b) { return a->used < b->used; })
                ->get();
   }
+  if (slot == owner_) owner_ = nullptr;
   slot->Reset(start, block);
   slot->used = ++clock_;
   return slot;
@@ -91,7 +93,7 @@ int DefinitionBlockCache::ReadMore(Slot& slot, ReadFile& file) {
   if (slot.inputEnded || slot.inputRead >= kDefinitionInputBytes) return 0;
   const int want = std::min(kReadPieceBytes, kDefinitionInputBytes - slot.inputRead);
   int64_t got = -1;
-  if (file.Seek(slot.start + slot.inputRead)) got = ReadFully(file, slot.input + slot.inputRead, want);
+  if (file.Seek(slot.start + slot.inputRead)) got = ReadFully(file, input_ + slot.inputRead, want);
   if (got < want) slot.inputEnded = true;
   if (got <= 0) return 0;
   slot.inputRead += static_cast<int>(got);
@@ -99,13 +101,21 @@ int DefinitionBlockCache::ReadMore(Slot& slot, ReadFile& file) {
 }
 
 void DefinitionBlockCache::InflateThrough(Slot& slot, ReadFile& file, int r) {
-  BlockInflater& inflater = slot.inflater;
+  if (slot.done || static_cast<int>(slot.nuls.size()) > r) return;
+  if (!inflater_.Init()) return;
+  BlockInflater& inflater = inflater_;
+  if (owner_ != &slot) {
+    // The decompressor holds another block's state: this one starts again
+    // (making the same bytes it holds, and on).
+    if (slot.started) slot.Reset(slot.start, slot.block);
+    owner_ = &slot;
+  }
   if (!slot.started) {
     slot.started = true;
     // The flush marker that begins a later block lies in its first bytes.
     const int n = std::min(ReadMore(slot, file), kFeedBytes);
     slot.fed = n;
-    if (n == 0 || !inflater.StartBlock(slot.block, slot.input, static_cast<size_t>(n))) {
+    if (n == 0 || !inflater.StartBlock(slot.block, input_, static_cast<size_t>(n))) {
       slot.damaged = n > 0;
       slot.done = true;
       return;
@@ -119,7 +129,7 @@ void DefinitionBlockCache::InflateThrough(Slot& slot, ReadFile& file, int r) {
         slot.done = true;
         break;
       }
-      inflater.Feed(slot.input + slot.fed, static_cast<size_t>(n));
+      inflater.Feed(input_ + slot.fed, static_cast<size_t>(n));
       slot.fed += n;
     }
     const size_t inputBefore = inflater.inputLeft();

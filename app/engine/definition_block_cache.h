@@ -9,7 +9,8 @@
 // makes the same bytes a piece at a time, reading the input as it goes, and
 // stops as soon as the entry asked for has ended, so that an entry near the
 // start of a long block costs what comes before it and no more; a later entry
-// of the same block goes on from there. Blocks are keyed by their start in
+// of the same block goes on from there (or, when another block was inflated
+// since, starts its pass again). Blocks are keyed by their start in
 // the file, so blocks that share their data (two table elements alike) share
 // one slot. The least recently used block gives up its slot.
 //
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "app/engine/block_inflater.h"
+#include "app/engine/dictionary_format.h"
 #include "platform/sys/file_system.h"
 
 class DefinitionBlockCache {
@@ -63,11 +65,11 @@ class DefinitionBlockCache {
  private:
   struct Slot;
   // Inflates slot's pass until entry r has ended or the pass is over.
-  static void InflateThrough(Slot& slot, ReadFile& file, int r);
+  void InflateThrough(Slot& slot, ReadFile& file, int r);
   // The bytes of slot's input read but not yet given to its decompressor,
   // reading the next piece of the file when there are none; 0 when no more
   // come.
-  static int ReadMore(Slot& slot, ReadFile& file);
+  int ReadMore(Slot& slot, ReadFile& file);
   // The slot holding the block, taking the least recently used one (or a
   // new one) when none does; null when a decompressor cannot be prepared.
   Slot* SlotFor(int64_t start, int32_t block);
@@ -75,4 +77,11 @@ class DefinitionBlockCache {
   int capacity_;
   uint64_t clock_ = 0;
   std::vector<std::unique_ptr<Slot>> slots_;
+  // One decompressor for every slot: it holds the state of owner_'s pass,
+  // which goes on from where it stopped; a pass of another slot that has to
+  // go on starts again.
+  BlockInflater inflater_;
+  Slot* owner_ = nullptr;
+  // owner_'s compressed input, as far as it was read.
+  unsigned char input_[kDefinitionInputBytes];
 };

@@ -201,6 +201,25 @@ TEST(DefinitionBlockCacheTest, InflatesNoFurtherThanTheEntryAndReusesWhatItHolds
   EXPECT_EQ(cache.HeldBytes(s.starts[1], 1), held);
 }
 
+TEST(DefinitionBlockCacheTest, BlocksReadInTurnEachGoOnRight) {
+  // Two long blocks, their entries asked for in turn and each further on:
+  // one decompressor serves both, a block taken up again starts over.
+  std::vector<std::string> a, b;
+  for (int k = 0; k < 30; ++k) {
+    a.push_back(Noise(k, 500));
+    b.push_back(Noise(k + 100, 400));
+  }
+  const Stream s = MakeStream({{"first"}, a, b});
+  CountingFile file(s.bytes);
+  DefinitionBlockCache cache;
+  for (int r = 0; r < 30; r += 7) {
+    EXPECT_EQ(Text(cache.Find(file, 1, s.starts[1], r)), a[static_cast<size_t>(r)]) << r;
+    EXPECT_EQ(Text(cache.Find(file, 2, s.starts[2], r)), b[static_cast<size_t>(r)]) << r;
+  }
+  EXPECT_EQ(Text(cache.Find(file, 1, s.starts[1], 2)), a[2]);
+  EXPECT_EQ(Text(cache.Find(file, 2, s.starts[2], 29)), b[29]);
+}
+
 TEST(DefinitionBlockCacheTest, TheLeastRecentlyUsedBlockGivesUpItsSlot) {
   const Stream s = MakeStream({{"a0", "a1"}, {"b0", "b1"}, {"c0", "c1"}, {"d0", "d1"}});
   CountingFile file(s.bytes);
