@@ -16,9 +16,9 @@
 #include "app/engine/file_dictionary.h"
 #include "app/engine/headword_search.h"
 #include "app/engine/storage_values.h"
+#include "platform/html/html_messages.h"
 #include "platform/sys/file_system.h"
 #include "tools/qvx/host_paths.h"
-#include "platform/html/html_messages.h"
 #include "tools/qvx/lookup_text.h"
 
 namespace {
@@ -46,7 +46,8 @@ FileDictionary* OpenBenchDictionary(benchmark::State& state) {
 // 1,000 entries spread over the dictionary, as words a person types.
 std::vector<int32_t> SpreadEntries(FileDictionary& d) {
   std::vector<int32_t> entries;
-  for (int k = 0; k < 1000; ++k) entries.push_back(static_cast<int32_t>(int64_t{d.GetCount()} * k / 1000));
+  for (int k = 0; k < 1000; ++k)
+    entries.push_back(static_cast<int32_t>(int64_t{d.GetCount()} * k / 1000));
   return entries;
 }
 
@@ -59,7 +60,8 @@ void TimeEach(benchmark::State& state, size_t n, One&& one) {
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
     one(next);
-    micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+    micros.push_back(
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
     next = (next + 1) % n;
   }
   std::sort(micros.begin(), micros.end());

@@ -49,7 +49,7 @@ struct DefinitionBlockCache::Slot {
   bool damaged = false;     // it ended on damage: an entry it cut is dropped
   char output[kDefinitionOutputBytes];
   int produced = 0;
-  std::vector<int> nuls;    // positions of the NULs in output[0..produced)
+  std::vector<int> nuls;  // positions of the NULs in output[0..produced)
 };
 
 DefinitionBlockCache::DefinitionBlockCache(int blocks) : capacity_(std::max(blocks, 1)) {}
@@ -78,9 +78,9 @@ DefinitionBlockCache::Slot* DefinitionBlockCache::SlotFor(int64_t start, int32_t
     slot = fresh.get();
     slots_.push_back(std::move(fresh));
   } else {
-    slot = std::min_element(slots_.begin(), slots_.end(),
-                            [](const auto& a, const auto& b) { return a->used < b->used; })
-               ->get();
+    slot = std::min_element(slots_.begin(), slots_.end(), [](const auto& a, const auto& b) {
+             return a->used < b->used;
+           })->get();
   }
   if (slot == owner_) owner_ = nullptr;
   slot->Reset(start, block);
@@ -134,9 +134,9 @@ void DefinitionBlockCache::InflateThrough(Slot& slot, ReadFile& file, int r) {
     }
     const size_t inputBefore = inflater.inputLeft();
     size_t made = 0;
-    const BlockInflater::Result result = inflater.Inflate(
-        slot.output + slot.produced, static_cast<size_t>(kDefinitionOutputBytes - slot.produced),
-        &made);
+    const BlockInflater::Result result =
+        inflater.Inflate(slot.output + slot.produced,
+                         static_cast<size_t>(kDefinitionOutputBytes - slot.produced), &made);
     const int end = slot.produced + static_cast<int>(made);
     for (int k = slot.produced; k < end; ++k) {
       const void* nul = std::memchr(slot.output + k, 0, static_cast<size_t>(end - k));
@@ -155,7 +155,7 @@ void DefinitionBlockCache::InflateThrough(Slot& slot, ReadFile& file, int r) {
 }
 
 DefinitionBlockCache::Entry DefinitionBlockCache::Find(ReadFile& file, int32_t block, int64_t start,
-                                                        int r) {
+                                                       int r) {
   Entry entry;
   if (block < 0 || start < 0 || r < 0) return entry;
   Slot* slot = SlotFor(start, block);

@@ -94,7 +94,8 @@ std::string OnePass(const std::vector<uint8_t>& file, int64_t start, bool first,
   if (damaged == nullptr) damaged = &ignored;
   *damaged = false;
   std::vector<uint8_t> input(kDefinitionInputBytes);
-  const int64_t got = std::min<int64_t>(kDefinitionInputBytes, static_cast<int64_t>(file.size()) - start);
+  const int64_t got =
+      std::min<int64_t>(kDefinitionInputBytes, static_cast<int64_t>(file.size()) - start);
   if (got <= 0) return "";
   std::memcpy(input.data(), file.data() + start, static_cast<size_t>(got));
   std::string output(kDefinitionOutputBytes, '\0');
@@ -163,7 +164,8 @@ TEST(DefinitionBlockCacheTest, GivesEachEntryAsOneInflateWould) {
       SCOPED_TRACE("block " + std::to_string(b) + " entry " + std::to_string(r));
       bool ended = false;
       const std::string want = EntryOf(pass, r, &ended);
-      const DefinitionBlockCache::Entry got = cache.Find(file, static_cast<int32_t>(b), s.starts[b], r);
+      const DefinitionBlockCache::Entry got =
+          cache.Find(file, static_cast<int32_t>(b), s.starts[b], r);
       EXPECT_EQ(Text(got), want);
       EXPECT_EQ(got.ended, ended);
     }
@@ -252,16 +254,15 @@ TEST(DefinitionBlockCacheTest, DamageNeverCutsAnEntry) {
   struct Case {
     const char* what;
     std::function<void(CountingFile&, int64_t*)> damage;  // may move the start
-    bool empty;       // every entry reads empty
-    bool zlibDamage;  // one inflate reports damage
+    bool empty;                                           // every entry reads empty
+    bool zlibDamage;                                      // one inflate reports damage
   };
   const std::vector<Case> cases = {
       {"an invalid deflate block in the middle of entry 1",
        [&](CountingFile& f, int64_t* start) {
          // Entry 0 and half of entry 1, a flush, then a block of type 11.
-         Stream cut = MakeRaw({std::string("head") + '\0',
-                               entries[0] + '\0' + entries[1].substr(0, 700)},
-                              true);
+         Stream cut = MakeRaw(
+             {std::string("head") + '\0', entries[0] + '\0' + entries[1].substr(0, 700)}, true);
          cut.bytes.insert(cut.bytes.end(), {0x06, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00});
          f.bytes() = cut.bytes;
          *start = cut.starts[1];
@@ -278,7 +279,9 @@ TEST(DefinitionBlockCacheTest, DamageNeverCutsAnEntry) {
        },
        true, false},
       {"the file cut inside the block",
-       [&](CountingFile& f, int64_t* start) { f.bytes().resize(static_cast<size_t>(*start + 3000)); },
+       [&](CountingFile& f, int64_t* start) {
+         f.bytes().resize(static_cast<size_t>(*start + 3000));
+       },
        false, false},
       {"a start at the end of the file",
        [&](CountingFile& f, int64_t* start) { *start = static_cast<int64_t>(f.bytes().size()); },
