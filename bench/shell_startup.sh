@@ -10,7 +10,9 @@
 # The shared libraries the loader maps at start are counted too (the
 # window's are opened only when a window is asked for). Targets: at most
 # 3 times /bin/true to the first screen (median) and at most 8 MiB.
-#   BUILD=build bench/shell_startup.sh [RUNS]
+#   BUILD=build [BASELINE=OTHER_WORDMERE] bench/shell_startup.sh [RUNS]
+# With BASELINE (an earlier build of the program), both are timed in the same
+# run, turn about, so that a change is measured before and after side by side.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${BUILD:-build}
@@ -30,30 +32,36 @@ tap 119 292
 quit
 SCRIPT
 
-python3 - "$BUILD/bin/wordmere" "$work" "$RUNS" <<'PY'
+python3 - "$work" "$RUNS" "$BUILD/bin/wordmere" ${BASELINE:+"$BASELINE"} <<'PY'
 import statistics, subprocess, sys, time
-program, work, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
-first, whole, nothing = [], [], []
+work, runs, programs = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
+first = {p: [] for p in programs}
+whole = {p: [] for p in programs}
+nothing = []
 for _ in range(runs):
     start = time.perf_counter()
     subprocess.run(["/bin/true"])
     nothing.append((time.perf_counter() - start) * 1000)
-    start = time.perf_counter()
-    p = subprocess.Popen([program, "--device", work + "/device", "--headless",
-                          "--script", work + "/start.script"],
-                         stdout=subprocess.PIPE, text=True)
-    p.stdout.readline()
-    first.append((time.perf_counter() - start) * 1000)
-    p.communicate()
-    whole.append((time.perf_counter() - start) * 1000)
-    if p.returncode != 0:
-        sys.exit(f"wordmere ended with {p.returncode}")
+    for program in programs:
+        start = time.perf_counter()
+        p = subprocess.Popen([program, "--device", work + "/device", "--headless",
+                              "--script", work + "/start.script"],
+                             stdout=subprocess.PIPE, text=True)
+        p.stdout.readline()
+        first[program].append((time.perf_counter() - start) * 1000)
+        p.communicate()
+        whole[program].append((time.perf_counter() - start) * 1000)
+        if p.returncode != 0:
+            sys.exit(f"{program} ended with {p.returncode}")
 yardstick = statistics.median(nothing)
-print(f"start to first painted screen: median {statistics.median(first):.1f} ms "
-      f"(min {min(first):.1f}, max {max(first):.1f}) over {runs} runs")
-print(f"start to exit (quit at once):  median {statistics.median(whole):.1f} ms")
-print(f"/bin/true, in between:         median {yardstick:.2f} ms; the first screen took "
-      f"{statistics.median(first) / yardstick:.1f} times as long; target 3")
+for program in programs:
+    name = "" if len(programs) == 1 else f"  ({program})"
+    f, w = first[program], whole[program]
+    print(f"start to first painted screen: median {statistics.median(f):.1f} ms "
+          f"(min {min(f):.1f}, max {max(f):.1f}) over {runs} runs{name}")
+    print(f"start to exit (quit at once):  median {statistics.median(w):.1f} ms{name}")
+    print(f"/bin/true, in between:         median {yardstick:.2f} ms; the first screen took "
+          f"{statistics.median(f) / yardstick:.1f} times as long; target 3{name}")
 PY
 
 libraries=$(LD_TRACE_LOADED_OBJECTS=1 "$BUILD/bin/wordmere" | grep -c '=>' || true)

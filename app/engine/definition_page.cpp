@@ -13,7 +13,9 @@
 //
 // The definition is inflated pass by pass (20,000 compressed bytes in,
 // 19,999 bytes out at a time) and each pass is sent as it comes, so no
-// buffer ever holds the page.
+// buffer ever holds the page. An entry that ends in its block's first pass,
+// as nearly all do, is taken from the dictionary's kept blocks
+// (definition_block_cache.h), inflated only as far as its end.
 
 #include <cstring>
 
@@ -52,8 +54,16 @@ class PageWriter {
   // images. text[length] must be writable: pieces are terminated in place and
   // restored. Returns true when the NUL that ends the entry was reached.
   bool AppendEntryText(char* text, int length) {
+    const void* nul = std::memchr(text, '\0', static_cast<size_t>(length));
+    const int end = nul ? static_cast<int>(static_cast<const char*>(nul) - text) : length;
     int run = 0;  // start of the plain text not yet sent, while no reference is held
     for (int k = 0; k < length; ++k) {
+      if (referenceLength_ == 0 && k < end && text[k] != '&') {
+        // Plain text runs on to the next '&' or to the entry's end.
+        const void* amp = std::memchr(text + k, '&', static_cast<size_t>(end - k));
+        k = amp ? static_cast<int>(static_cast<const char*>(amp) - text) : end;
+        if (k == length) break;
+      }
       const char c = text[k];
       if (c == '\0') {
         if (referenceLength_ == 0) AppendRun(text, run, k);
@@ -176,7 +186,20 @@ int FileDictionary::ShowDefinition(HWND htmlControl, int32_t index, uint32_t fla
   const int32_t block = index / definitionsPerBlock_;
   int nulsToSkip = index % definitionsPerBlock_;
   int64_t start = 0;
+  bool kept = false;
   if (pageInflater_.ready() && DefinitionBlockStart(block, &start)) {
+    // An entry that ends in its block's first pass comes from the kept
+    // blocks, copied: a message handler may read other definitions.
+    char text[kDefinitionOutputBytes + 1];
+    const DefinitionBlockCache::Entry entry =
+        definitionBlocks_.Find(*file_, block, start, nulsToSkip);
+    if (entry.ended) {
+      std::memcpy(text, entry.text, static_cast<size_t>(entry.length));
+      text[entry.length] = '\0';
+      kept = page.AppendEntryText(text, entry.length + 1);
+    }
+  }
+  if (!kept && pageInflater_.ready() && DefinitionBlockStart(block, &start)) {
     BlockInflater& inflater = pageInflater_;
     int64_t position = start;  // where the next read starts
     unsigned char input[kDefinitionInputBytes];

@@ -350,4 +350,42 @@ TEST(ShowDefinitionReentry, HandlerReadingHeadwordsLeavesThePageWhole) {
   EXPECT_TRUE(reading.page == quiet.page);
 }
 
+// Reads the definitions of other blocks at every append: the blocks the
+// dictionary keeps change under the page being built.
+class DefinitionReadingReceiver : public MessageReceiver {
+ public:
+  explicit DefinitionReadingReceiver(FileDictionary* d) : d_(d) {}
+  LRESULT ReceiveMessage(UINT msg, WPARAM, LPARAM lParam) override {
+    if (msg != DTM_ADDTEXT) return 0;
+    page += reinterpret_cast<const char*>(lParam);
+    for (int32_t i = 0; i < d_->GetCount(); i += 2) d_->GetDefinitionText(i);
+    return 0;
+  }
+  std::string page;
+
+ private:
+  FileDictionary* d_;
+};
+
+TEST(ShowDefinitionReentry, HandlerReadingDefinitionsLeavesThePageWhole) {
+  reader_test::ScopedMemoryFiles files;
+  BuildOptions options;
+  options.definitionsPerBlock = 2;
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (int k = 0; k < 16; ++k) {
+    pairs.push_back({"w" + std::to_string(10 + k), "one &#1; two &#2; three " + std::to_string(k)});
+  }
+  files.fs.files[u"d"] = reader_test::Build(pairs, options);
+  FileDictionary d(u"d");
+  ASSERT_EQ(d.Open(), 0);
+  for (int32_t i : {1, 6, 13}) {
+    ReadingReceiver quiet(&d, false);
+    DefinitionReadingReceiver reading(&d);
+    ASSERT_EQ(d.ShowDefinition(&quiet, i, 1), 0);
+    ASSERT_EQ(d.ShowDefinition(&reading, i, 1), 0);
+    EXPECT_NE(quiet.page.find("three " + std::to_string(i) + "<br>"), std::string::npos);
+    EXPECT_EQ(reading.page, quiet.page) << "entry " << i;
+  }
+}
+
 }  // namespace

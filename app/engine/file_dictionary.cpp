@@ -1,6 +1,7 @@
 #include "app/engine/file_dictionary.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "app/engine/plain_text.h"
@@ -114,12 +115,17 @@ DictionaryFault FileDictionary::ReadHeader() {
   definitionTablePosition_ = index.definitionTablePosition;
 
   const int64_t elements = index.headwordBlocks + 1;
-  std::unique_ptr<uint8_t[]> table(new uint8_t[4 * elements]);
-  if (!ReadExactly(*file_, headwordTablePosition_, table.get(), 4 * elements)) {
+  // Read in place: the file's little-endian elements are the host's own
+  // integers but on a big-endian host.
+  headwordTable_.reset(new int32_t[elements]);
+  if (!ReadExactly(*file_, headwordTablePosition_, headwordTable_.get(), 4 * elements)) {
     return DictionaryFault::kReadFailed;
   }
-  headwordTable_.reset(new int32_t[elements]);
-  for (int64_t k = 0; k < elements; ++k) headwordTable_[k] = GetInt32(table.get() + 4 * k);
+  if constexpr (std::endian::native != std::endian::little) {
+    for (int64_t k = 0; k < elements; ++k) {
+      headwordTable_[k] = GetInt32(reinterpret_cast<const uint8_t*>(&headwordTable_[k]));
+    }
+  }
   usable_ = true;
   return DictionaryFault::kNone;
 }
@@ -135,16 +141,13 @@ int FileDictionary::Open() {
   fault_ = DictionaryFault::kNone;
   caches_[0] = std::make_unique<HeadwordCache>(headwordsPerBlock_);
   caches_[1] = std::make_unique<HeadwordCache>(headwordsPerBlock_);
-  definitionInput_.reset(new unsigned char[kDefinitionInputBytes]);
-  definitionOutput_.reset(new char[kDefinitionTextBytes]);
   return kOpenOk;
 }
 
 int FileDictionary::Close() {
   caches_[0].reset();
   caches_[1].reset();
-  definitionInput_.reset();
-  definitionOutput_.reset();
+  definitionBlocks_.Clear();
   inflater_.End();
   pageInflater_.End();
   return 0;
@@ -167,14 +170,6 @@ bool FileDictionary::DefinitionBlockStart(int32_t block, int64_t* start) {
 
 int FileDictionary::EntriesInBlock(int32_t block, int32_t per) const {
   return static_cast<int>(std::min<int64_t>(per, int64_t{count_} - int64_t{block} * per));
-}
-
-int FileDictionary::FindEntryStart(const char* out, int produced, int r) {
-  int q = 0;
-  for (int nuls = 0; nuls < r && q < produced; ++q) {
-    if (out[q] == 0) ++nuls;
-  }
-  return q;
 }
 
 HeadwordCache* FileDictionary::LoadBlock(int32_t block) {
@@ -246,25 +241,17 @@ const char* FileDictionary::GetDefinitionText(int32_t index) {
   if (!inflater_.ready() || index < 0 || index >= count_) return definitionText;
   const int32_t block = index / definitionsPerBlock_;
   int64_t start = 0;
-  if (!DefinitionBlockStart(block, &start) || !file_->Seek(start)) return definitionText;
-  unsigned char* input = definitionInput_.get();
-  char* output = definitionOutput_.get();
-  const int64_t got = file_->Read(input, kDefinitionInputBytes);
-  if (got < 0) return definitionText;
-  std::memset(output, 0, kDefinitionTextBytes);
-  const int produced = static_cast<int>(
-      inflater_.InflateBlock(block, input, static_cast<size_t>(got), output, kDefinitionOutputBytes,
-                             EntriesInBlock(block, definitionsPerBlock_)));
-
-  const int q = FindEntryStart(output, produced, index % definitionsPerBlock_);
-  const char* t = output + q;
-  const size_t length = strnlen(t, static_cast<size_t>(produced - q));
+  if (!DefinitionBlockStart(block, &start)) return definitionText;
+  const DefinitionBlockCache::Entry entry =
+      definitionBlocks_.Find(*file_, block, start, index % definitionsPerBlock_);
+  const char* t = entry.text;
+  const size_t length = static_cast<size_t>(entry.length);
   // A text that runs to the end of what was inflated may end inside a
   // sequence; so may one stopped by the limit.
   bool stopped = false;
   int c = StripMarkup(t, length, MarkupKind::kDefinition, definitionText, kDefinitionTextBytes - 1,
                       &stopped);
-  const bool cut = stopped || q + static_cast<int>(length) == produced;
+  const bool cut = stopped || !entry.ended;
   if (cut) c = Utf8CutPoint(definitionText, c);
   definitionText[c] = 0;
   return definitionText;

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "app/engine/block_inflater.h"
+#include "app/engine/definition_block_cache.h"
 #include "app/engine/dictionary.h"
 #include "app/engine/dictionary_format.h"
 #include "app/engine/dictionary_validator.h"
@@ -94,9 +95,6 @@ class FileDictionary : public virtual Dictionary {
   // Entries block b holds in a stream of per entries a block: per, fewer
   // only for the last. REQUIRES: 0 <= b < ceil(count / per).
   int EntriesInBlock(int32_t block, int32_t per) const;
-  // Offset of the entry after the r-th NUL in out[0..produced), or produced
-  // when the output holds fewer NULs.
-  static int FindEntryStart(const char* out, int produced, int r);
   // Loads headword block k into a cache (the block loaded first is dropped)
   // and returns that cache. Never reads more than 2,000 bytes; a block whose
   // span is negative or too long, or whose read fails, loads as empty.
@@ -136,9 +134,8 @@ class FileDictionary : public virtual Dictionary {
   // read once at construction so that a block load is one read.
   std::unique_ptr<int32_t[]> headwordTable_;
   std::unique_ptr<HeadwordCache> caches_[2];
-  // GetDefinitionText's compressed input (kDefinitionInputBytes) and inflated
-  // block (kDefinitionTextBytes), made by Open; the text it returns is the
-  // shared result buffer.
-  std::unique_ptr<unsigned char[]> definitionInput_;
-  std::unique_ptr<char[]> definitionOutput_;
+  // The first passes of the definition blocks read last (GetDefinitionText,
+  // and the page of an entry that ends in its block's first pass); the text
+  // GetDefinitionText returns is the shared result buffer.
+  DefinitionBlockCache definitionBlocks_;
 };

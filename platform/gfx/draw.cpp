@@ -302,21 +302,33 @@ bool BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int xSrc, int
     return from.Row(sy) + inside.left;
   };
 
-  painter.ForEachPiece(block, [&](const RECT& p) {
-    for (int dy = p.top; dy < p.bottom; ++dy) {
-      const COLORREF* s = sourceRow(dy + shiftY);
-      COLORREF* d = painter.Target()->Row(dy);
-      for (int dx = p.left; dx < p.right; ++dx) {
-        const COLORREF v = s[dx + shiftX - inside.left];
-        switch (rop) {
-          case SRCCOPY: d[dx] = v; break;
-          case SRCPAINT: d[dx] |= v; break;
-          case SRCAND: d[dx] &= v; break;
-          case SRCINVERT: d[dx] ^= v; break;
-          case NOTSRCCOPY: d[dx] = ~v & 0xFFFFFF; break;
-        }
+  // One loop for each operation: a copy is a block move a row.
+  auto each = [&](auto&& op) {
+    painter.ForEachPiece(block, [&](const RECT& p) {
+      for (int dy = p.top; dy < p.bottom; ++dy) {
+        const COLORREF* s = sourceRow(dy + shiftY) + (p.left + shiftX - inside.left);
+        op(painter.Target()->Row(dy) + p.left, s, p.right - p.left);
       }
-    }
-  });
+    });
+  };
+  switch (rop) {
+    case SRCCOPY:
+      each([](COLORREF* d, const COLORREF* s, int n) { std::copy(s, s + n, d); });
+      break;
+    case SRCPAINT:
+      each([](COLORREF* d, const COLORREF* s, int n) { for (int k = 0; k < n; ++k) d[k] |= s[k]; });
+      break;
+    case SRCAND:
+      each([](COLORREF* d, const COLORREF* s, int n) { for (int k = 0; k < n; ++k) d[k] &= s[k]; });
+      break;
+    case SRCINVERT:
+      each([](COLORREF* d, const COLORREF* s, int n) { for (int k = 0; k < n; ++k) d[k] ^= s[k]; });
+      break;
+    case NOTSRCCOPY:
+      each([](COLORREF* d, const COLORREF* s, int n) {
+        for (int k = 0; k < n; ++k) d[k] = ~s[k] & 0xFFFFFF;
+      });
+      break;
+  }
   return true;
 }

@@ -4,6 +4,7 @@
 // the clip or the surface. Coordinates here are surface pixels.
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "platform/gfx/dc.h"
@@ -34,10 +35,15 @@ class Painter {
     }
   }
 
+  // The first row of each piece is filled and copied to the others: a row
+  // copy is a block move, where a fill is a store a pixel.
   void Fill(const RECT& r, COLORREF color) const {
     ForEachPiece(r, [&](const RECT& p) {
-      for (int y = p.top; y < p.bottom; ++y) {
-        std::fill(surface_->Row(y) + p.left, surface_->Row(y) + p.right, color);
+      COLORREF* first = surface_->Row(p.top) + p.left;
+      const size_t n = static_cast<size_t>(p.right - p.left);
+      std::fill(first, first + n, color);
+      for (int y = p.top + 1; y < p.bottom; ++y) {
+        std::memcpy(surface_->Row(y) + p.left, first, n * sizeof(COLORREF));
       }
     });
   }

@@ -56,6 +56,34 @@ inline COLORREF Blend(COLORREF under, COLORREF over, unsigned a) {
   return r | g << 8 | b << 16;
 }
 
+// Blend(ground, over, a) for every coverage a, for the last few pairs of
+// colours used: text is mostly drawn on its own background colour, where a
+// pixel is then one table read instead of a blend. Blend gives the ground
+// itself for a = 0 and the over colour for a = 255, so the table covers
+// those too.
+struct BlendTable {
+  COLORREF ground = 0;
+  COLORREF over = 0;
+  COLORREF value[256];
+};
+
+const BlendTable& BlendTableFor(COLORREF ground, COLORREF over) {
+  constexpr int kTables = 8;
+  thread_local BlendTable tables[kTables];
+  thread_local int made = 0;
+  thread_local int next = 0;
+  for (int k = 0; k < made; ++k) {
+    if (tables[k].ground == ground && tables[k].over == over) return tables[k];
+  }
+  BlendTable& t = tables[next];
+  next = (next + 1) % kTables;
+  made = std::max(made, next == 0 ? kTables : next);
+  t.ground = ground;
+  t.over = over;
+  for (unsigned a = 0; a < 256; ++a) t.value[a] = Blend(ground, over, a);
+  return t;
+}
+
 struct Run {
   const char16_t* s = nullptr;
   int count = 0;
@@ -91,6 +119,11 @@ void RenderRun(HDC hdc, const Painter& painter, FontFace* face, int x, int y, co
     });
   };
 
+  const BlendTable& blend = BlendTableFor(hdc->State().bkColor & 0xFFFFFF, color);
+  const COLORREF ground = blend.ground;
+  // The table gives colours of 24 bits, as Blend does; a text colour with
+  // more is written as it is, as without the table.
+  const bool tabled = (color & 0xFF000000) == 0;
   int pen = x;
   for (int i = 0; i < run.count;) {
     int units;
@@ -108,7 +141,9 @@ void RenderRun(HDC hdc, const Painter& painter, FontFace* face, int x, int y, co
           COLORREF* d = target->Row(row);
           for (int col = p.left; col < p.right; ++col) {
             const unsigned a = coverage[col - gx];
-            if (a == 255) {
+            if (tabled && d[col] == ground) {
+              d[col] = blend.value[a];
+            } else if (a == 255) {
               d[col] = color;
             } else if (a != 0) {
               d[col] = Blend(d[col], color, a);

@@ -162,6 +162,37 @@ TEST(TextOutTest, OpaqueModeFillsTheCellTransparentModeDoesNot) {
   EXPECT_LT(darkest, 16);
 }
 
+TEST(TextOutTest, InkBlendsTheSameWhateverTheBackgroundColourSays) {
+  // Text drawn without its cell on a ground is blended pixel by pixel; the
+  // ground being the context's background colour or not must not matter,
+  // nor overlapping text (its edges are another ground).
+  const COLORREF ground = RGB(200, 220, 240);
+  auto draw = [&](COLORREF background) {
+    auto canvas = std::make_unique<FontCanvas>(120, 24, 18, FW_BOLD);
+    RECT all{0, 0, 120, 24};
+    HBRUSH brush = CreateSolidBrush(ground);
+    FillRect(canvas->dc(), &all, brush);
+    DeleteObject(brush);
+    SetBkMode(canvas->dc(), TRANSPARENT);
+    SetBkColor(canvas->dc(), background);
+    SetTextColor(canvas->dc(), RGB(20, 40, 160));
+    TextOut(canvas->dc(), 3, 2, u"Wavy AVA", 8);
+    TextOut(canvas->dc(), 5, 4, u"Wavy AVA", 8);
+    return canvas;
+  };
+  const auto onItsGround = draw(ground);
+  const auto elsewhere = draw(RGB(0, 65, 0));
+  int blended = 0;
+  for (int y = 0; y < 24; ++y) {
+    for (int x = 0; x < 120; ++x) {
+      ASSERT_EQ(onItsGround->At(x, y), elsewhere->At(x, y)) << x << ", " << y;
+      const COLORREF c = onItsGround->At(x, y);
+      if (c != ground && c != RGB(20, 40, 160)) ++blended;
+    }
+  }
+  EXPECT_GT(blended, 20) << "the edges are blended, not plain ink";
+}
+
 TEST(TextOutTest, OpaqueRectangleAndClipping) {
   FontCanvas canvas(60, 20, 14);
   SetBkColor(canvas.dc(), RGB(0, 0, 127));

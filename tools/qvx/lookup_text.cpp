@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/engine/file_dictionary.h"
@@ -34,6 +35,18 @@ class PageCollector : public MessageReceiver {
   }
 };
 
+// The position of the first tag, reference or white space in s at or after
+// p, or s.size().
+size_t NextSpecial(std::string_view s, size_t p) {
+  for (; p < s.size(); ++p) {
+    switch (s[p]) {
+      case '<': case '&': case ' ': case '\n': case '\r': case '\t': return p;
+      default: break;
+    }
+  }
+  return s.size();
+}
+
 // The text of a page's definition for a reader at a terminal: line breaks
 // as newlines, spaces collapsed as the page shows them, character
 // references as their characters, each pronunciation picture as the
@@ -41,6 +54,7 @@ class PageCollector : public MessageReceiver {
 // (or nothing), every other tag dropped.
 std::string RenderDefinition(std::string_view html, const Style& style) {
   std::string out;
+  out.reserve(html.size());
   int bold = 0, italic = 0, underline = 0;
   bool space = false;
   auto text = [&](std::string_view s) {
@@ -114,8 +128,7 @@ std::string RenderDefinition(std::string_view html, const Style& style) {
       ++p;
       continue;
     }
-    const size_t next = html.find_first_of("<& \n\r\t", p);
-    const size_t end = next == std::string_view::npos ? html.size() : next;
+    const size_t end = NextSpecial(html, p);
     text(html.substr(p, std::max<size_t>(1, end - p)));
     p = std::max(end, p + 1);
   }
@@ -138,12 +151,12 @@ std::string_view DefinitionHtml(std::string_view page, const char* rights) {
   return page.substr(start, end - start);
 }
 
-std::string Fold(std::u16string_view s) {
-  std::string out;
-  for (char16_t u : s) {
+// s with A-Z and the Latin-1 capitals as lower case, for comparing.
+std::u16string Fold(std::u16string_view s) {
+  std::u16string out(s);
+  for (char16_t& u : out) {
     if (u >= 'A' && u <= 'Z') u = static_cast<char16_t>(u - 'A' + 'a');
     if (u >= 0xC0 && u <= 0xDE && u != 0xD7) u = static_cast<char16_t>(u + 0x20);
-    out += ToUtf8(std::u16string(1, u));
   }
   return out;
 }
@@ -179,7 +192,7 @@ std::vector<int32_t> Resolve(FileDictionary& d, HeadwordSearch& search, const st
   const int32_t last = static_cast<int32_t>(std::min<int64_t>(count, int64_t{index} + kScan));
   std::vector<int32_t> same, folded;
   std::vector<std::u16string> foldedBases;
-  const std::string want = Fold(word);
+  const std::u16string want = Fold(word);
   for (int32_t i = first; i < last; ++i) {
     bool numbered = false;
     const std::u16string base = Base(d.GetHeadwordText(i), &numbered);
@@ -236,12 +249,54 @@ void JsonString(std::string* out, std::string_view s) {
   *out += '"';
 }
 
+// The dictionary as the headword search reads it: the headword texts it has
+// read are kept (the first kKeptTexts of them), so that the probes every
+// search begins with (the middle, the quarters, ...) are decoded once for a
+// run of words, not once a word. Everything else goes to the dictionary.
+class KeptHeadwords : public Dictionary {
+ public:
+  explicit KeptHeadwords(FileDictionary& d) : d_(d) {}
+  int Open() override { return d_.Open(); }
+  int Close() override { return d_.Close(); }
+  int32_t GetId() override { return d_.GetId(); }
+  int32_t GetCount() override { return d_.GetCount(); }
+  const char* GetName() override { return d_.GetName(); }
+  const char16_t* GetPath() override { return d_.GetPath(); }
+  const char* GetTitle() override { return d_.GetTitle(); }
+  const char* GetRightsNotice() override { return d_.GetRightsNotice(); }
+  const char* GetHeaderString5() override { return d_.GetHeaderString5(); }
+  const char* GetAboutText() override { return d_.GetAboutText(); }
+  const char* GetHeaderString1() override { return d_.GetHeaderString1(); }
+  const char* GetHeaderString2() override { return d_.GetHeaderString2(); }
+  const char* GetHeadword(int32_t index) override { return d_.GetHeadword(index); }
+  int ShowDefinition(HWND control, int32_t index, uint32_t flags) override {
+    return d_.ShowDefinition(control, index, flags);
+  }
+  const char* GetDefinitionText(int32_t index) override { return d_.GetDefinitionText(index); }
+  // Valid as long as this object (a text not kept: until the dictionary's
+  // next GetHeadwordText).
+  const char16_t* GetHeadwordText(int32_t index) override {
+    const auto kept = texts_.find(index);
+    if (kept != texts_.end()) return kept->second.c_str();
+    const char16_t* text = d_.GetHeadwordText(index);
+    if (texts_.size() >= kKeptTexts) return text;
+    return texts_.emplace(index, text).first->second.c_str();
+  }
+
+ private:
+  // The first 12 levels of a binary search probe at most 4,095 entries.
+  static constexpr size_t kKeptTexts = 4096;
+  FileDictionary& d_;
+  std::unordered_map<int32_t, std::u16string> texts_;
+};
+
 }  // namespace
 
 class Lookup::Impl {
  public:
-  Impl(FileDictionary& d, bool json, Style style) : d_(d), json_(json), style_(style) {
-    search_.Attach(&d_);
+  Impl(FileDictionary& d, bool json, Style style)
+      : d_(d), kept_(d), json_(json), style_(style) {
+    search_.Attach(&kept_);
   }
 
   // Appends what word gives to out; false when it was not found.
@@ -379,6 +434,7 @@ class Lookup::Impl {
   }
 
   FileDictionary& d_;
+  KeptHeadwords kept_;  // what search_ reads
   HeadwordSearch search_;
   bool json_;
   Style style_;

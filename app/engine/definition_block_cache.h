@@ -1,0 +1,87 @@
+#pragma once
+// The first pass of the definition blocks read last, inflated only as far as
+// the entries asked for.
+//
+// A block's first pass is what one inflate (Z_SYNC_FLUSH) makes of up to
+// kDefinitionInputBytes compressed bytes read from the block's start, into
+// kDefinitionOutputBytes of room: block 0 from its zlib header, a later block
+// as raw deflate after the flush marker that inflateSync finds. The cache
+// makes the same bytes a piece at a time, reading the input as it goes, and
+// stops as soon as the entry asked for has ended, so that an entry near the
+// start of a long block costs what comes before it and no more; a later entry
+// of the same block goes on from there (or, when another block was inflated
+// since, starts its pass again). Blocks are keyed by their start in
+// the file, so blocks that share their data (two table elements alike) share
+// one slot. The least recently used block gives up its slot.
+//
+// Damage never reads past the buffers: a read error ends the input, and
+// damage or the end of the stream ends the pass. An entry is never cut by
+// damage: one whose NUL came out before the damage is whole, one the damage
+// cut (or that the pass never reached) is empty. A block whose flush marker
+// is not in its first bytes is damaged.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "app/engine/block_inflater.h"
+#include "app/engine/dictionary_format.h"
+#include "platform/sys/file_system.h"
+
+class DefinitionBlockCache {
+ public:
+  static constexpr int kDefaultBlocks = 4;
+
+  // Entry r of a block, as far as its first pass holds it.
+  struct Entry {
+    // The entry's bytes, without its NUL. Valid until the next Find or Clear.
+    const char* text = "";
+    int length = 0;
+    // The entry's NUL was inflated. When false the text runs to the end of
+    // the pass (its last sequence may be cut).
+    bool ended = false;
+  };
+
+  // REQUIRES: blocks >= 1.
+  explicit DefinitionBlockCache(int blocks = kDefaultBlocks);
+  ~DefinitionBlockCache();
+  DefinitionBlockCache(const DefinitionBlockCache&) = delete;
+  DefinitionBlockCache& operator=(const DefinitionBlockCache&) = delete;
+
+  // Entry r (0 for the block's first) of block `block`, whose first pass
+  // reads file from start (block 0 begins with the zlib header, a later block
+  // with a flush marker). Inflates no further than that entry's NUL. A
+  // negative argument, or a decompressor that cannot be prepared, gives an
+  // empty entry.
+  Entry Find(ReadFile& file, int32_t block, int64_t start, int r);
+
+  // Forgets every block and releases the decompressors.
+  void Clear();
+
+  // Inflated bytes held for the block (as Find names it), or -1 when it is
+  // not held. For tests.
+  int HeldBytes(int64_t start, int32_t block) const;
+
+ private:
+  struct Slot;
+  // Inflates slot's pass until entry r has ended or the pass is over.
+  void InflateThrough(Slot& slot, ReadFile& file, int r);
+  // The bytes of slot's input read but not yet given to its decompressor,
+  // reading the next piece of the file when there are none; 0 when no more
+  // come.
+  int ReadMore(Slot& slot, ReadFile& file);
+  // The slot holding the block, taking the least recently used one (or a
+  // new one) when none does; null when a decompressor cannot be prepared.
+  Slot* SlotFor(int64_t start, int32_t block);
+
+  int capacity_;
+  uint64_t clock_ = 0;
+  std::vector<std::unique_ptr<Slot>> slots_;
+  // One decompressor for every slot: it holds the state of owner_'s pass,
+  // which goes on from where it stopped; a pass of another slot that has to
+  // go on starts again.
+  BlockInflater inflater_;
+  Slot* owner_ = nullptr;
+  // owner_'s compressed input, as far as it was read.
+  unsigned char input_[kDefinitionInputBytes];
+};
