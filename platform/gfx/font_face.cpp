@@ -1,5 +1,7 @@
 #include "platform/gfx/font_face.h"
 
+#include "platform/gfx/font.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -96,6 +98,10 @@ FontFace::~FontFace() {
 }
 
 bool FontFace::Load(const std::string& path, int height, bool italic, bool bold) {
+  path_ = path;
+  requestedHeight_ = height;
+  italic_ = italic;
+  requestedBold_ = bold;
   FT_Library library = Library();
   if (!library) return false;
   file_ = ReadFontFile(path);
@@ -197,11 +203,25 @@ const FontFace::Glyph& FontFace::GlyphFor(char32_t code) {
   return glyphs_[*slot - 1];
 }
 
+bool FontFace::RenderFallback(char32_t code, Glyph* glyph) {
+  const char* fallback = requestedBold_ || bold_ ? kFallbackBoldFontFile : kFallbackRegularFontFile;
+  if (path_ == kFallbackRegularFontFile || path_ == kFallbackBoldFontFile) return false;
+  std::shared_ptr<FontFace> other = Get(fallback, requestedHeight_, italic_, requestedBold_);
+  if (!other || !other->face_ || FT_Get_Char_Index(other->face_, code) == 0) return false;
+  const Glyph& drawn = other->GlyphFor(code);
+  *glyph = drawn;
+  glyph->offset = static_cast<uint32_t>(pool_.size());
+  const uint8_t* image = other->Image(drawn);
+  pool_.insert(pool_.end(), image, image + static_cast<size_t>(drawn.width) * drawn.rows);
+  return true;
+}
+
 FontFace::Glyph FontFace::Render(char32_t code) {
   Glyph glyph;
   glyph.offset = static_cast<uint32_t>(pool_.size());
   if (code < 0x20 || !face_) return glyph;
   FT_UInt index = FT_Get_Char_Index(face_, code);  // 0: the face's missing-glyph box
+  if (index == 0 && code >= 0x80 && RenderFallback(code, &glyph)) return glyph;
   // Outlines rather than the files' bitmap strikes: strikes exist for a few
   // sizes only, and a bold file's strikes are not always bold.
   if (FT_Load_Glyph(face_, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL) != 0) {

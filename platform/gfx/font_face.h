@@ -59,7 +59,9 @@ class FontFace {
   static constexpr size_t kMaxCachedImageBytes = 4 << 20;
 
   // The glyph of a code point, rendered on first use. Control characters
-  // (below U+0020) have no image and advance 0. The glyph and its Image stay
+  // (below U+0020) have no image and advance 0. A character the file lacks
+  // (IPA letters in Tahoma, say) is drawn from the fallback face at the same
+  // height, so that it shows as itself rather than as the missing-glyph box. The glyph and its Image stay
   // valid until the next GlyphFor call on this face.
   const Glyph& GlyphFor(char32_t code);
   size_t CachedGlyphs() const { return glyphs_.size(); }
@@ -72,7 +74,15 @@ class FontFace {
   [[nodiscard]] bool Load(const std::string& path, int height, bool italic, bool bold);
   Glyph Render(char32_t code);
 
+  // The same character from the fallback face, copied into this face's pool;
+  // false when the fallback has no glyph for it either.
+  bool RenderFallback(char32_t code, Glyph* glyph);
+
   std::shared_ptr<std::vector<uint8_t>> file_;  // FreeType reads the face from it
+  std::string path_;
+  int requestedHeight_ = 0;
+  bool italic_ = false;
+  bool requestedBold_ = false;
   FT_FaceRec_* face_ = nullptr;
   int height_ = 0;
   int ascent_ = 0;

@@ -370,3 +370,21 @@ TEST(FontTest, GlyphCacheStaysBoundedAndCorrect) {
   ASSERT_EQ(again.width * again.rows, a.width * a.rows);
   EXPECT_TRUE(std::equal(image.begin(), image.end(), face->Image(again)));
 }
+
+// IPA letters, which Tahoma lacks, are drawn from the fallback face at the
+// same size; a character neither face has stays the missing-glyph box.
+TEST(FontTest, CharactersTheFaceLacksComeFromTheFallbackFace) {
+  std::shared_ptr<FontFace> tahoma = FontFace::Get(kRegularFontFile, 14, false, false);
+  std::shared_ptr<FontFace> dejavu = FontFace::Get(kFallbackRegularFontFile, 14, false, false);
+  ASSERT_TRUE(tahoma && dejavu);
+  auto image = [](const std::shared_ptr<FontFace>& face, char32_t code) {
+    const FontFace::Glyph g = face->GlyphFor(code);
+    return std::vector<uint8_t>(face->Image(g), face->Image(g) + g.width * g.rows);
+  };
+  const std::vector<uint8_t> box = image(tahoma, 0x10FFFD);
+  for (char32_t ipa : {U'\u0252', U'\u02C8', U'\u0259'}) {
+    EXPECT_NE(image(tahoma, ipa), box) << static_cast<uint32_t>(ipa);
+    EXPECT_EQ(image(tahoma, ipa), image(dejavu, ipa)) << static_cast<uint32_t>(ipa);
+    EXPECT_EQ(tahoma->Advance(ipa), dejavu->Advance(ipa));
+  }
+}
