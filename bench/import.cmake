@@ -6,4 +6,4 @@ wordmere_benchmark(import_bench
 # Merging and range checks on inputs shaped against them.
 wordmere_benchmark(import_merge_bench
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/import_merge_bench.cpp
-  LIBS qvx_lib)
+  LIBS qvx_lib qvx_testing)

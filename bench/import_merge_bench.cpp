@@ -16,6 +16,7 @@
 
 #include "tools/qvx/data_file.h"
 #include "tools/qvx/import.h"
+#include "tools/qvx/testing/dictzip_fixture.h"
 
 namespace {
 
@@ -35,51 +36,12 @@ void BM_MergeOneHeadword(benchmark::State& state) {
 }
 BENCHMARK(BM_MergeOneHeadword)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
 
-// A dictzip file of text in chunks of chunkLength bytes.
-std::string Dictzip(const std::string& text, size_t chunkLength) {
-  z_stream z{};
-  deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  std::string data;
-  std::vector<size_t> sizes;
-  for (size_t at = 0; at < text.size(); at += chunkLength) {
-    const size_t n = std::min(chunkLength, text.size() - at);
-    const bool last = at + n == text.size();
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data() + at));
-    z.avail_in = static_cast<uInt>(n);
-    const size_t before = data.size();
-    int rc;
-    do {
-      char out[4096];
-      z.next_out = reinterpret_cast<Bytef*>(out);
-      z.avail_out = sizeof out;
-      rc = deflate(&z, last ? Z_FINISH : Z_FULL_FLUSH);
-      data.append(out, sizeof out - z.avail_out);
-    } while (z.avail_out == 0 || (last && rc != Z_STREAM_END));
-    sizes.push_back(data.size() - before);
-  }
-  deflateEnd(&z);
-  std::string h = {'\x1F', '\x8B', 8, 4, 0, 0, 0, 0, 2, 3};
-  const size_t sub = 6 + 2 * sizes.size();
-  auto le16 = [&](size_t v) {
-    h.push_back(static_cast<char>(v & 0xFF));
-    h.push_back(static_cast<char>(v >> 8));
-  };
-  le16(sub + 4);
-  h += "RA";
-  le16(sub);
-  le16(1);
-  le16(chunkLength);
-  le16(sizes.size());
-  for (size_t s : sizes) le16(s);
-  return h + data + std::string(8, '\0');
-}
-
 void BM_ReadPastTheEnd(benchmark::State& state) {
   std::string text;
   for (int k = 0; text.size() < (8u << 20); ++k) text += "entry " + std::to_string(k) + " text\n";
   char path[] = "/tmp/import_merge_bench_XXXXXX";
   const int fd = mkstemp(path);
-  const std::string bytes = Dictzip(text, 58315);
+  const std::string bytes = MakeDictzip(text, 58315);
   if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
     state.SkipWithError("cannot write the data file");
     return;

@@ -27,6 +27,7 @@
 #include "fuzz/fuzz_support.h"
 #include "tools/qvx/check.h"
 #include "tools/qvx/import_formats.h"
+#include "tools/qvx/testing/dictzip_fixture.h"
 
 namespace {
 
@@ -78,49 +79,6 @@ std::string Gzip(std::string_view text, int flags) {
   return out;
 }
 
-// Dictzip: chunks of chunkLength bytes, each deflated after a full flush.
-std::string Dictzip(std::string_view text, size_t chunkLength, int flags) {
-  z_stream z{};
-  deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  std::string data;
-  std::vector<size_t> sizes;
-  size_t at = 0;
-  do {
-    const size_t n = std::min(chunkLength, text.size() - at);
-    const bool last = at + n == text.size();
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data() + at));
-    z.avail_in = static_cast<uInt>(n);
-    const size_t before = data.size();
-    int rc;
-    do {
-      char out[4096];
-      z.next_out = reinterpret_cast<Bytef*>(out);
-      z.avail_out = sizeof out;
-      rc = deflate(&z, last ? Z_FINISH : Z_FULL_FLUSH);
-      data.append(out, sizeof out - z.avail_out);
-    } while (z.avail_out == 0 || (last && rc != Z_STREAM_END));
-    sizes.push_back(data.size() - before);
-    at += n;
-  } while (at < text.size() && sizes.size() < 30000);
-  deflateEnd(&z);
-  std::string h = {'\x1F', '\x8B', 8, 4, 0, 0, 0, 0, 2, 3};
-  const size_t sub = 6 + 2 * sizes.size();
-  auto le16 = [&](size_t v) {
-    h.push_back(static_cast<char>(v & 0xFF));
-    h.push_back(static_cast<char>((v >> 8) & 0xFF));
-  };
-  le16(sub + 4);
-  h += "RA";
-  le16(sub);
-  le16(1);
-  le16(chunkLength);
-  le16(sizes.size());
-  for (size_t s : sizes) le16(s);
-  std::string out = h + data + std::string(8, '\0');
-  if (flags & 32) out += "junk";
-  return out;
-}
-
 void Write(const fs::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -154,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(folder, ec)) fs::remove(e.path(), ec);
   auto asData = [&] {
-    if (mode & 4) return Dictzip(dict, chunk, mode);
+    if (mode & 4) return MakeDictzip(dict, chunk) + (mode & 32 ? "junk" : "");
     if (mode & 2) return Gzip(dict, mode);
     return std::string(dict);
   };

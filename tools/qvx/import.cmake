@@ -20,8 +20,13 @@ else()
   target_link_options(qvx PRIVATE -static-libstdc++ -static-libgcc)
 endif()
 
+# Input files the importers' tests, benchmarks and fuzz target make in memory.
+add_library(qvx_testing STATIC ${CMAKE_CURRENT_LIST_DIR}/testing/dictzip_fixture.cpp)
+target_include_directories(qvx_testing PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(qvx_testing PUBLIC ZLIB::ZLIB)
+
 wordmere_test(qvx_import_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/import_test.cpp ${CMAKE_CURRENT_LIST_DIR}/import_real_test.cpp
-  LIBS qvx_lib ZLIB::ZLIB)
+  LIBS qvx_lib qvx_testing ZLIB::ZLIB)
 target_compile_definitions(qvx_import_test PRIVATE QVX_BINARY="$<TARGET_FILE:qvx>")
 add_dependencies(qvx_import_test qvx)

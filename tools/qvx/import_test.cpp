@@ -17,6 +17,7 @@
 
 #include "platform/testing/temp_folder.h"
 #include "tools/qvx/import.h"
+#include "tools/qvx/testing/dictzip_fixture.h"
 #include "tools/qvx/qvx_run.h"
 
 namespace {
@@ -81,51 +82,6 @@ std::string Base64(uint64_t v) {
     v /= 64;
   } while (v > 0);
   return s;
-}
-
-// A dictzip file of text in chunks of chunkLength bytes, each compressed
-// after a full flush so that it inflates alone.
-std::string Dictzip(const std::string& text, size_t chunkLength) {
-  z_stream z{};
-  deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  std::string data;
-  std::vector<size_t> sizes;
-  for (size_t at = 0; at < text.size(); at += chunkLength) {
-    const size_t n = std::min(chunkLength, text.size() - at);
-    const bool last = at + n == text.size();
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data() + at));
-    z.avail_in = static_cast<uInt>(n);
-    const size_t before = data.size();
-    int rc;
-    do {
-      char out[4096];
-      z.next_out = reinterpret_cast<Bytef*>(out);
-      z.avail_out = sizeof out;
-      rc = deflate(&z, last ? Z_FINISH : Z_FULL_FLUSH);
-      data.append(out, sizeof out - z.avail_out);
-    } while (z.avail_out == 0 || (last && rc != Z_STREAM_END));
-    sizes.push_back(data.size() - before);
-  }
-  deflateEnd(&z);
-  std::string h = {'\x1F', '\x8B', 8, 4 /* FEXTRA */ | 8 /* FNAME */, 0, 0, 0, 0, 2, 3};
-  const size_t sub = 6 + 2 * sizes.size();
-  auto le16 = [&](std::string* s, size_t v) {
-    s->push_back(static_cast<char>(v & 0xFF));
-    s->push_back(static_cast<char>(v >> 8));
-  };
-  le16(&h, sub + 4);
-  h += "RA";
-  le16(&h, sub);
-  le16(&h, 1);
-  le16(&h, chunkLength);
-  le16(&h, sizes.size());
-  for (size_t s : sizes) le16(&h, s);
-  h += std::string("test.dict", 10);  // the name and its NUL
-  const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size()));
-  std::string tail;
-  for (int k = 0; k < 4; ++k) tail.push_back(static_cast<char>((crc >> (8 * k)) & 0xFF));
-  for (int k = 0; k < 4; ++k) tail.push_back(static_cast<char>((text.size() >> (8 * k)) & 0xFF));
-  return h + data + tail;
 }
 
 std::string BigEndian32(uint32_t v) {
@@ -258,7 +214,7 @@ class ImportTest : public ::testing::Test {
     };
     Write("t.index", line("00-database-short", 0) + line("bank", 1) + line("bank", 2) +
                          line("bank", 1) + line(std::string(250, 'x'), 3) + line("Zeta", 4));
-    Write(zipped ? "t.dict.dz" : "t.dict", zipped ? Dictzip(data, 48) : data);
+    Write(zipped ? "t.dict.dz" : "t.dict", zipped ? MakeDictzip(data, 48) : data);
   }
 
   // Two StarDict dictionaries: one with a type sequence and its data in
@@ -270,7 +226,7 @@ class ImportTest : public ::testing::Test {
                    "sametypesequence=m\n");
     Write("s.idx", std::string("Apple\0", 6) + BigEndian32(15) + BigEndian32(9) +
                        std::string("apple\0", 6) + BigEndian32(0) + BigEndian32(15));
-    Write("s.dict.dz", Dictzip(dict + dict2, 8));
+    Write("s.dict.dz", MakeDictzip(dict + dict2, 8));
 
     auto field = [](char type, const std::string& text) { return type + text + '\0'; };
     std::string record = field('h', "<p>A <b>small</b> <span class=x>animal</span></p><p>caf&eacute;</p>") +
@@ -326,7 +282,7 @@ TEST_F(ImportTest, DictdReportsBadInputAndKeepsTheOutput) {
   };
   Write("keep.qvx", "previous");
   // A chunk table that claims more than the file holds.
-  std::string bad = Dictzip("bank\n   text\n", 48);
+  std::string bad = MakeDictzip("bank\n   text\n", 48);
   bad[22] = '\x7F';
   bad[23] = '\x7F';
   Write("bad.dict.dz", bad);
