@@ -540,15 +540,12 @@ void WebServer::Stop(const std::string& farewell) {
   for (const auto& c : all) c->Close();
   core->connections.clear();
   core->stopTimer.cancel();
+  // Each cancelled wait's handler holds its own timer, so the set can go.
   for (const auto& timer : core->timers) timer->cancel();
+  core->timers.clear();
   core->ioc.restart();
   // A handler that ends may close what leaves another one ready: run them
   // until none is left, so that none keeps the core alive.
-  while (core->ioc.poll() > 0) {
-  }
-  // A timer whose wait was still pending holds a handler that holds the
-  // core: dropping the timers aborts those waits, and their handlers run.
-  core->timers.clear();
   while (core->ioc.poll() > 0) {
   }
   core->port = 0;
