@@ -52,12 +52,15 @@ UINT UntilNextMinute() {
   return static_cast<UINT>((60 - second) * 1000);
 }
 
+// Draws the time again and waits for the next turn of its minute.
+void Redraw(HWND bar) {
+  InvalidateRect(bar, nullptr, false);
+  SetTimer(bar, kMinuteTimer, UntilNextMinute());
+}
+
 // A clock set anew shows at once, and its minutes turn from the new time.
 void ClockChanged() {
-  if (HWND bar = NavigationBarWindow()) {
-    InvalidateRect(bar, nullptr, false);
-    SetTimer(bar, kMinuteTimer, UntilNextMinute());
-  }
+  if (HWND bar = NavigationBarWindow()) Redraw(bar);
 }
 
 void Paint(Window* w, HDC dc) {
@@ -91,10 +94,7 @@ LRESULT NavigationBarProc(Window* w, UINT msg, WPARAM wParam, LPARAM lParam) {
       return DefWindowProc(w, msg, wParam, lParam);
     case WM_TIMER:
       // One wake a minute: the time is drawn again and the next turn awaited.
-      if (wParam == kMinuteTimer) {
-        InvalidateRect(w, nullptr, false);
-        SetTimer(w, kMinuteTimer, UntilNextMinute());
-      }
+      if (wParam == kMinuteTimer) Redraw(w);
       return 0;
     case WM_ERASEBKGND:
       return 1;
