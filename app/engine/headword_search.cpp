@@ -225,26 +225,29 @@ int32_t HeadwordSearch::FindCaseVariant(const char16_t* text, int32_t at, bool* 
   const int32_t n = EntryCount();
   char16_t want[kSearchKeyUnits];
   MakeSearchKey(text, want);
-  auto sameKey = [&](int32_t i) {
+  // Reads headword i once: false when its key is not text's (the run ends),
+  // else whether it equals text but for case in *variant.
+  auto look = [&](int32_t i, bool* variant) {
+    const char16_t* headword = dictionary_->GetHeadwordText(i);
     char16_t key[kSearchKeyUnits];
-    MakeSearchKey(dictionary_->GetHeadwordText(i), key);
-    return CompareNoCase(want, key, kSearchKeyInputUnits) == 0;
-  };
-  auto caseVariant = [&](int32_t i) {
-    return CompareNoCase(text, dictionary_->GetHeadwordText(i), INT_MAX) == 0;
+    MakeSearchKey(headword, key);
+    if (CompareNoCase(want, key, kSearchKeyInputUnits) != 0) return false;
+    *variant = CompareNoCase(text, headword, INT_MAX) == 0;
+    return true;
   };
   int32_t first = -1;
   int32_t matches = 0;
+  bool variant = false;
   const int32_t low = at > kCaseScan ? at - kCaseScan : 0;
-  for (int32_t i = at - 1; i >= low && sameKey(i); --i) {
-    if (caseVariant(i)) {
+  for (int32_t i = at - 1; i >= low && look(i, &variant); --i) {
+    if (variant) {
       first = i;
       ++matches;
     }
   }
   const int32_t high = at < n - kCaseScan ? at + kCaseScan : n;
-  for (int32_t i = at; i < high && sameKey(i); ++i) {
-    if (caseVariant(i)) {
+  for (int32_t i = at; i < high && look(i, &variant); ++i) {
+    if (variant) {
       if (first < 0) first = i;
       ++matches;
     }
