@@ -187,7 +187,8 @@ int FileDictionary::ShowDefinition(HWND htmlControl, int32_t index, uint32_t fla
   int nulsToSkip = index % definitionsPerBlock_;
   int64_t start = 0;
   bool kept = false;
-  if (pageInflater_.ready() && DefinitionBlockStart(block, &start)) {
+  const bool started = pageInflater_.ready() && DefinitionBlockStart(block, &start);
+  if (started) {
     // An entry that ends in its block's first pass comes from the kept
     // blocks, copied: a message handler may read other definitions.
     char text[kDefinitionOutputBytes + 1];
@@ -199,7 +200,7 @@ int FileDictionary::ShowDefinition(HWND htmlControl, int32_t index, uint32_t fla
       kept = page.AppendEntryText(text, entry.length + 1);
     }
   }
-  if (!kept && pageInflater_.ready() && DefinitionBlockStart(block, &start)) {
+  if (!kept && started) {
     BlockInflater& inflater = pageInflater_;
     int64_t position = start;  // where the next read starts
     unsigned char input[kDefinitionInputBytes];
