@@ -1,5 +1,7 @@
 #include "app/lookup/headword_list.h"
 
+#include <algorithm>
+
 #include "app/document/document.h"
 #include "app/engine/dictionary.h"
 #include "app/pages/drawing.h"
@@ -258,7 +260,7 @@ void HeadwordList::MoveMark(int32_t delta, bool page) {
 }
 
 LRESULT HeadwordList::OnKeyDown(WPARAM wParam, LPARAM lParam) {
-  const int rows = Rows() > 0 ? Rows() : 1;
+  const int rows = std::max(Rows(), 1);
   switch (wParam) {
     case VK_UP: MoveMark(-1, false); return 0;
     case VK_DOWN: MoveMark(1, false); return 0;
