@@ -63,9 +63,6 @@ constexpr uint32_t kPictureButtonStyle = WS_VISIBLE | BS_OWNERDRAW;
 constexpr uint32_t kBackStyle = WS_CHILD | WS_VISIBLE | BS_CENTER | BS_VCENTER;
 constexpr uint32_t kMyWordStyle = WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX;
 
-constexpr int kSmallZoom = 1;
-constexpr int kLargeZoom = 3;
-
 int NonNegative(int v) { return v > 0 ? v : 0; }
 
 }  // namespace
@@ -91,7 +88,7 @@ void LookupPage::CreateChildren(const RECT& r) {
                          kDefinitionViewId, document_);
   ShowWindow(&definition_, SW_HIDE);
   SendMessage(&definition_, DTM_ENABLESCRIPTING, 0, 0);
-  SendMessage(&definition_, DTM_ZOOMLEVEL, 0, kSmallZoom);
+  SendMessage(&definition_, DTM_ZOOMLEVEL, 0, DefinitionZoom(TextSize::kSmall));
   SendMessage(&definition_, DTM_ENABLECLEARTYPE, 0, 0);
 
   stripBitmap_.Reset(LoadBitmap(kStripBitmap));
@@ -476,7 +473,7 @@ void LookupPage::OnTextSizeButton() {
   document_->pages.textSize = size;
   // The page builder takes the large pronunciation images from this.
   largeText = size == TextSize::kLarge ? 1 : 0;
-  SendMessage(&definition_, DTM_ZOOMLEVEL, 0, size == TextSize::kLarge ? kLargeZoom : kSmallZoom);
+  SendMessage(&definition_, DTM_ZOOMLEVEL, 0, DefinitionZoom(size));
   if (IsEntry(currentEntry_)) Load(currentEntry_);
   SendToViewDescendants(UM_TEXTSIZE, 0, ToInt(size), true);
   InvalidateRect(&list_, nullptr, true);

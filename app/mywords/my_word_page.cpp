@@ -75,10 +75,10 @@ bool MyWordPage::Create(std::u16string_view className, std::u16string_view text,
   list_.Create(kStaticClass, u"", WS_CHILD | WS_VISIBLE | WS_VSCROLL,
                RECT{21, 1, R.right - 5, R.bottom - lh - 41}, this, kWordListControlId);
 
-  SIZE s = Measure(LoadText(IDS_TOTAL) + u"10000 " + LoadText(IDS_WORDS));
+  SIZE s = Measure(TotalText(10000));
   total_.Create(kStaticClass, TotalText(count), kTextStyle,
                 RECT{22, R.bottom - s.cy - 40, s.cx + 24, R.bottom - 40}, this, kTotalTextId);
-  s = Measure(LoadText(IDS_GOAL_LABEL) + u"00 " + LoadText(IDS_DAYS));
+  s = Measure(GoalText(u"00"));
   const int32_t days = words ? words->GetGoal(0) : CurrentGoal();
   goal_.Create(kStaticClass, GoalText(Decimal(days)), kTextStyle,
                RECT{R.right - s.cx - 7, R.bottom - s.cy - 40, R.right - 5, R.bottom - 40}, this,
@@ -106,9 +106,9 @@ LRESULT MyWordPage::OnLayout(WPARAM wParam, LPARAM lParam) {
   constexpr UINT kKeep = SWP_NOZORDER | SWP_NOACTIVATE;
   SetWindowPos(&list_, nullptr, 0, 0, W - 30, H - lh - 46, kKeep | SWP_NOMOVE);
   PostMessage(&list_, UM_LAYOUT, 0, MAKELPARAM(W - 30, H - lh - 46));
-  SIZE s = Measure(LoadText(IDS_TOTAL) + u"10000 " + LoadText(IDS_WORDS));
+  SIZE s = Measure(TotalText(10000));
   SetWindowPos(&total_, nullptr, 22, H - s.cy - 44, s.cx + 2, s.cy, kKeep);
-  s = Measure(LoadText(IDS_GOAL_LABEL) + u"00 " + LoadText(IDS_DAYS));
+  s = Measure(GoalText(u"00"));
   SetWindowPos(&goal_, nullptr, W - s.cx - 12, H - s.cy - 44, s.cx + 3, s.cy, kKeep);
   const int a = 2 * (W - 22) / 3;
   const int b = (W - 22) / 3;

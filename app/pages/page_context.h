@@ -25,6 +25,9 @@ HWND MainViewWindow();
 // font. When the view has registered none, a Tahoma font of that height that
 // this module keeps for the life of the process.
 HFONT TextFont(TextSize size);
+// The HTML control's zoom level (DTM_ZOOMLEVEL) that shows a definition at
+// the text size.
+constexpr int DefinitionZoom(TextSize size) { return size == TextSize::kLarge ? 3 : 1; }
 
 // The document: one set by SetPageDocument, else the main frame's active
 // document when it is the program's; null when there is none.

@@ -137,7 +137,7 @@ LRESULT StudyPage::OnLButtonDown(WPARAM, LPARAM) { return 0; }
 
 LRESULT StudyPage::OnTextSize(WPARAM, LPARAM) {
   DocumentEngine* doc = Doc();
-  SendMessage(&pane_, DTM_ZOOMLEVEL, 0, doc && doc->pages.textSize == TextSize::kLarge ? 3 : 1);
+  SendMessage(&pane_, DTM_ZOOMLEVEL, 0, DefinitionZoom(doc ? doc->pages.textSize : TextSize::kSmall));
   return 1;
 }
 
