@@ -47,21 +47,10 @@ void ForEachWord(const std::vector<std::string>& texts, Each&& each) {
   }
 }
 
-std::string JsonText(const std::string& s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", c);
-      out += buf;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
+std::string JsonText(std::string_view s) {
+  std::string out;
+  JsonString(&out, s);
+  return out;
 }
 
 int RunLookup(const Command& self, const CommandArgs& args) {

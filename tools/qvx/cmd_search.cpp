@@ -12,6 +12,7 @@
 
 #include "app/engine/file_dictionary.h"
 #include "app/engine/storage_values.h"
+#include "tools/qvx/lookup_text.h"
 #include "tools/qvx/command.h"
 #include "tools/qvx/search_index.h"
 #include "tools/qvx/user_dictionaries.h"
@@ -20,23 +21,6 @@ namespace qvx {
 namespace {
 
 constexpr int kDefaultHits = 20;
-
-void Json(std::string* out, const std::string& s) {
-  *out += '"';
-  for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      *out += '\\';
-      *out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", c);
-      *out += buf;
-    } else {
-      *out += static_cast<char>(c);
-    }
-  }
-  *out += '"';
-}
 
 // Opens d's index, building it first when it is missing or out of date.
 bool EnsureIndex(FileDictionary& d, const std::string& path) {
@@ -99,16 +83,16 @@ int RunSearch(const Command& self, const CommandArgs& args) {
     }
     if (json) {
       out += "{\"dictionary\":";
-      Json(&out, u.name);
+      JsonString(&out, u.name);
       out += ",\"title\":";
-      Json(&out, d->GetTitle());
+      JsonString(&out, d->GetTitle());
       out += ",\"hits\":[";
       for (size_t k = 0; k < hits.size(); ++k) {
         out += k ? ",{\"entry\":" : "{\"entry\":";
         out += std::to_string(hits[k].entry) + ",\"headword\":";
-        Json(&out, hits[k].headword);
+        JsonString(&out, hits[k].headword);
         out += ",\"context\":";
-        Json(&out, hits[k].context);
+        JsonString(&out, hits[k].context);
         out += "}";
       }
       out += "]}\n";

@@ -227,6 +227,8 @@ std::vector<int32_t> Resolve(FileDictionary& d, HeadwordSearch& search, const st
   return {};
 }
 
+}  // namespace
+
 void JsonString(std::string* out, std::string_view s) {
   *out += '"';
   for (unsigned char c : s) {
@@ -248,6 +250,8 @@ void JsonString(std::string* out, std::string_view s) {
   }
   *out += '"';
 }
+
+namespace {
 
 // The dictionary as the headword search reads it: the headword texts it has
 // read are kept (the first kKeptTexts of them), so that the probes every

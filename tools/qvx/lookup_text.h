@@ -47,4 +47,8 @@ std::vector<int32_t> FindEntries(FileDictionary& d, HeadwordSearch& search,
 // Entry i's definition as `qvx lookup` prints it to a pipe (no heading).
 std::string DefinitionText(FileDictionary& d, int32_t entry);
 
+// Appends s as a JSON string: quoted, with quotes, backslashes and control
+// characters escaped.
+void JsonString(std::string* out, std::string_view s);
+
 }  // namespace qvx
