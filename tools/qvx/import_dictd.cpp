@@ -182,7 +182,7 @@ int ImportDictd(const std::string& indexPath, const std::string& dataPath, const
     }
     if ((h.word == "00-database-short" || h.word == "00databaseshort") && !first.empty()) {
       options.title = first;
-      options.name = NameFrom(first);
+      options.name = NameFromTitle(first);
     } else if ((h.word == "00-database-url" || h.word == "00databaseurl") && !first.empty()) {
       options.about = first;
     }

@@ -14,13 +14,6 @@ std::string Headword(std::string raw, bool* repaired) {
   return HeadwordToMarkup(raw);
 }
 
-std::string NameFrom(const std::string& title) {
-  if (title.size() <= 49) return title;
-  size_t cut = 49;
-  while (cut > 0 && (static_cast<unsigned char>(title[cut]) & 0xC0) == 0x80) --cut;
-  return title.substr(0, cut);
-}
-
 // Keeps markup as the definition a range gives, or records in *result why
 // it cannot be one.
 // False when the import would then hold too much.

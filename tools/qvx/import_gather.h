@@ -19,8 +19,6 @@ int TooMuch(const std::string& path);
 // A headword as the reader stores it, repaired when it was not UTF-8.
 std::string Headword(std::string raw, bool* repaired);
 
-// The name field holds at most 49 bytes, cut on a character boundary.
-std::string NameFrom(const std::string& title);
 
 // What became of the data of one range: the definition made of it (an index
 // into ImportSet::definitions) or why there is none, and what was counted

@@ -219,7 +219,7 @@ int ImportStardict(const std::string& ifoPath, const std::string& out, const std
   BuildOptions options;
   RepairUtf8(&bookname);
   options.title = bookname;
-  options.name = NameFrom(bookname);
+  options.name = NameFromTitle(bookname);
   options.about = website;
   ApplySourceInfo(StardictSourceInfo(bookname, description, copyright, website), userTitle, &options);
   Gatherer gathered(idxPath + ": entry ");
