@@ -20,21 +20,7 @@ namespace {
 constexpr char kMagic[8] = {'Q', 'V', 'X', 'K', 'E', 'Y', 'S', '2'};
 constexpr size_t kHeaderBytes = 40;
 
-struct Stamp {
-  uint64_t length = 0;
-  uint64_t mtimeNs = 0;
-  int32_t count = 0;
-};
-
-bool StampOf(const std::string& hostPath, int32_t count, Stamp* stamp) {
-  struct stat st;
-  if (stat(hostPath.c_str(), &st) != 0) return false;
-  stamp->length = static_cast<uint64_t>(st.st_size);
-  stamp->mtimeNs = static_cast<uint64_t>(st.st_mtim.tv_sec) * 1000000000u +
-                   static_cast<uint64_t>(st.st_mtim.tv_nsec);
-  stamp->count = count;
-  return true;
-}
+using Stamp = FileStamp;
 
 template <typename T>
 T Get(const uint8_t* p) {

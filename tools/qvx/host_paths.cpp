@@ -56,6 +56,16 @@ std::string UserDataFolder() {
   return std::string(home) + "/.local/share/wordmere";
 }
 
+bool StampOf(const std::string& hostPath, int32_t count, FileStamp* stamp) {
+  struct stat st;
+  if (stat(hostPath.c_str(), &st) != 0) return false;
+  stamp->length = static_cast<uint64_t>(st.st_size);
+  stamp->mtimeNs = static_cast<uint64_t>(st.st_mtim.tv_sec) * 1000000000u +
+                   static_cast<uint64_t>(st.st_mtim.tv_nsec);
+  stamp->count = count;
+  return true;
+}
+
 std::string DerivedFilePath(const std::string& hostPath, const std::string& suffix) {
   const size_t slash = hostPath.find_last_of('/');
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : hostPath.substr(0, slash);

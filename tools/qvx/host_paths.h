@@ -6,6 +6,7 @@
 // which well-formed UTF-8 never gives.
 
 #include <memory>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,17 @@ std::string UserDataFolder();
 // named by the dictionary's absolute path with each '/' as '%' (the cache
 // folder is made when needed). hostPath + suffix when neither can be had.
 std::string DerivedFilePath(const std::string& hostPath, const std::string& suffix);
+
+// What a derived file records of the dictionary it was made from, to tell
+// when it must be made again.
+struct FileStamp {
+  uint64_t length = 0;
+  uint64_t mtimeNs = 0;
+  int32_t count = 0;
+};
+// The stamp of the file at hostPath holding count entries; false when the
+// file cannot be looked at.
+bool StampOf(const std::string& hostPath, int32_t count, FileStamp* stamp);
 
 // The file system qvx runs with: the host's, with paths as above.
 class HostBytesFileSystem : public FileSystem {

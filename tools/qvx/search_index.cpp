@@ -19,20 +19,7 @@ namespace {
 
 constexpr int64_t kIndexVersion = 2;
 
-struct Stamp {
-  int64_t length = -1;
-  int64_t mtimeNs = -1;
-  int64_t count = -1;
-};
-
-bool StampOf(const std::string& hostPath, int32_t count, Stamp* stamp) {
-  struct stat st;
-  if (stat(hostPath.c_str(), &st) != 0) return false;
-  stamp->length = st.st_size;
-  stamp->mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  stamp->count = count;
-  return true;
-}
+using Stamp = FileStamp;
 
 struct Closer {
   void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
@@ -59,9 +46,9 @@ bool ReadStamp(sqlite3* db, Stamp* stamp, int64_t* version) {
   while (sqlite3_step(st) == SQLITE_ROW) {
     const std::string key = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
     const int64_t value = sqlite3_column_int64(st, 1);
-    if (key == "length") stamp->length = value, ++seen;
-    if (key == "mtime_ns") stamp->mtimeNs = value, ++seen;
-    if (key == "count") stamp->count = value, ++seen;
+    if (key == "length") stamp->length = static_cast<uint64_t>(value), ++seen;
+    if (key == "mtime_ns") stamp->mtimeNs = static_cast<uint64_t>(value), ++seen;
+    if (key == "count") stamp->count = static_cast<int32_t>(value), ++seen;
     if (key == "version") *version = value, ++seen;
   }
   sqlite3_finalize(st);
