@@ -5,8 +5,8 @@
 // well-formed sequence becomes the lone unit U+DC00 + byte (U+DC80..U+DCFF),
 // which well-formed UTF-8 never gives.
 
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
