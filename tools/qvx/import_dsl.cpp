@@ -7,6 +7,7 @@
 #include "tools/qvx/command.h"
 #include "tools/qvx/data_file.h"
 #include "tools/qvx/import.h"
+#include "tools/qvx/import_gather.h"
 #include "tools/qvx/source_info.h"
 
 namespace qvx {
@@ -403,10 +404,7 @@ int ImportDsl(const std::string& path, const std::string& out, const std::string
     entry.definition = static_cast<int32_t>(set.definitions.size() - 1);
     entry.line = std::atoll(e.origin.c_str() + e.origin.rfind(':') + 1);
     set.heldBytes += static_cast<int64_t>(entry.headword.size());
-    if (set.heldBytes > kMaxImportBytes) {
-      return Failure(path + ": its entries hold more than 2 GiB of text, more than a dictionary " +
-                     "file can hold; nothing written");
-    }
+    if (set.heldBytes > kMaxImportBytes) return TooMuch(path);
     set.entries.push_back(std::move(entry));
   }
   std::vector<DictionaryEntry>().swap(src.entries);
