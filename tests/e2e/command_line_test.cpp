@@ -114,8 +114,17 @@ TEST(CommandLine, HelpIsWrappedToTheWidthAskedFor) {
     std::string line;
     size_t widest = 0;
     while (std::getline(lines, line)) {
-      EXPECT_LE(line.size(), static_cast<size_t>(width)) << width << ": " << line;
-      widest = std::max(widest, line.size());
+      // A path longer than the room left (the default device folder, which
+      // depends on where the reader was built) stands alone on its line
+      // rather than being broken.
+      const size_t text = line.find_first_not_of(' ');
+      const bool oneLongWord = text != std::string::npos &&
+                               line.find(' ', text) == std::string::npos &&
+                               line.size() - text > static_cast<size_t>(width) / 2;
+      if (!oneLongWord) {
+        EXPECT_LE(line.size(), static_cast<size_t>(width)) << width << ": " << line;
+        widest = std::max(widest, line.size());
+      }
     }
     // The text fills the width rather than keeping short lines of its own.
     EXPECT_GE(widest, static_cast<size_t>(width) - 12) << width;
