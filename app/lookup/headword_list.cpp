@@ -112,14 +112,19 @@ HFONT HeadwordList::CurrentFont() const {
 }
 
 int HeadwordList::RowHeight() const {
+  // Measured once a font: every key press asks several times.
+  const HFONT font = CurrentFont();
+  if (font == rowHeightFont_ && rowHeight_ > 0) return rowHeight_;
   MemoryDC dc(nullptr);
   TEXTMETRIC tm{};
   if (dc) {
-    SelectObject(dc, CurrentFont());
+    SelectObject(dc, font);
     GetTextMetrics(dc, &tm);
   }
   const int h = tm.tmHeight + tm.tmExternalLeading;
-  return h > 0 ? h : 1;
+  rowHeightFont_ = font;
+  rowHeight_ = h > 0 ? h : 1;
+  return rowHeight_;
 }
 
 int HeadwordList::Rows() const {

@@ -132,6 +132,8 @@ class HeadwordList : public Window {
   int32_t top_ = 0;
   int32_t count_ = 0;
   COLORREF pressedColor_ = kEvenRowColor;
+  mutable HFONT rowHeightFont_ = nullptr;  // the font rowHeight_ was measured with
+  mutable int rowHeight_ = 0;
   POINT penDown_{0, 0};
   // The index a tap posts: UM_SHOWENTRY points here.
   int32_t tappedEntry_ = 0;
