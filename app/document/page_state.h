@@ -49,11 +49,6 @@ struct PageState {
   // dictionary entry there.
   int32_t studyIndex = 0;
   int32_t studyWord = 0;
-  // The MyWord list control's whole rows below its header, the MyWord page's
-  // scroll page.
-  int32_t wordListRowsPerPage = 0;
-  // The entry of the last word tapped on the MyWord list (-1 before any).
-  int32_t navigateEntry = -1;
 
   // Sets the screen mode, keeping the one before as previousScreenMode.
   void SetScreenMode(ScreenMode mode) {

@@ -186,8 +186,7 @@ LRESULT MyWordPage::OnWordListChanged(WPARAM, LPARAM) {
   info.fMask = SIF_RANGE | SIF_PAGE | SIF_DISABLENOSCROLL;
   info.nMin = 0;
   info.nMax = (words ? words->GetCount(0) : 0) - 1;
-  DocumentEngine* doc = PageDocument();
-  info.nPage = static_cast<UINT>(doc ? doc->pages.wordListRowsPerPage : 0);
+  info.nPage = static_cast<UINT>(list_.RowsPerPage());
   SetScrollInfo(&list_, SB_VERT, &info, true);
   InvalidateRect(&list_, nullptr, true);
   return 1;

@@ -63,10 +63,6 @@ Dictionary* WordListControl::Dict() const {
   return doc ? doc->dictionaries.GetDictionary(0) : nullptr;
 }
 
-void WordListControl::PublishRowsPerPage() const {
-  if (DocumentEngine* doc = PageDocument()) doc->pages.wordListRowsPerPage = rowsPerPage_;
-}
-
 int32_t WordListControl::Count() const {
   WordList* list = List();
   return list ? list->GetCount(0) : 0;
@@ -108,7 +104,6 @@ bool WordListControl::Create(std::u16string_view className, std::u16string_view 
   const int pitch = h + e + 2 > 0 ? h + e + 2 : 1;
   rowsPerPage_ = (RectHeight(rect) - RectHeight(header_)) / pitch;
   if (rowsPerPage_ < 0) rowsPerPage_ = 0;
-  PublishRowsPerPage();
   SetScrollBar();
   marked_.Reset(LoadBitmap(kMarkedBitmapId));
   unmarked_.Reset(LoadBitmap(kUnmarkedBitmapId));
@@ -136,7 +131,6 @@ LRESULT WordListControl::OnLayout(WPARAM wParam, LPARAM) {
   const int pitch = h + e + 2 > 0 ? h + e + 2 : 1;
   rowsPerPage_ = (RectHeight(c) - RectHeight(header_)) / pitch;
   if (rowsPerPage_ < 0) rowsPerPage_ = 0;
-  PublishRowsPerPage();
   InvalidateRect(this, nullptr, true);
   return 1;
 }
@@ -169,7 +163,6 @@ LRESULT WordListControl::OnLButtonDown(WPARAM, LPARAM lParam) {
     const int32_t entry = list->GetWordAt(0, row);
     Dictionary* dict = Dict();
     if (!dict || entry < 0 || entry >= dict->GetCount()) return 0;
-    if (DocumentEngine* doc = PageDocument()) doc->pages.navigateEntry = entry;
     SendMessageToDescendants(MainViewWindow(), UM_NAVIGATE, static_cast<WPARAM>(entry), 1, true);
   }
   return 0;

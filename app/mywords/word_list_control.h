@@ -73,9 +73,6 @@ class WordListControl : public Window {
   WordList* List() const;
   Dictionary* Dict() const;
   int32_t Count() const;
-  // Writes rowsPerPage_ to the document's page state, the MyWord page's
-  // scroll page.
-  void PublishRowsPerPage() const;
   // count - rows per page when the list holds more than a page, else 0.
   int32_t LastFirstRow() const;
   void SetScrollBar();
