@@ -168,6 +168,20 @@ bool FileDictionary::DefinitionBlockStart(int32_t block, int64_t* start) {
   return *start >= 0;
 }
 
+bool FileDictionary::DefinitionBlockExtent(int32_t block, int64_t* start,
+                                           DefinitionBlockCache::Extent* extent) {
+  *extent = DefinitionBlockCache::Extent{};
+  uint8_t bytes[8];
+  if (block > 0 && block + 1 < BlockCount(count_, definitionsPerBlock_) && file_ &&
+      ReadExactly(*file_, definitionTablePosition_ + 4 * int64_t{block}, bytes, 8)) {
+    *start = int64_t{GetInt32(bytes)} - kMarkerLead;
+    extent->end = GetInt32(bytes + 4);
+    extent->entries = EntriesInBlock(block, definitionsPerBlock_);
+    return *start >= 0;
+  }
+  return DefinitionBlockStart(block, start);
+}
+
 int FileDictionary::EntriesInBlock(int32_t block, int32_t per) const {
   return static_cast<int>(std::min<int64_t>(per, int64_t{count_} - int64_t{block} * per));
 }
@@ -241,9 +255,10 @@ const char* FileDictionary::GetDefinitionText(int32_t index) {
   if (!inflater_.ready() || index < 0 || index >= count_) return definitionText;
   const int32_t block = index / definitionsPerBlock_;
   int64_t start = 0;
-  if (!DefinitionBlockStart(block, &start)) return definitionText;
+  DefinitionBlockCache::Extent extent;
+  if (!DefinitionBlockExtent(block, &start, &extent)) return definitionText;
   const DefinitionBlockCache::Entry entry =
-      definitionBlocks_.Find(*file_, block, start, index % definitionsPerBlock_);
+      definitionBlocks_.Find(*file_, block, start, index % definitionsPerBlock_, extent);
   const char* t = entry.text;
   const size_t length = static_cast<size_t>(entry.length);
   // A text that runs to the end of what was inflated may end inside a
