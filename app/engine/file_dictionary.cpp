@@ -171,12 +171,25 @@ bool FileDictionary::DefinitionBlockStart(int32_t block, int64_t* start) {
 bool FileDictionary::DefinitionBlockExtent(int32_t block, int64_t* start,
                                            DefinitionBlockCache::Extent* extent) {
   *extent = DefinitionBlockCache::Extent{};
-  uint8_t bytes[8];
-  if (block > 0 && block + 1 < BlockCount(count_, definitionsPerBlock_) && file_ &&
-      ReadExactly(*file_, definitionTablePosition_ + 4 * int64_t{block}, bytes, 8)) {
-    *start = int64_t{GetInt32(bytes)} - kMarkerLead;
-    extent->end = GetInt32(bytes + 4);
-    extent->entries = EntriesInBlock(block, definitionsPerBlock_);
+  // Blocks that share an earlier block's data (the same definitions) hold
+  // its element, so the block's end is the first later element past its
+  // own, looked for among the next few.
+  constexpr int kElementsLooked = 8;
+  uint8_t bytes[4 * (1 + kElementsLooked)];
+  const int64_t after = std::min<int64_t>(kElementsLooked,
+                                          BlockCount(count_, definitionsPerBlock_) - 1 - block);
+  if (block > 0 && after > 0 && file_ &&
+      ReadExactly(*file_, definitionTablePosition_ + 4 * int64_t{block}, bytes, 4 * (1 + after))) {
+    const int32_t element = GetInt32(bytes);
+    *start = int64_t{element} - kMarkerLead;
+    for (int64_t k = 1; k <= after; ++k) {
+      const int32_t next = GetInt32(bytes + 4 * k);
+      if (next > element) {
+        extent->end = next;
+        extent->entries = EntriesInBlock(block, definitionsPerBlock_);
+        break;
+      }
+    }
     return *start >= 0;
   }
   return DefinitionBlockStart(block, start);

@@ -93,9 +93,10 @@ class FileDictionary : public virtual Dictionary {
   // position is negative. REQUIRES: 0 <= b < ceil(count / D).
   [[nodiscard]] bool DefinitionBlockStart(int32_t block, int64_t* start);
   // As DefinitionBlockStart, and also where the block's data ends for the
-  // cache (definition_block_cache.h): for a block b >= 1 with one after it,
-  // the next element (both elements in one read) and the block's entries;
-  // no end otherwise, or when that read fails.
+  // cache (definition_block_cache.h): for a block b >= 1 with blocks after
+  // it, the first of the next 8 elements that lies past b's own (read with
+  // it in one read) and b's entries; no end otherwise, or when that read
+  // fails.
   [[nodiscard]] bool DefinitionBlockExtent(int32_t block, int64_t* start,
                                            DefinitionBlockCache::Extent* extent);
   // Entries block b holds in a stream of per entries a block: per, fewer
