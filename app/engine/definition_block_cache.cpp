@@ -62,7 +62,8 @@ void DefinitionBlockCache::FreeDecoder::operator()(libdeflate_decompressor* d) c
   libdeflate_free_decompressor(d);
 }
 
-DefinitionBlockCache::DefinitionBlockCache(int blocks) : capacity_(std::max(blocks, 1)) {}
+DefinitionBlockCache::DefinitionBlockCache(int blocks, int plainBlocksFirst)
+    : capacity_(std::max(blocks, 1)), plainBlocksFirst_(std::max(plainBlocksFirst, 0)) {}
 
 DefinitionBlockCache::~DefinitionBlockCache() = default;
 
@@ -123,6 +124,7 @@ void DefinitionBlockCache::InflateThrough(Slot& slot, ReadFile& file, int r) {
   }
   if (!slot.started) {
     slot.started = true;
+    if (plainBlocks_ < plainBlocksFirst_) ++plainBlocks_;
     // The flush marker that begins a later block lies in its first bytes.
     const int n = std::min(ReadMore(slot, file), kFeedBytes);
     slot.fed = n;
@@ -217,7 +219,9 @@ DefinitionBlockCache::Entry DefinitionBlockCache::Find(ReadFile& file, int32_t b
   if (block < 0 || start < 0 || r < 0) return entry;
   Slot* slot = SlotFor(start, block);
   if (slot == nullptr) return entry;
-  if (!slot->started && extent.end >= 0) DecodeWhole(*slot, file, extent);
+  if (!slot->started && extent.end >= 0 && plainBlocks_ >= plainBlocksFirst_) {
+    DecodeWhole(*slot, file, extent);
+  }
   InflateThrough(*slot, file, r);
   const int held = static_cast<int>(slot->nuls.size());
   if (r < held) {

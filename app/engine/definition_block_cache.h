@@ -33,6 +33,10 @@
 // whole-block decoder takes a few malformed codes that zlib refuses (the
 // reserved length symbols, a code of one codeword used for both): a block
 // damaged just so reads as the damaged bytes decode, never past its room.
+// The whole-block decoder is made only once the cache has read a few blocks
+// the plain way: making it (and its first call, which probes the processor)
+// costs more than one block saves, so a process that reads a block or two
+// never pays for it.
 
 #include <cstdint>
 #include <memory>
@@ -71,8 +75,12 @@ class DefinitionBlockCache {
 
   using Extent = BlockExtent;
 
-  // REQUIRES: blocks >= 1.
-  explicit DefinitionBlockCache(int blocks = kDefaultBlocks);
+  // Blocks read the plain way before the whole-block decoder is made.
+  static constexpr int kDefaultPlainBlocksFirst = 16;
+
+  // REQUIRES: blocks >= 1, plainBlocksFirst >= 0.
+  explicit DefinitionBlockCache(int blocks = kDefaultBlocks,
+                                int plainBlocksFirst = kDefaultPlainBlocksFirst);
   ~DefinitionBlockCache();
   DefinitionBlockCache(const DefinitionBlockCache&) = delete;
   DefinitionBlockCache& operator=(const DefinitionBlockCache&) = delete;
@@ -108,6 +116,8 @@ class DefinitionBlockCache {
   bool DecodeWhole(Slot& slot, ReadFile& file, Extent extent);
 
   int capacity_;
+  int plainBlocksFirst_;
+  int plainBlocks_ = 0;  // passes started the plain way
   uint64_t clock_ = 0;
   std::vector<std::unique_ptr<Slot>> slots_;
   // One decompressor for every slot: it holds the state of owner_'s pass,

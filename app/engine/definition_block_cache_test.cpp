@@ -299,7 +299,7 @@ TEST(DefinitionBlockCacheTest, DamageNeverCutsAnEntry) {
       bool damaged = false;
       const std::string pass = OnePass(file.bytes(), start, false, &damaged);
       EXPECT_EQ(damaged, c.zlibDamage);
-      DefinitionBlockCache cache;
+      DefinitionBlockCache cache(DefinitionBlockCache::kDefaultBlocks, 0);
       for (int r = 0; r < 14; ++r) {
         bool ended = false;
         std::string want = EntryOf(pass, r, &ended);
@@ -334,7 +334,7 @@ MiddleBlock MakeMiddleBlock(int n) {
 TEST(DefinitionBlockCacheTest, ASoundBlockWhoseEndIsKnownIsReadAndDecodedWhole) {
   const MiddleBlock m = MakeMiddleBlock(40);
   CountingFile file(m.s.bytes);
-  DefinitionBlockCache cache;
+  DefinitionBlockCache cache(DefinitionBlockCache::kDefaultBlocks, 0);
   EXPECT_EQ(Text(cache.Find(file, 1, m.s.starts[1], 0, m.extent)), m.entries[0]);
   // One read of the block, all of it inflated at once.
   EXPECT_EQ(file.read(), m.extent.end - m.s.starts[1]);
@@ -348,6 +348,25 @@ TEST(DefinitionBlockCacheTest, ASoundBlockWhoseEndIsKnownIsReadAndDecodedWhole) 
   // A block read the plain way meanwhile goes on right after the other was
   // read over its input.
   EXPECT_EQ(Text(cache.Find(file, 2, m.s.starts[2], 1)), "that");
+}
+
+TEST(DefinitionBlockCacheTest, TheFirstBlocksAreReadThePlainWay) {
+  // Three plain blocks first: block 1, the last block, block 1 again go
+  // only as far as their entry; block 1 the third time is decoded whole.
+  const MiddleBlock m = MakeMiddleBlock(40);
+  CountingFile file(m.s.bytes);
+  DefinitionBlockCache cache(1, 3);
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(Text(cache.Find(file, 1, m.s.starts[1], 0, m.extent)), m.entries[0]);
+    if (k < 2) {
+      EXPECT_LE(cache.HeldBytes(m.s.starts[1], 1), 2048);
+    } else {
+      EXPECT_EQ(cache.HeldBytes(m.s.starts[1], 1), m.bytes);
+    }
+    // Another block takes the one slot, so that block 1 is read afresh.
+    EXPECT_EQ(Text(cache.Find(file, 3, m.s.starts[3], 0)), "last");
+  }
 }
 
 TEST(DefinitionBlockCacheTest, AnExtentThatDoesNotFitTheBlockLeavesItToThePlainPass) {
@@ -374,7 +393,7 @@ TEST(DefinitionBlockCacheTest, AnExtentThatDoesNotFitTheBlockLeavesItToThePlainP
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CountingFile file(m.s.bytes);
-    DefinitionBlockCache cache;
+    DefinitionBlockCache cache(DefinitionBlockCache::kDefaultBlocks, 0);
     const int64_t start = m.s.starts[static_cast<size_t>(c.block)];
     const std::string pass = OnePass(m.s.bytes, start, c.block == 0);
     bool ended = false;

@@ -141,12 +141,16 @@ int FileDictionary::Open() {
   fault_ = DictionaryFault::kNone;
   caches_[0] = std::make_unique<HeadwordCache>(headwordsPerBlock_);
   caches_[1] = std::make_unique<HeadwordCache>(headwordsPerBlock_);
+  window_.reset(new unsigned char[kHeadwordSpanBytes]);
+  windowLength_ = 0;
   return kOpenOk;
 }
 
 int FileDictionary::Close() {
   caches_[0].reset();
   caches_[1].reset();
+  window_.reset();
+  windowLength_ = 0;
   definitionBlocks_.Clear();
   inflater_.End();
   pageInflater_.End();
@@ -221,7 +225,7 @@ HeadwordCache* FileDictionary::LoadBlock(int32_t block) {
       length += kMarkerLead;
     }
     if (start >= 0 && length >= 0 && length <= kHeadwordSpanBytes &&
-        ReadExactly(*file_, start, input, length)) {
+        (ReadFromWindow(start, length, input) || ReadExactly(*file_, start, input, length))) {
       produced = static_cast<int>(
           inflater_.InflateBlock(block, input, static_cast<size_t>(length), cache->buffer(),
                                  kHeadwordBlockBytes, EntriesInBlock(block, headwordsPerBlock_)));
@@ -230,6 +234,26 @@ HeadwordCache* FileDictionary::LoadBlock(int32_t block) {
   cache->Split(produced);
   cache->set_block(block);
   return cache;
+}
+
+bool FileDictionary::ReadFromWindow(int64_t start, int64_t length, unsigned char* out) {
+  if (!window_) return false;
+  const int64_t streamStart = headwordTable_[0];
+  const int64_t streamEnd =
+      std::min<int64_t>(headwordTable_[BlockCount(count_, headwordsPerBlock_)], fileLength_);
+  if (start < streamStart || start + length > streamEnd) return false;
+  if (start < windowStart_ || start + length > windowStart_ + windowLength_) {
+    // Centred on the span: a search goes either way from its last probe.
+    const int64_t room = std::min<int64_t>(kHeadwordSpanBytes, streamEnd - streamStart);
+    int64_t at = start - (room - length) / 2;
+    at = std::max(streamStart, std::min(at, streamEnd - room));
+    windowLength_ = 0;
+    if (!ReadExactly(*file_, at, window_.get(), room)) return false;
+    windowStart_ = at;
+    windowLength_ = room;
+  }
+  std::memcpy(out, window_.get() + (start - windowStart_), static_cast<size_t>(length));
+  return true;
 }
 
 const char* FileDictionary::GetHeadword(int32_t index) {
