@@ -72,6 +72,12 @@ class FileDictionary : public virtual Dictionary {
   // Returns the number of units written.
   static int MakeHeadwordText(const char* raw, char16_t* out);
 
+  // Whether one of the two headword caches holds block k. For tests.
+  bool HoldsHeadwordBlock(int32_t block) const {
+    return (caches_[0] && caches_[0]->block() == block) ||
+           (caches_[1] && caches_[1]->block() == block);
+  }
+
   // Values of the index header and the supplement, for inspection tools.
   int32_t headwordsPerBlock() const { return headwordsPerBlock_; }
   int32_t definitionsPerBlock() const { return definitionsPerBlock_; }
