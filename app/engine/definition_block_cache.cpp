@@ -1,5 +1,7 @@
 #include "app/engine/definition_block_cache.h"
 
+#include <libdeflate.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -14,6 +16,10 @@ namespace {
 // output room would leave for each step's last few hundred bytes.
 constexpr int kReadPieceBytes = 4096;
 constexpr int kFeedBytes = 512;
+
+// BFINAL set, stored, LEN 0, NLEN 0xFFFF.
+constexpr unsigned char kFinalEmptyBlock[DefinitionBlockCache::kFinalEmptyBlockBytes] = {
+    0x01, 0x00, 0x00, 0xFF, 0xFF};
 
 }  // namespace
 
@@ -52,7 +58,12 @@ struct DefinitionBlockCache::Slot {
   std::vector<int> nuls;  // positions of the NULs in output[0..produced)
 };
 
-DefinitionBlockCache::DefinitionBlockCache(int blocks) : capacity_(std::max(blocks, 1)) {}
+void DefinitionBlockCache::FreeDecoder::operator()(libdeflate_decompressor* d) const {
+  libdeflate_free_decompressor(d);
+}
+
+DefinitionBlockCache::DefinitionBlockCache(int blocks, int plainBlocksFirst)
+    : capacity_(std::max(blocks, 1)), plainBlocksFirst_(std::max(plainBlocksFirst, 0)) {}
 
 DefinitionBlockCache::~DefinitionBlockCache() = default;
 
@@ -60,6 +71,7 @@ void DefinitionBlockCache::Clear() {
   slots_.clear();
   owner_ = nullptr;
   inflater_.End();
+  decoder_.reset();
 }
 
 DefinitionBlockCache::Slot* DefinitionBlockCache::SlotFor(int64_t start, int32_t block) {
@@ -112,6 +124,7 @@ void DefinitionBlockCache::InflateThrough(Slot& slot, ReadFile& file, int r) {
   }
   if (!slot.started) {
     slot.started = true;
+    if (plainBlocks_ < plainBlocksFirst_) ++plainBlocks_;
     // The flush marker that begins a later block lies in its first bytes.
     const int n = std::min(ReadMore(slot, file), kFeedBytes);
     slot.fed = n;
@@ -154,12 +167,61 @@ void DefinitionBlockCache::InflateThrough(Slot& slot, ReadFile& file, int r) {
   }
 }
 
+bool DefinitionBlockCache::DecodeWhole(Slot& slot, ReadFile& file, Extent extent) {
+  const int64_t span = extent.end - slot.start;
+  if (slot.first || extent.entries < 1 || span < kMarkerLead + kMinBlockBytes ||
+      span > kDefinitionInputBytes) {
+    return false;
+  }
+  if (!decoder_) {
+    decoder_.reset(libdeflate_alloc_decompressor());
+    if (!decoder_) return false;
+  }
+  // The input is read over: the pass that held it starts again when it has
+  // to go on.
+  owner_ = nullptr;
+  const int n = static_cast<int>(span);
+  if (!file.Seek(slot.start) || ReadFully(file, input_, n) != n) return false;
+  if (std::memcmp(input_ + kMarkerLead - sizeof kFlushMarker, kFlushMarker, sizeof kFlushMarker) !=
+          0 ||
+      std::memcmp(input_ + n - sizeof kFlushMarker, kFlushMarker, sizeof kFlushMarker) != 0) {
+    return false;
+  }
+  std::memcpy(input_ + n, kFinalEmptyBlock, sizeof kFinalEmptyBlock);
+  const size_t length = static_cast<size_t>(n - kMarkerLead) + sizeof kFinalEmptyBlock;
+  size_t made = 0;
+  if (libdeflate_deflate_decompress(decoder_.get(), input_ + kMarkerLead, length, slot.output,
+                                    kDefinitionOutputBytes, &made) != LIBDEFLATE_SUCCESS ||
+      made == 0 || slot.output[made - 1] != '\0') {
+    return false;
+  }
+  const int end = static_cast<int>(made);
+  for (int k = 0; k < end; ++k) {
+    const void* nul = std::memchr(slot.output + k, 0, static_cast<size_t>(end - k));
+    if (nul == nullptr) break;
+    k = static_cast<int>(static_cast<const char*>(nul) - slot.output);
+    slot.nuls.push_back(k);
+    if (static_cast<int>(slot.nuls.size()) > extent.entries) break;
+  }
+  if (static_cast<int>(slot.nuls.size()) != extent.entries) {
+    slot.nuls.clear();
+    return false;
+  }
+  slot.produced = end;
+  slot.started = true;
+  slot.done = true;
+  return true;
+}
+
 DefinitionBlockCache::Entry DefinitionBlockCache::Find(ReadFile& file, int32_t block, int64_t start,
-                                                       int r) {
+                                                       int r, Extent extent) {
   Entry entry;
   if (block < 0 || start < 0 || r < 0) return entry;
   Slot* slot = SlotFor(start, block);
   if (slot == nullptr) return entry;
+  if (!slot->started && extent.end >= 0 && plainBlocks_ >= plainBlocksFirst_) {
+    DecodeWhole(*slot, file, extent);
+  }
   InflateThrough(*slot, file, r);
   const int held = static_cast<int>(slot->nuls.size());
   if (r < held) {

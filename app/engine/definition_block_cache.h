@@ -19,18 +19,49 @@
 // damage: one whose NUL came out before the damage is whole, one the damage
 // cut (or that the pass never reached) is empty. A block whose flush marker
 // is not in its first bytes is damaged.
+//
+// A caller that knows where a later block's data ends (the next table
+// element) and how many entries it holds may say so (Extent): the block is
+// then read in one piece and decoded whole by a faster decoder, when it is
+// what a sound block is: it lies within the first pass's input, its lead
+// and its last four bytes are the flush marker, it decodes without fault
+// into the first pass's room (a final empty block put after it ends the
+// stream there), and it comes out as exactly that many NUL-terminated
+// entries. Deflate data decodes the same whoever reads it, so such a block
+// gives what the pass would; any other block (a hint that is wrong, damage
+// the decoder notices, block 0, the last block) is read the plain way. The
+// whole-block decoder takes a few malformed codes that zlib refuses (the
+// reserved length symbols, a code of one codeword used for both): a block
+// damaged just so reads as the damaged bytes decode, never past its room.
+// The whole-block decoder is made only once the cache has read a few blocks
+// the plain way: making it (and its first call, which probes the processor)
+// costs more than one block saves, so a process that reads a block or two
+// never pays for it.
 
 #include <cstdint>
 #include <memory>
+
+struct libdeflate_decompressor;
 #include <vector>
 
 #include "app/engine/block_inflater.h"
 #include "app/engine/dictionary_format.h"
 #include "platform/sys/file_system.h"
 
+// Where a block k >= 1 ends: end is the file position just after the flush
+// marker that closes it, entries the entries it holds. A hint only (see
+// above); end < 0 gives none.
+struct BlockExtent {
+  int64_t end = -1;
+  int entries = 0;
+};
+
 class DefinitionBlockCache {
  public:
   static constexpr int kDefaultBlocks = 4;
+  // A final stored block of no bytes: what the whole-block decoder needs
+  // after a block's flush marker to end its stream there.
+  static constexpr int kFinalEmptyBlockBytes = 5;
 
   // Entry r of a block, as far as its first pass holds it.
   struct Entry {
@@ -42,18 +73,24 @@ class DefinitionBlockCache {
     bool ended = false;
   };
 
-  // REQUIRES: blocks >= 1.
-  explicit DefinitionBlockCache(int blocks = kDefaultBlocks);
+  using Extent = BlockExtent;
+
+  // Blocks read the plain way before the whole-block decoder is made.
+  static constexpr int kDefaultPlainBlocksFirst = 16;
+
+  // REQUIRES: blocks >= 1, plainBlocksFirst >= 0.
+  explicit DefinitionBlockCache(int blocks = kDefaultBlocks,
+                                int plainBlocksFirst = kDefaultPlainBlocksFirst);
   ~DefinitionBlockCache();
   DefinitionBlockCache(const DefinitionBlockCache&) = delete;
   DefinitionBlockCache& operator=(const DefinitionBlockCache&) = delete;
 
   // Entry r (0 for the block's first) of block `block`, whose first pass
   // reads file from start (block 0 begins with the zlib header, a later block
-  // with a flush marker). Inflates no further than that entry's NUL. A
-  // negative argument, or a decompressor that cannot be prepared, gives an
-  // empty entry.
-  Entry Find(ReadFile& file, int32_t block, int64_t start, int r);
+  // with a flush marker). Inflates no further than that entry's NUL, unless
+  // extent lets the block be decoded whole. A negative argument, or a
+  // decompressor that cannot be prepared, gives an empty entry.
+  Entry Find(ReadFile& file, int32_t block, int64_t start, int r, Extent extent = {});
 
   // Forgets every block and releases the decompressors.
   void Clear();
@@ -73,8 +110,14 @@ class DefinitionBlockCache {
   // The slot holding the block, taking the least recently used one (or a
   // new one) when none does; null when a decompressor cannot be prepared.
   Slot* SlotFor(int64_t start, int32_t block);
+  // Decodes a fresh slot's block whole, as extent says it lies; false,
+  // leaving the slot as it was, when the block is not sound as the top of
+  // the file says or the decoder cannot be had.
+  bool DecodeWhole(Slot& slot, ReadFile& file, Extent extent);
 
   int capacity_;
+  int plainBlocksFirst_;
+  int plainBlocks_ = 0;  // passes started the plain way
   uint64_t clock_ = 0;
   std::vector<std::unique_ptr<Slot>> slots_;
   // One decompressor for every slot: it holds the state of owner_'s pass,
@@ -82,6 +125,13 @@ class DefinitionBlockCache {
   // go on starts again.
   BlockInflater inflater_;
   Slot* owner_ = nullptr;
-  // owner_'s compressed input, as far as it was read.
-  unsigned char input_[kDefinitionInputBytes];
+  // The whole-block decoder, made on first use.
+  struct FreeDecoder {
+    void operator()(libdeflate_decompressor* d) const;
+  };
+  std::unique_ptr<libdeflate_decompressor, FreeDecoder> decoder_;
+  // owner_'s compressed input, as far as it was read; or a block read whole,
+  // with room after it for the final empty block that ends it for the
+  // whole-block decoder.
+  unsigned char input_[kDefinitionInputBytes + kFinalEmptyBlockBytes];
 };

@@ -287,23 +287,124 @@ TEST(DefinitionBlockCacheTest, DamageNeverCutsAnEntry) {
        [&](CountingFile& f, int64_t* start) { *start = static_cast<int64_t>(f.bytes().size()); },
        true, false},
   };
+  // Each also with the sound file's extent for the block: the damage makes
+  // the whole-block decoder give way to the plain pass.
+  const BlockExtent soundExtent{clean.starts[2] + kMarkerLead, 12};
+  for (const Case& c : cases) {
+    for (const bool hinted : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (hinted ? ", with the extent" : ""));
+      CountingFile file(clean.bytes);
+      int64_t start = clean.starts[1];
+      c.damage(file, &start);
+      bool damaged = false;
+      const std::string pass = OnePass(file.bytes(), start, false, &damaged);
+      EXPECT_EQ(damaged, c.zlibDamage);
+      DefinitionBlockCache cache(DefinitionBlockCache::kDefaultBlocks, 0);
+      for (int r = 0; r < 14; ++r) {
+        bool ended = false;
+        std::string want = EntryOf(pass, r, &ended);
+        if (c.empty || (!ended && damaged)) want.clear();
+        const DefinitionBlockCache::Entry got =
+            cache.Find(file, 1, start, r, hinted ? soundExtent : BlockExtent{});
+        EXPECT_EQ(Text(got), want) << "entry " << r;
+        EXPECT_EQ(got.ended, ended && !c.empty) << "entry " << r;
+      }
+    }
+  }
+}
+
+// The entries of a block of n noisy entries between two short blocks, its
+// stream, and its extent.
+struct MiddleBlock {
+  std::vector<std::string> entries;
+  Stream s;
+  BlockExtent extent;
+  int bytes = 0;  // the block inflated, NULs included
+};
+
+MiddleBlock MakeMiddleBlock(int n) {
+  MiddleBlock m;
+  for (int k = 0; k < n; ++k) m.entries.push_back(Noise(k + 200, 450));
+  m.s = MakeStream({{"first"}, m.entries, {"after", "that"}, {"last"}});
+  m.extent = {m.s.starts[2] + kMarkerLead, n};
+  for (const std::string& e : m.entries) m.bytes += static_cast<int>(e.size()) + 1;
+  return m;
+}
+
+TEST(DefinitionBlockCacheTest, ASoundBlockWhoseEndIsKnownIsReadAndDecodedWhole) {
+  const MiddleBlock m = MakeMiddleBlock(40);
+  CountingFile file(m.s.bytes);
+  DefinitionBlockCache cache(DefinitionBlockCache::kDefaultBlocks, 0);
+  EXPECT_EQ(Text(cache.Find(file, 1, m.s.starts[1], 0, m.extent)), m.entries[0]);
+  // One read of the block, all of it inflated at once.
+  EXPECT_EQ(file.read(), m.extent.end - m.s.starts[1]);
+  EXPECT_EQ(cache.HeldBytes(m.s.starts[1], 1), m.bytes);
+  for (int r = 39; r >= 0; --r) {
+    const DefinitionBlockCache::Entry e = cache.Find(file, 1, m.s.starts[1], r, m.extent);
+    EXPECT_EQ(Text(e), m.entries[static_cast<size_t>(r)]) << r;
+    EXPECT_TRUE(e.ended) << r;
+  }
+  EXPECT_EQ(file.read(), m.extent.end - m.s.starts[1]);
+  // A block read the plain way meanwhile goes on right after the other was
+  // read over its input.
+  EXPECT_EQ(Text(cache.Find(file, 2, m.s.starts[2], 1)), "that");
+}
+
+TEST(DefinitionBlockCacheTest, TheFirstBlocksAreReadThePlainWay) {
+  // Three plain blocks first: block 1, the last block, block 1 again go
+  // only as far as their entry; block 1 the third time is decoded whole.
+  const MiddleBlock m = MakeMiddleBlock(40);
+  CountingFile file(m.s.bytes);
+  DefinitionBlockCache cache(1, 3);
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(Text(cache.Find(file, 1, m.s.starts[1], 0, m.extent)), m.entries[0]);
+    if (k < 2) {
+      EXPECT_LE(cache.HeldBytes(m.s.starts[1], 1), 2048);
+    } else {
+      EXPECT_EQ(cache.HeldBytes(m.s.starts[1], 1), m.bytes);
+    }
+    // Another block takes the one slot, so that block 1 is read afresh.
+    EXPECT_EQ(Text(cache.Find(file, 3, m.s.starts[3], 0)), "last");
+  }
+}
+
+TEST(DefinitionBlockCacheTest, AnExtentThatDoesNotFitTheBlockLeavesItToThePlainPass) {
+  const MiddleBlock m = MakeMiddleBlock(40);
+  const int64_t end = m.extent.end;
+  const int64_t fileEnd = static_cast<int64_t>(m.s.bytes.size());
+  struct Case {
+    const char* what;
+    int32_t block;
+    BlockExtent extent;
+  };
+  const std::vector<Case> cases = {
+      {"an end a byte short", 1, {end - 1, 40}},
+      {"an end a byte long", 1, {end + 1, 40}},
+      {"an end after the next block too", 1, {m.s.starts[3] + kMarkerLead, 40}},
+      {"an end at the start", 1, {m.s.starts[1], 40}},
+      {"an end before the start", 1, {m.s.starts[1] - 100, 40}},
+      {"an end past the file", 1, {fileEnd + 100, 40}},
+      {"an entry more than the block holds", 1, {end, 41}},
+      {"an entry fewer", 1, {end, 39}},
+      {"no entries", 1, {end, 0}},
+      {"block 0, which begins with the stream's header", 0, {m.s.starts[1] + kMarkerLead, 1}},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    CountingFile file(clean.bytes);
-    int64_t start = clean.starts[1];
-    c.damage(file, &start);
-    bool damaged = false;
-    const std::string pass = OnePass(file.bytes(), start, false, &damaged);
-    EXPECT_EQ(damaged, c.zlibDamage);
-    DefinitionBlockCache cache;
-    for (int r = 0; r < 14; ++r) {
-      bool ended = false;
-      std::string want = EntryOf(pass, r, &ended);
-      if (c.empty || (!ended && damaged)) want.clear();
-      const DefinitionBlockCache::Entry got = cache.Find(file, 1, start, r);
-      EXPECT_EQ(Text(got), want) << "entry " << r;
-      EXPECT_EQ(got.ended, ended && !c.empty) << "entry " << r;
+    CountingFile file(m.s.bytes);
+    DefinitionBlockCache cache(DefinitionBlockCache::kDefaultBlocks, 0);
+    const int64_t start = m.s.starts[static_cast<size_t>(c.block)];
+    const std::string pass = OnePass(m.s.bytes, start, c.block == 0);
+    bool ended = false;
+    EXPECT_EQ(Text(cache.Find(file, c.block, start, 0, c.extent)), EntryOf(pass, 0, &ended));
+    if (c.block == 1) {
+      EXPECT_LE(cache.HeldBytes(start, c.block), 2048);
     }
+    const int last = c.block == 0 ? 0 : 39;
+    const DefinitionBlockCache::Entry e = cache.Find(file, c.block, start, last, c.extent);
+    EXPECT_EQ(Text(e), EntryOf(pass, last, &ended));
+    EXPECT_EQ(e.ended, ended);
   }
 }
 

@@ -187,13 +187,14 @@ int FileDictionary::ShowDefinition(HWND htmlControl, int32_t index, uint32_t fla
   int nulsToSkip = index % definitionsPerBlock_;
   int64_t start = 0;
   bool kept = false;
-  const bool started = pageInflater_.ready() && DefinitionBlockStart(block, &start);
+  DefinitionBlockCache::Extent extent;
+  const bool started = pageInflater_.ready() && DefinitionBlockExtent(block, &start, &extent);
   if (started) {
     // An entry that ends in its block's first pass comes from the kept
     // blocks, copied: a message handler may read other definitions.
     char text[kDefinitionOutputBytes + 1];
     const DefinitionBlockCache::Entry entry =
-        definitionBlocks_.Find(*file_, block, start, nulsToSkip);
+        definitionBlocks_.Find(*file_, block, start, nulsToSkip, extent);
     if (entry.ended) {
       std::memcpy(text, entry.text, static_cast<size_t>(entry.length));
       text[entry.length] = '\0';

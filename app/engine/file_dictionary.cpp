@@ -141,12 +141,16 @@ int FileDictionary::Open() {
   fault_ = DictionaryFault::kNone;
   caches_[0] = std::make_unique<HeadwordCache>(headwordsPerBlock_);
   caches_[1] = std::make_unique<HeadwordCache>(headwordsPerBlock_);
+  window_.reset(new unsigned char[kHeadwordSpanBytes]);
+  windowLength_ = 0;
   return kOpenOk;
 }
 
 int FileDictionary::Close() {
   caches_[0].reset();
   caches_[1].reset();
+  window_.reset();
+  windowLength_ = 0;
   definitionBlocks_.Clear();
   inflater_.End();
   pageInflater_.End();
@@ -166,6 +170,33 @@ bool FileDictionary::DefinitionBlockStart(int32_t block, int64_t* start) {
   if (!ReadTableElement(definitionTablePosition_ + 4 * int64_t{block}, &element)) return false;
   *start = int64_t{element} - (block > 0 ? kMarkerLead : 0);
   return *start >= 0;
+}
+
+bool FileDictionary::DefinitionBlockExtent(int32_t block, int64_t* start,
+                                           DefinitionBlockCache::Extent* extent) {
+  *extent = DefinitionBlockCache::Extent{};
+  // Blocks that share an earlier block's data (the same definitions) hold
+  // its element, so the block's end is the first later element past its
+  // own, looked for among the next few.
+  constexpr int kElementsLooked = 8;
+  uint8_t bytes[4 * (1 + kElementsLooked)];
+  const int64_t after = std::min<int64_t>(kElementsLooked,
+                                          BlockCount(count_, definitionsPerBlock_) - 1 - block);
+  if (block > 0 && after > 0 && file_ &&
+      ReadExactly(*file_, definitionTablePosition_ + 4 * int64_t{block}, bytes, 4 * (1 + after))) {
+    const int32_t element = GetInt32(bytes);
+    *start = int64_t{element} - kMarkerLead;
+    for (int64_t k = 1; k <= after; ++k) {
+      const int32_t next = GetInt32(bytes + 4 * k);
+      if (next > element) {
+        extent->end = next;
+        extent->entries = EntriesInBlock(block, definitionsPerBlock_);
+        break;
+      }
+    }
+    return *start >= 0;
+  }
+  return DefinitionBlockStart(block, start);
 }
 
 int FileDictionary::EntriesInBlock(int32_t block, int32_t per) const {
@@ -194,7 +225,7 @@ HeadwordCache* FileDictionary::LoadBlock(int32_t block) {
       length += kMarkerLead;
     }
     if (start >= 0 && length >= 0 && length <= kHeadwordSpanBytes &&
-        ReadExactly(*file_, start, input, length)) {
+        (ReadFromWindow(start, length, input) || ReadExactly(*file_, start, input, length))) {
       produced = static_cast<int>(
           inflater_.InflateBlock(block, input, static_cast<size_t>(length), cache->buffer(),
                                  kHeadwordBlockBytes, EntriesInBlock(block, headwordsPerBlock_)));
@@ -203,6 +234,26 @@ HeadwordCache* FileDictionary::LoadBlock(int32_t block) {
   cache->Split(produced);
   cache->set_block(block);
   return cache;
+}
+
+bool FileDictionary::ReadFromWindow(int64_t start, int64_t length, unsigned char* out) {
+  if (!window_) return false;
+  const int64_t streamStart = headwordTable_[0];
+  const int64_t streamEnd =
+      std::min<int64_t>(headwordTable_[BlockCount(count_, headwordsPerBlock_)], fileLength_);
+  if (start < streamStart || start + length > streamEnd) return false;
+  if (start < windowStart_ || start + length > windowStart_ + windowLength_) {
+    // Centred on the span: a search goes either way from its last probe.
+    const int64_t room = std::min<int64_t>(kHeadwordSpanBytes, streamEnd - streamStart);
+    int64_t at = start - (room - length) / 2;
+    at = std::max(streamStart, std::min(at, streamEnd - room));
+    windowLength_ = 0;
+    if (!ReadExactly(*file_, at, window_.get(), room)) return false;
+    windowStart_ = at;
+    windowLength_ = room;
+  }
+  std::memcpy(out, window_.get() + (start - windowStart_), static_cast<size_t>(length));
+  return true;
 }
 
 const char* FileDictionary::GetHeadword(int32_t index) {
@@ -241,9 +292,10 @@ const char* FileDictionary::GetDefinitionText(int32_t index) {
   if (!inflater_.ready() || index < 0 || index >= count_) return definitionText;
   const int32_t block = index / definitionsPerBlock_;
   int64_t start = 0;
-  if (!DefinitionBlockStart(block, &start)) return definitionText;
+  DefinitionBlockCache::Extent extent;
+  if (!DefinitionBlockExtent(block, &start, &extent)) return definitionText;
   const DefinitionBlockCache::Entry entry =
-      definitionBlocks_.Find(*file_, block, start, index % definitionsPerBlock_);
+      definitionBlocks_.Find(*file_, block, start, index % definitionsPerBlock_, extent);
   const char* t = entry.text;
   const size_t length = static_cast<size_t>(entry.length);
   // A text that runs to the end of what was inflated may end inside a

@@ -72,6 +72,12 @@ class FileDictionary : public virtual Dictionary {
   // Returns the number of units written.
   static int MakeHeadwordText(const char* raw, char16_t* out);
 
+  // Whether one of the two headword caches holds block k. For tests.
+  bool HoldsHeadwordBlock(int32_t block) const {
+    return (caches_[0] && caches_[0]->block() == block) ||
+           (caches_[1] && caches_[1]->block() == block);
+  }
+
   // Values of the index header and the supplement, for inspection tools.
   int32_t headwordsPerBlock() const { return headwordsPerBlock_; }
   int32_t definitionsPerBlock() const { return definitionsPerBlock_; }
@@ -92,13 +98,28 @@ class FileDictionary : public virtual Dictionary {
   // element, less 5 when b > 0. False when the element cannot be read or the
   // position is negative. REQUIRES: 0 <= b < ceil(count / D).
   [[nodiscard]] bool DefinitionBlockStart(int32_t block, int64_t* start);
+  // As DefinitionBlockStart, and also where the block's data ends for the
+  // cache (definition_block_cache.h): for a block b >= 1 with blocks after
+  // it, the first of the next 8 elements that lies past b's own (read with
+  // it in one read) and b's entries; no end otherwise, or when that read
+  // fails.
+  [[nodiscard]] bool DefinitionBlockExtent(int32_t block, int64_t* start,
+                                           DefinitionBlockCache::Extent* extent);
   // Entries block b holds in a stream of per entries a block: per, fewer
   // only for the last. REQUIRES: 0 <= b < ceil(count / per).
   int EntriesInBlock(int32_t block, int32_t per) const;
   // Loads headword block k into a cache (the block loaded first is dropped)
-  // and returns that cache. Never reads more than 2,000 bytes; a block whose
-  // span is negative or too long, or whose read fails, loads as empty.
+  // and returns that cache. Reads nothing when the block's span lies in the
+  // headword window, else one read of at most 2,000 bytes: the window about
+  // the span (or the span alone when no window holds it). A block whose span
+  // is negative or too long, or whose read fails, loads as empty.
   HeadwordCache* LoadBlock(int32_t block);
+  // Copies file bytes [start, start + length) into out from the headword
+  // window, reading the window afresh about them when it does not hold them.
+  // The window lies within the headword stream (element 0 to definition
+  // element 0) and the file. False when the bytes cannot be had so.
+  // REQUIRES: 0 <= length <= kHeadwordSpanBytes.
+  bool ReadFromWindow(int64_t start, int64_t length, unsigned char* out);
 
   // What the page builder (ShowDefinition) works with: the open file, its own
   // decompressor (both prepared by Open), the entry count, D, the
@@ -134,6 +155,12 @@ class FileDictionary : public virtual Dictionary {
   // read once at construction so that a block load is one read.
   std::unique_ptr<int32_t[]> headwordTable_;
   std::unique_ptr<HeadwordCache> caches_[2];
+  // File bytes [windowStart_, windowStart_ + windowLength_) of the headword
+  // stream, read last by LoadBlock: a search's probes close together read
+  // the file once. Made by Open, released by Close.
+  std::unique_ptr<unsigned char[]> window_;
+  int64_t windowStart_ = 0;
+  int64_t windowLength_ = 0;
   // The first passes of the definition blocks read last (GetDefinitionText,
   // and the page of an entry that ends in its block's first pass); the text
   // GetDefinitionText returns is the shared result buffer.

@@ -191,11 +191,13 @@ TEST_F(FileDictionaryTest, LongTextsAreCutOnASequenceBoundary) {
 
 TEST_F(FileDictionaryTest, CachesDropTheBlockLoadedFirst) {
   auto d = Load(Build(kFive, Blocks(1, 1)));  // one headword per block
-  auto& fs = files_.fs;
+  // A read loads the block when no cache holds it (the file may not be
+  // read again: the headword window may hold the block's bytes).
   auto loads = [&](int i) {
-    int before = fs.reads;
+    const bool held = d->HoldsHeadwordBlock(i);
     d->GetHeadword(i);
-    return fs.reads > before;
+    EXPECT_TRUE(d->HoldsHeadwordBlock(i));
+    return !held;
   };
   EXPECT_TRUE(loads(0));   // A
   EXPECT_TRUE(loads(1));   // B

@@ -192,12 +192,14 @@ int32_t HeadwordSearch::Find(const char16_t* text, bool* exact) const {
   if (text == nullptr) text = u"";
   int32_t n = EntryCount();
   if (n <= 0) return 0;
+  char16_t key[kSearchKeyUnits];
+  const bool changed = MakeSearchKey(text, key);
   int32_t lo = 0;
   int32_t hi = n - 1;
   int32_t m = 0;
   while (lo <= hi) {
     m = lo + (hi - lo) / 2;
-    int r = CompareHeadwords(text, dictionary_->GetHeadwordText(m));
+    int r = CompareWithKey(text, key, changed, dictionary_->GetHeadwordText(m));
     if (r == 0) {
       if (exact != nullptr) *exact = true;
       return m;
@@ -259,10 +261,18 @@ int32_t HeadwordSearch::FindCaseVariant(const char16_t* text, int32_t at, bool* 
 
 int HeadwordSearch::CompareHeadwords(const char16_t* a, const char16_t* b) {
   if (a == nullptr) a = u"";
-  if (b == nullptr) b = u"";
   char16_t ka[kSearchKeyUnits];
+  const bool ca = MakeSearchKey(a, ka);
+  return CompareWithKey(a, ka, ca, b);
+}
+
+// CompareHeadwords with a's key (and its "changed" flag) made already, so
+// that a search builds the key of its text once, not once a probe.
+// REQUIRES: a is not null.
+int HeadwordSearch::CompareWithKey(const char16_t* a, const char16_t* ka, bool ca,
+                                   const char16_t* b) {
+  if (b == nullptr) b = u"";
   char16_t kb[kSearchKeyUnits];
-  bool ca = MakeSearchKey(a, ka);
   bool cb = MakeSearchKey(b, kb);
 
   // 1. The folded keys, case ignored.

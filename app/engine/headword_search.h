@@ -51,6 +51,8 @@ class HeadwordSearch {
   static int CompareHeadwords(const char16_t* a, const char16_t* b);
 
  private:
+  static int CompareWithKey(const char16_t* a, const char16_t* ka, bool ca, const char16_t* b);
+
   // Case variants are looked for this many entries either side of a miss.
   static constexpr int32_t kCaseScan = 32;
 
