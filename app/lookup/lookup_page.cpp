@@ -7,6 +7,7 @@
 #include "app/pages/drawing.h"
 #include "app/pages/page_context.h"
 #include "app/pages/page_messages.h"
+#include "app/pages/utf8_text.h"
 #include "app/resources/strings.h"
 #include "platform/controls/control_messages.h"
 #include "platform/controls/message_box.h"
@@ -17,7 +18,6 @@
 #include "platform/html/html_control.h"
 #include "platform/html/html_messages.h"
 #include "platform/sys/clipboard.h"
-#include "platform/sys/code_page.h"
 #include "platform/win/input.h"
 #include "platform/win/paint.h"
 #include "platform/win/paint_scope.h"
@@ -238,8 +238,7 @@ LRESULT LookupPage::OnPaint(WPARAM, LPARAM) {
   }
 
   if (Dictionary* d = CurrentDictionary()) {
-    const char* title = d->GetTitle();
-    const std::u16string wide = WidenCodePage(title ? title : "");
+    const std::u16string wide = WideFromUtf8(d->GetTitle());
     SelectObject(hdc, titleFont_);
     SetTextColor(hdc, RGB(255, 255, 255));
     SetBkColor(hdc, kLookupGround);

@@ -2,16 +2,15 @@
 
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "app/document/document.h"
 #include "app/engine/dictionary.h"
-#include "app/engine/utf8.h"
 #include "app/engine/word_list.h"
 #include "app/pages/decimal.h"
 #include "app/pages/drawing.h"
 #include "app/pages/page_context.h"
 #include "app/pages/page_messages.h"
+#include "app/pages/utf8_text.h"
 #include "app/resources/strings.h"
 #include "platform/controls/message_box.h"
 #include "platform/controls/static_control.h"
@@ -63,31 +62,22 @@ std::u16string Counter(int32_t position, int32_t count) {
   return Decimal(position) + u"/" + Decimal(count);
 }
 
-// text decoded from UTF-8 into a buffer as long as it needs.
-std::u16string Wide(const char* text) {
-  if (!text) return {};
-  const int length = static_cast<int>(std::strlen(text));
-  std::vector<char16_t> buffer(static_cast<size_t>(length) + 1);
-  const int n = Utf8ToWide(buffer.data(), text, length);
-  return std::u16string(buffer.data(), static_cast<size_t>(n));
-}
-
 }  // namespace
 
 std::u16string StudyCopyText(std::u16string_view headword, const char* definition,
                              const char* rightsNotice) {
   std::u16string text(headword);
   text += u"\r\n";
-  text += Wide(definition);
+  text += WideFromUtf8(definition);
   const char* notice = rightsNotice ? rightsNotice : "";
   // The sign stands in for the reference only where the notice begins with it.
   const size_t skip = sizeof kCopyrightReference - 1;
   if (std::strncmp(notice, kCopyrightReference, skip) == 0) {
     text += u"\r\n\u00A9";
-    text += Wide(notice + skip);
+    text += WideFromUtf8(notice + skip);
   } else {
     text += u"\r\n";
-    text += Wide(notice);
+    text += WideFromUtf8(notice);
   }
   return text;
 }
