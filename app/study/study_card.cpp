@@ -228,6 +228,35 @@ LRESULT StudyCard::OnMeasureItem(WPARAM wParam, LPARAM lParam) {
   return 1;
 }
 
+void StudyCard::DrawEmptyListText(HDC hdc, int Wc, int Hc, TextSize size) {
+  const std::u16string text = LoadText(IDS_EMPTY_LIST);
+  constexpr UINT kFormat = DT_CENTER | DT_WORDBREAK;
+  // The height of text broken at r's width, in the font selected.
+  auto height = [&](RECT r) {
+    DrawText(hdc, text, &r, kFormat | DT_CALCRECT);
+    return RectHeight(r);
+  };
+  RECT at{2, 45, Wc - 2, Hc - 30};
+  if (height(at) > RectHeight(at)) {
+    // Too short a card (the input panel up): between the image buttons'
+    // columns and below the counter's box, centred there, so that no line
+    // runs under a child window; in the small font where the large one
+    // would still be cut.
+    RECT box{};
+    GetWindowRect(&counter_, &box);
+    POINT below{box.left, box.bottom};
+    ScreenToClient(this, &below);
+    constexpr int kButtonColumn = 3 + kImageButtonSize + 2;
+    at = RECT{kButtonColumn, below.y, Wc - kButtonColumn, Hc - 2};
+    if (size == TextSize::kLarge && height(at) > RectHeight(at)) {
+      SelectObject(hdc, WordFont(TextSize::kSmall));
+    }
+    const int spare = RectHeight(at) - height(at);
+    if (spare > 0) at.top += spare / 2;
+  }
+  DrawText(hdc, text, &at, kFormat);
+}
+
 LRESULT StudyCard::OnDrawItem(WPARAM wParam, LPARAM lParam) {
   const int id = static_cast<int>(wParam);
   if (id < kShuffleButtonId || id > kNextButtonId || !lParam) {
@@ -281,8 +310,7 @@ LRESULT StudyCard::OnPaint(WPARAM, LPARAM) {
       RECT at{2, Hc / 2 - wy, Wc - 2, Hc / 2 + wy};
       DrawText(hdc, word, &at, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
     } else {
-      RECT at{2, 45, Wc - 2, Hc - 30};
-      DrawText(hdc, LoadText(IDS_EMPTY_LIST), &at, DT_CENTER | DT_WORDBREAK);
+      DrawEmptyListText(hdc, Wc, Hc, doc ? doc->pages.textSize : TextSize::kSmall);
     }
   }
   return 0;
