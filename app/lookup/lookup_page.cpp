@@ -136,9 +136,7 @@ void LookupPage::SendToViewDescendants(UINT msg, WPARAM wParam, LPARAM lParam, b
 }
 
 void LookupPage::FocusSearchField(bool showing) {
-  Window* top = this;
-  while (top->Parent()) top = top->Parent();
-  if ((!showing && !IsShown(*this)) || !IsWindowEnabled(top)) return;
+  if ((!showing && !IsShown(*this)) || !ProgramTakesInput(this)) return;
   HWND focus = GetFocus();
   if (focus == static_cast<HWND>(&search_) || IsChild(&search_, focus)) return;
   SetFocus(&search_);
