@@ -6,6 +6,7 @@
 #include "app/lookup/lookup_script.h"
 #include "app/pages/drawing.h"
 #include "app/pages/page_context.h"
+#include "app/pages/page_keys.h"
 #include "app/pages/page_messages.h"
 #include "app/pages/utf8_text.h"
 #include "app/resources/strings.h"
@@ -180,16 +181,8 @@ bool LookupPage::ListKey(uint32_t key) {
 }
 
 bool LookupPage::DefinitionKey(uint32_t key) {
+  if (ScrollDefinitionKey(&definition_, key, 1)) return true;
   switch (key) {
-    case VK_UP:
-    case VK_DOWN:
-    case VK_PRIOR:
-    case VK_NEXT:
-      SendMessage(&definition_, WM_KEYDOWN, key, 1);
-      return true;
-    case VK_SPACE:
-      SendMessage(&definition_, WM_KEYDOWN, GetKeyState(VK_SHIFT) < 0 ? VK_PRIOR : VK_NEXT, 1);
-      return true;
     case VK_ESCAPE:
       OnBackButton();
       list_.SetMark(currentEntry_);
