@@ -3,7 +3,6 @@
 #include "app/user_device.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,15 +23,8 @@
 namespace fs = std::filesystem;
 
 std::string UserDeviceFolder() {
-  const char* data = std::getenv("XDG_DATA_HOME");
-  if (data && data[0] == '/') return std::string(data) + "/wordmere/device";
-  const char* home = std::getenv("HOME");
-  if (!home || !*home) {
-    const struct passwd* user = getpwuid(getuid());
-    home = user ? user->pw_dir : nullptr;
-  }
-  if (!home || !*home) return "";
-  return std::string(home) + "/.local/share/wordmere/device";
+  const std::string data = HostDataHome();
+  return data.empty() ? "" : data + "/wordmere/device";
 }
 
 std::string BundledDeviceFolder(const std::string& builtIn) {
