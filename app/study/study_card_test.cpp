@@ -241,12 +241,18 @@ TEST_F(StudyCardCounterTest, TheEmptyListTextShowsWholeOnAShortCard) {
     const char* what;
     TextSize size;
   } rows[] = {{"small text", TextSize::kSmall}, {"large text", TextSize::kLarge}};
+  int small = 0;
   for (const Row& r : rows) {
     doc.pages.textSize = r.size;
     const int full = ink(268);
     EXPECT_GT(full, 200) << r.what;
     EXPECT_EQ(ink(188), full) << r.what << ", input panel up";
+    if (r.size == TextSize::kSmall) small = full;
   }
+  // Where even the room between the buttons is too short for the large
+  // text, it shows whole in the small font.
+  doc.pages.textSize = TextSize::kLarge;
+  EXPECT_EQ(ink(170), small);
 }
 
 }  // namespace
