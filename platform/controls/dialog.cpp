@@ -233,26 +233,32 @@ LRESULT Dialog::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   }
 }
 
+namespace {
+
+// The white ground and, with a caption, the caption bar and its text.
+void PaintDialog(Window* w, HDC dc) {
+  RECT c;
+  GetClientRect(w, &c);
+  FillSolidRect(dc, &c, kControlGround);
+  if (!HasCaption(w)) return;
+  RECT bar{0, 0, c.right, kDialogCaptionHeight};
+  FillSolidRect(dc, &bar, kControlHighlight);
+  SelectObject(dc, CaptionFont());
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, kControlHighlightInk);
+  bar.left += kCaptionIndent;
+  DrawText(dc, w->Text(), &bar, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+}
+
+}  // namespace
+
 LRESULT DialogProc(Window* w, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_ERASEBKGND:
       return 1;  // painting covers everything
     case WM_PAINT: {
       PaintScope paint(w);
-      HDC dc = paint.Dc();
-      if (!dc) return 0;
-      RECT c;
-      GetClientRect(w, &c);
-      FillSolidRect(dc, &c, kControlGround);
-      if (HasCaption(w)) {
-        RECT bar{0, 0, c.right, kDialogCaptionHeight};
-        FillSolidRect(dc, &bar, kControlHighlight);
-        SelectObject(dc, CaptionFont());
-        SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, kControlHighlightInk);
-        bar.left += kCaptionIndent;
-        DrawText(dc, w->Text(), &bar, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-      }
+      if (paint.Dc()) PaintDialog(w, paint.Dc());
       return 0;
     }
     default:

@@ -21,6 +21,17 @@ HWND tip = nullptr;
 
 HFONT TipFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
 
+// The pale box with the text centred in it.
+void PaintTip(Window* w, HDC dc) {
+  RECT client;
+  GetClientRect(w, &client);
+  FillSolidRect(dc, &client, kFace);
+  SelectObject(dc, TipFont());
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, kInk);
+  DrawText(dc, w->Text(), &client, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
+}
+
 }  // namespace
 
 LRESULT ToolTipProc(Window* w, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -29,15 +40,7 @@ LRESULT ToolTipProc(Window* w, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 1;
     case WM_PAINT: {
       PaintScope paint(w);
-      HDC dc = paint.Dc();
-      if (!dc) return 0;
-      RECT client;
-      GetClientRect(w, &client);
-      FillSolidRect(dc, &client, kFace);
-      SelectObject(dc, TipFont());
-      SetBkMode(dc, TRANSPARENT);
-      SetTextColor(dc, kInk);
-      DrawText(dc, w->Text(), &client, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
+      if (paint.Dc()) PaintTip(w, paint.Dc());
       return 0;
     }
     case WM_NCDESTROY:
