@@ -8,8 +8,12 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <sstream>
+#include <string>
 #include <vector>
+
+#include "platform/sys/file_system.h"
 
 namespace {
 
@@ -55,26 +59,17 @@ std::vector<CardLine> ReadRecord(const std::string& device) {
 }
 
 // Replaces the record with lines (removes it when there are none), through
-// a temporary file renamed over it.
+// a temporary file renamed over it (OpenHostReplace). False when it could
+// not; the previous record is then still whole.
 bool WriteRecord(const std::string& device, const std::vector<CardLine>& lines) {
   const std::string path = RecordPath(device);
   if (lines.empty()) return unlink(path.c_str()) == 0 || errno == ENOENT;
-  const std::string part = path + ".new";
-  unlink(part.c_str());
-  FILE* out = std::fopen(part.c_str(), "wbx");
-  if (!out) return false;
-  bool ok = true;
+  std::string text;
   for (const CardLine& card : lines) {
-    ok = std::fprintf(out, "%ld\t%s\t%s\n", card.pid, card.name.c_str(), card.target.c_str()) > 0 &&
-         ok;
+    text += std::to_string(card.pid) + "\t" + card.name + "\t" + card.target + "\n";
   }
-  ok = std::fflush(out) == 0 && fsync(fileno(out)) == 0 && ok;
-  ok = std::fclose(out) == 0 && ok;
-  if (!ok || std::rename(part.c_str(), path.c_str()) != 0) {
-    unlink(part.c_str());
-    return false;
-  }
-  return true;
+  const std::unique_ptr<WriteFile> out = OpenHostReplace(path);
+  return out && out->Write(text.data(), static_cast<int64_t>(text.size())) && out->Commit();
 }
 
 bool Alive(long pid) { return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM; }

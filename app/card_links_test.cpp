@@ -74,6 +74,16 @@ TEST_F(CardLinks, ARunForgetsItsOwnLinksAndTheEmptyRecordGoes) {
   EXPECT_FALSE(fs::exists(Device() / kCardRecordName));
 }
 
+// A record that cannot be written is reported, and the one before stays.
+TEST_F(CardLinks, ARecordThatCannotBeWrittenIsToldAndTheOldOneStays) {
+  ASSERT_TRUE(RecordCardLink(Device().string(), "Storage Card", Card("a")));
+  const std::string before = Record(Device());
+  // A folder where the new record would be written first.
+  fs::create_directory(Device() / (std::string(kCardRecordName) + ".new"));
+  EXPECT_FALSE(RecordCardLink(Device().string(), "Storage Card2", Card("b")));
+  EXPECT_EQ(Record(Device()), before);
+}
+
 TEST_F(CardLinks, ANameOrTargetThatWouldBreakTheRecordIsRefused) {
   EXPECT_FALSE(RecordCardLink(Device().string(), "Storage\tCard", Card("a")));
   EXPECT_FALSE(RecordCardLink(Device().string(), "Storage Card", Card("a") + "\nx"));

@@ -3,7 +3,6 @@
 #include "app/user_device.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,15 +23,8 @@
 namespace fs = std::filesystem;
 
 std::string UserDeviceFolder() {
-  const char* data = std::getenv("XDG_DATA_HOME");
-  if (data && data[0] == '/') return std::string(data) + "/wordmere/device";
-  const char* home = std::getenv("HOME");
-  if (!home || !*home) {
-    const struct passwd* user = getpwuid(getuid());
-    home = user ? user->pw_dir : nullptr;
-  }
-  if (!home || !*home) return "";
-  return std::string(home) + "/.local/share/wordmere/device";
+  const std::string data = HostDataHome();
+  return data.empty() ? "" : data + "/wordmere/device";
 }
 
 std::string BundledDeviceFolder(const std::string& builtIn) {
@@ -63,62 +55,33 @@ bool UsersOwn(const fs::path& path) {
 bool IsDictionary(const fs::path& path) { return EndsWithNoCase(path.filename().string(), ".qvx"); }
 
 // Copies one file so that target is either the old file or the whole new
-// one: through target + ".new", written, flushed to the disk and renamed
-// over it. The copy takes the source's modification time, which tells later
+// one (OpenHostReplace: written beside it, flushed to the disk and renamed
+// over it). The copy takes the source's modification time, which tells later
 // starts it is current. On failure error holds the system's own reason (a
 // full disk reads "No space left on device").
 bool CopyFileWhole(const fs::path& source, const fs::path& target, std::error_code& error) {
-  const fs::path part = target.string() + ".new";
-  const auto failed = [&error](int in, int out) {
-    error.assign(errno, std::system_category());
-    if (in >= 0) close(in);
-    if (out >= 0) close(out);
+  const auto failed = [&error] {
+    error.assign(errno != 0 ? errno : EIO, std::system_category());
     return false;
   };
-  std::error_code ignored;
-  fs::remove(part, ignored);
-  const int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  errno = 0;
+  const std::unique_ptr<ReadFile> in = OpenHostRead(source.string());
   struct stat st;
-  if (in < 0 || fstat(in, &st) != 0) return failed(in, -1);
-  const int out = open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (out < 0) return failed(in, -1);
-  bool ok = true;
+  if (!in || stat(source.c_str(), &st) != 0) return failed();
+  std::unique_ptr<WriteFile> out = OpenHostReplace(target.string());
+  if (!out) return failed();
   char buffer[64 * 1024];
   for (;;) {
-    const ssize_t got = read(in, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      ok = got == 0;
-      break;
-    }
-    for (ssize_t done = 0; ok && done < got;) {
-      const ssize_t put = write(out, buffer + done, static_cast<size_t>(got - done));
-      if (put < 0 && errno == EINTR) continue;
-      ok = put > 0;
-      if (put == 0) errno = ENOSPC;
-      if (ok) done += put;
-    }
-    if (!ok) break;
+    const int64_t got = in->Read(buffer, sizeof buffer);
+    if (got < 0 || (got > 0 && !out->Write(buffer, got))) return failed();
+    if (got == 0) break;
   }
+  // The new file is the one beside target until Commit renames it.
+  const std::string part = target.string() + ".new";
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
-  ok = ok && futimens(out, times) == 0 && fsync(out) == 0;
-  if (!ok) {
-    failed(in, out);
-    fs::remove(part, ignored);
-    return false;
-  }
-  close(in);
-  if (close(out) != 0) {
-    error.assign(errno, std::system_category());
-    fs::remove(part, ignored);
-    return false;
-  }
-  fs::rename(part, target, error);
-  if (error) {
-    fs::remove(part, ignored);
-    return false;
-  }
-  return true;
+  if (utimensat(AT_FDCWD, part.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) return failed();
+  errno = 0;
+  return out->Commit() || failed();
 }
 
 // Copies the folder source into the new folder target: folders and plain
@@ -397,12 +360,12 @@ bool PrepareDictionaryFolder(const std::string& device, const std::string& hostF
     return false;
   }
   if (recorded != source.string()) {
-    FILE* rec = std::fopen((record.string() + ".new").c_str(), "wb");
-    const bool written = rec && std::fwrite(source.c_str(), 1, source.string().size(), rec) ==
-                                    source.string().size();
-    if (rec && std::fclose(rec) == 0 && written) {
-      fs::rename(record.string() + ".new", record, ignored);
-    }
+    // A record that cannot be written stays as it was: empty, or naming a
+    // file that is gone, so the next start takes the folder for this file
+    // again.
+    const std::unique_ptr<WriteFile> rec = OpenHostReplace(record.string());
+    const std::string& text = source.string();
+    if (rec && rec->Write(text.data(), static_cast<int64_t>(text.size()))) (void)rec->Commit();
   }
   out->folder = u"\\Dictionaries\\" + FromUtf8(name);
   out->file = out->folder + u"\\" + FromUtf8(fileName);

@@ -80,6 +80,28 @@ TEST_F(UserDevice, AFirstCopyOnAFullDiskLeavesNoFolderAndSaysNoSpace) {
       << err;
 }
 
+// A dictionary's copy takes its modification time, by which the next start
+// knows it current; a changed dictionary replaces it whole.
+TEST_F(UserDevice, ADictionaryCopyKeepsItsTimeAndIsRenewedWhenChanged) {
+  const fs::path bundled = Bundled() / "Program Files" / "knots.qvx";
+  const fs::path copy = User() / "Program Files" / "knots.qvx";
+  Put(Bundled() / "registry.txt", "[x]\n");
+  Put(bundled, "the first dictionary");
+  const auto first = fs::file_time_type::clock::now() - std::chrono::hours(50);
+  fs::last_write_time(bundled, first);
+  ASSERT_TRUE(PrepareUserDevice(Bundled(), User()));
+  EXPECT_EQ(Get(copy), "the first dictionary");
+  EXPECT_EQ(fs::last_write_time(copy), first);
+
+  Put(bundled, "the second dictionary");
+  const auto second = first + std::chrono::hours(1);
+  fs::last_write_time(bundled, second);
+  ASSERT_TRUE(PrepareUserDevice(Bundled(), User()));
+  EXPECT_EQ(Get(copy), "the second dictionary");
+  EXPECT_EQ(fs::last_write_time(copy), second);
+  EXPECT_FALSE(fs::exists(copy.string() + ".new"));
+}
+
 TEST_F(UserDevice, AFailedDictionaryUpdateIsToldAndTheOldCopyStays) {
   const std::string dictionary = LongestName(".qvx");
   Put(Bundled() / "Program Files" / dictionary, "the new dictionary");

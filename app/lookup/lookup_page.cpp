@@ -6,7 +6,9 @@
 #include "app/lookup/lookup_script.h"
 #include "app/pages/drawing.h"
 #include "app/pages/page_context.h"
+#include "app/pages/page_keys.h"
 #include "app/pages/page_messages.h"
+#include "app/pages/utf8_text.h"
 #include "app/resources/strings.h"
 #include "platform/controls/control_messages.h"
 #include "platform/controls/message_box.h"
@@ -17,7 +19,6 @@
 #include "platform/html/html_control.h"
 #include "platform/html/html_messages.h"
 #include "platform/sys/clipboard.h"
-#include "platform/sys/code_page.h"
 #include "platform/win/input.h"
 #include "platform/win/paint.h"
 #include "platform/win/paint_scope.h"
@@ -136,9 +137,7 @@ void LookupPage::SendToViewDescendants(UINT msg, WPARAM wParam, LPARAM lParam, b
 }
 
 void LookupPage::FocusSearchField(bool showing) {
-  Window* top = this;
-  while (top->Parent()) top = top->Parent();
-  if ((!showing && !IsShown(*this)) || !IsWindowEnabled(top)) return;
+  if ((!showing && !IsShown(*this)) || !ProgramTakesInput(this)) return;
   HWND focus = GetFocus();
   if (focus == static_cast<HWND>(&search_) || IsChild(&search_, focus)) return;
   SetFocus(&search_);
@@ -182,16 +181,8 @@ bool LookupPage::ListKey(uint32_t key) {
 }
 
 bool LookupPage::DefinitionKey(uint32_t key) {
+  if (ScrollDefinitionKey(&definition_, key, 1)) return true;
   switch (key) {
-    case VK_UP:
-    case VK_DOWN:
-    case VK_PRIOR:
-    case VK_NEXT:
-      SendMessage(&definition_, WM_KEYDOWN, key, 1);
-      return true;
-    case VK_SPACE:
-      SendMessage(&definition_, WM_KEYDOWN, GetKeyState(VK_SHIFT) < 0 ? VK_PRIOR : VK_NEXT, 1);
-      return true;
     case VK_ESCAPE:
       OnBackButton();
       list_.SetMark(currentEntry_);
@@ -238,8 +229,7 @@ LRESULT LookupPage::OnPaint(WPARAM, LPARAM) {
   }
 
   if (Dictionary* d = CurrentDictionary()) {
-    const char* title = d->GetTitle();
-    const std::u16string wide = WidenCodePage(title ? title : "");
+    const std::u16string wide = WideFromUtf8(d->GetTitle());
     SelectObject(hdc, titleFont_);
     SetTextColor(hdc, RGB(255, 255, 255));
     SetBkColor(hdc, kLookupGround);

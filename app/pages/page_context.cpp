@@ -51,11 +51,16 @@ PageState* CurrentPageState() {
 
 void SetPageDocument(DocumentEngine* doc) { document_ = doc; }
 
+bool ProgramTakesInput(HWND w) {
+  if (!w) return false;
+  HWND top = w;
+  while (GetParent(top)) top = GetParent(top);
+  return IsWindowEnabled(top);
+}
+
 void ReturnFocusToView(HWND page) {
   HWND view = MainViewWindow();
   HWND focus = GetFocus();
   if (!view || !focus || !IsChild(page, focus)) return;
-  HWND top = view;
-  while (GetParent(top)) top = GetParent(top);
-  if (IsWindowEnabled(top)) SetFocus(view);
+  if (ProgramTakesInput(view)) SetFocus(view);
 }

@@ -38,6 +38,11 @@ PageState* CurrentPageState();
 // and programs without a frame.
 void SetPageDocument(DocumentEngine* doc);
 
+// True when no dialog or message box holds the program (the top-level
+// window that holds w is enabled): only then may a page or the view move
+// the focus. False for null.
+bool ProgramTakesInput(HWND w);
+
 // After a tap on one of page's buttons, which took the focus: gives it to
 // the main view, which forwards the keys to the page that shows. Only while
 // the focus is inside page and no dialog holds the program.

@@ -2,9 +2,9 @@
 
 #include "app/document/document.h"
 #include "app/pages/page_context.h"
+#include "app/pages/utf8_text.h"
 #include "app/resources/strings.h"
 #include "app/resources/ui_resources.h"
-#include "platform/sys/code_page.h"
 
 namespace {
 constexpr int kVersionControl = 1015;
@@ -24,7 +24,7 @@ bool AboutDialog::OnInitDialog() {
   aboutText_ = LoadText(IDS_ABOUT_TEXT);
   if (DocumentEngine* doc = PageDocument()) {
     if (Dictionary* d = doc->dictionaries.GetDictionary(0)) {
-      if (const char* about = d->GetAboutText()) aboutText_ += WidenCodePage(about);
+      aboutText_ += WideFromUtf8(d->GetAboutText());
     }
   }
   UpdateData(false);

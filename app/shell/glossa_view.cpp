@@ -204,9 +204,7 @@ void GlossaView::SwitchPage() {
 }
 
 void GlossaView::FocusForKeys() {
-  Window* top = this;
-  while (top->Parent()) top = top->Parent();
-  if (IsWindowEnabled(top)) SetFocus(this);
+  if (ProgramTakesInput(this)) SetFocus(this);
 }
 
 LRESULT GlossaView::OnLayout(WPARAM wParam, LPARAM lParam) {

@@ -2,16 +2,15 @@
 
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "app/document/document.h"
 #include "app/engine/dictionary.h"
-#include "app/engine/utf8.h"
 #include "app/engine/word_list.h"
 #include "app/pages/decimal.h"
 #include "app/pages/drawing.h"
 #include "app/pages/page_context.h"
 #include "app/pages/page_messages.h"
+#include "app/pages/utf8_text.h"
 #include "app/resources/strings.h"
 #include "platform/controls/message_box.h"
 #include "platform/controls/static_control.h"
@@ -63,31 +62,22 @@ std::u16string Counter(int32_t position, int32_t count) {
   return Decimal(position) + u"/" + Decimal(count);
 }
 
-// text decoded from UTF-8 into a buffer as long as it needs.
-std::u16string Wide(const char* text) {
-  if (!text) return {};
-  const int length = static_cast<int>(std::strlen(text));
-  std::vector<char16_t> buffer(static_cast<size_t>(length) + 1);
-  const int n = Utf8ToWide(buffer.data(), text, length);
-  return std::u16string(buffer.data(), static_cast<size_t>(n));
-}
-
 }  // namespace
 
 std::u16string StudyCopyText(std::u16string_view headword, const char* definition,
                              const char* rightsNotice) {
   std::u16string text(headword);
   text += u"\r\n";
-  text += Wide(definition);
+  text += WideFromUtf8(definition);
   const char* notice = rightsNotice ? rightsNotice : "";
   // The sign stands in for the reference only where the notice begins with it.
   const size_t skip = sizeof kCopyrightReference - 1;
   if (std::strncmp(notice, kCopyrightReference, skip) == 0) {
     text += u"\r\n\u00A9";
-    text += Wide(notice + skip);
+    text += WideFromUtf8(notice + skip);
   } else {
     text += u"\r\n";
-    text += Wide(notice);
+    text += WideFromUtf8(notice);
   }
   return text;
 }
@@ -238,6 +228,35 @@ LRESULT StudyCard::OnMeasureItem(WPARAM wParam, LPARAM lParam) {
   return 1;
 }
 
+void StudyCard::DrawEmptyListText(HDC hdc, int Wc, int Hc, TextSize size) {
+  const std::u16string text = LoadText(IDS_EMPTY_LIST);
+  constexpr UINT kFormat = DT_CENTER | DT_WORDBREAK;
+  // The height of text broken at r's width, in the font selected.
+  auto height = [&](RECT r) {
+    DrawText(hdc, text, &r, kFormat | DT_CALCRECT);
+    return RectHeight(r);
+  };
+  RECT at{2, 45, Wc - 2, Hc - 30};
+  if (height(at) > RectHeight(at)) {
+    // Too short a card (the input panel up): between the image buttons'
+    // columns and below the counter's box, centred there, so that no line
+    // runs under a child window; in the small font where the large one
+    // would still be cut.
+    RECT box{};
+    GetWindowRect(&counter_, &box);
+    POINT below{box.left, box.bottom};
+    ScreenToClient(this, &below);
+    constexpr int kButtonColumn = 3 + kImageButtonSize + 2;
+    at = RECT{kButtonColumn, below.y, Wc - kButtonColumn, Hc - 2};
+    if (size == TextSize::kLarge && height(at) > RectHeight(at)) {
+      SelectObject(hdc, WordFont(TextSize::kSmall));
+    }
+    const int spare = RectHeight(at) - height(at);
+    if (spare > 0) at.top += spare / 2;
+  }
+  DrawText(hdc, text, &at, kFormat);
+}
+
 LRESULT StudyCard::OnDrawItem(WPARAM wParam, LPARAM lParam) {
   const int id = static_cast<int>(wParam);
   if (id < kShuffleButtonId || id > kNextButtonId || !lParam) {
@@ -291,8 +310,7 @@ LRESULT StudyCard::OnPaint(WPARAM, LPARAM) {
       RECT at{2, Hc / 2 - wy, Wc - 2, Hc / 2 + wy};
       DrawText(hdc, word, &at, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
     } else {
-      RECT at{2, 45, Wc - 2, Hc - 30};
-      DrawText(hdc, LoadText(IDS_EMPTY_LIST), &at, DT_CENTER | DT_WORDBREAK);
+      DrawEmptyListText(hdc, Wc, Hc, doc ? doc->pages.textSize : TextSize::kSmall);
     }
   }
   return 0;

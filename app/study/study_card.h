@@ -71,6 +71,9 @@ class StudyCard : public Window {
   void MoveTo(int32_t index, int32_t count);
   void Copy();
   SIZE Measure(std::u16string_view s);
+  // The empty list's text on a card of Wc x Hc: in (2, 45, Wc - 2, Hc - 30)
+  // where it fits there whole, else where it does.
+  void DrawEmptyListText(HDC hdc, int Wc, int Hc, TextSize size);
   // The bold font the headword is drawn in at size.
   HFONT WordFont(TextSize size);
 

@@ -208,4 +208,51 @@ TEST_F(StudyCardCounterTest, AnEmptyCounterIsPaintedWhite) {
   EXPECT_EQ(stale, 0);
 }
 
+// The text of the empty list is drawn whole and clear of the buttons (which
+// would hide what runs under them) however short the card: with the input
+// panel up as much of it shows as on the full page, at either text size.
+TEST_F(StudyCardCounterTest, TheEmptyListTextShowsWholeOnAShortCard) {
+  ASSERT_TRUE(page.Create(u"STATIC", u"", WS_CHILD, RECT{0, 0, 240, 268}, &view, 4099));
+  ShowWindow(&page, SW_SHOW);
+  // The pixels of the card's client area that are not white and not under
+  // one of its children.
+  auto ink = [&](int viewHeight) {
+    SendMessage(&page, UM_LAYOUT, 0, MAKELPARAM(240, viewHeight));
+    ProcessPendingMessages();
+    RECT c;
+    GetClientRect(&page.Card(), &c);
+    int n = 0;
+    for (int y = 0; y < c.bottom; ++y) {
+      for (int x = 0; x < c.right; ++x) {
+        const POINT p = OnScreen(&page.Card(), x, y);
+        bool covered = false;
+        for (int id = kCounterId; id <= kShowHideButtonId; ++id) {
+          HWND child = GetDlgItem(&page.Card(), id);
+          RECT r;
+          covered = covered || (IsWindowVisible(child) && GetWindowRect(child, &r) &&
+                                PtInRect(&r, p));
+        }
+        if (!covered && ScreenPixel(p.x, p.y) != RGB(255, 255, 255)) ++n;
+      }
+    }
+    return n;
+  };
+  const struct Row {
+    const char* what;
+    TextSize size;
+  } rows[] = {{"small text", TextSize::kSmall}, {"large text", TextSize::kLarge}};
+  int small = 0;
+  for (const Row& r : rows) {
+    doc.pages.textSize = r.size;
+    const int full = ink(268);
+    EXPECT_GT(full, 200) << r.what;
+    EXPECT_EQ(ink(188), full) << r.what << ", input panel up";
+    if (r.size == TextSize::kSmall) small = full;
+  }
+  // Where even the room between the buttons is too short for the large
+  // text, it shows whole in the small font.
+  doc.pages.textSize = TextSize::kLarge;
+  EXPECT_EQ(ink(170), small);
+}
+
 }  // namespace

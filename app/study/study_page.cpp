@@ -5,6 +5,7 @@
 #include "app/engine/word_list.h"
 #include "app/pages/drawing.h"
 #include "app/pages/page_context.h"
+#include "app/pages/page_keys.h"
 #include "app/pages/page_messages.h"
 #include "app/resources/strings.h"
 #include "platform/controls/message_box.h"
@@ -13,7 +14,6 @@
 #include "platform/gfx/draw.h"
 #include "platform/gfx/gdi_object.h"
 #include "platform/html/html_messages.h"
-#include "platform/win/input.h"
 #include "platform/win/paint.h"
 #include "platform/win/paint_scope.h"
 #include "platform/win/queue.h"
@@ -191,11 +191,6 @@ LRESULT StudyPage::OnPaint(WPARAM, LPARAM) {
 }
 
 LRESULT StudyPage::OnKeyDown(WPARAM wParam, LPARAM lParam) {
-  WPARAM key = wParam;
-  if (key == VK_SPACE) key = GetKeyState(VK_SHIFT) < 0 ? VK_PRIOR : VK_NEXT;
-  if (key != VK_UP && key != VK_DOWN && key != VK_PRIOR && key != VK_NEXT) {
-    return Window::WindowProc(WM_KEYDOWN, wParam, lParam);
-  }
-  SendMessage(&pane_, WM_KEYDOWN, key, lParam);
-  return 0;
+  if (ScrollDefinitionKey(&pane_, static_cast<uint32_t>(wParam), lParam)) return 0;
+  return Window::WindowProc(WM_KEYDOWN, wParam, lParam);
 }

@@ -2,9 +2,11 @@
 
 #include "platform/controls/control_colors.h"
 #include "platform/gfx/draw.h"
+#include "platform/gfx/gdi_handle.h"
 #include "platform/gfx/text.h"
 #include "platform/win/input.h"
 #include "platform/win/paint.h"
+#include "platform/win/paint_scope.h"
 
 namespace {
 
@@ -85,14 +87,13 @@ void DrawPush(Window* w, HDC dc) {
   GetClientRect(w, &client);
   const COLORREF face = s->pressed ? kControlInk : kControlGround;
   FillSolidRect(dc, &client, face);
-  HBRUSH ink = CreateSolidBrush(kControlInk);
+  const BrushHandle ink(CreateSolidBrush(kControlInk));
   FrameRect(dc, &client, ink);
   if (Kind(w) == BS_DEFPUSHBUTTON) {
     RECT inner = client;
     InflateRect(&inner, -1, -1);
     FrameRect(dc, &inner, ink);
   }
-  DeleteObject(ink);
   SelectTextFont(w, dc);
   SetTextColor(dc, IsDisabled(w) ? kControlGreyInk : (s->pressed ? kControlGround : kControlInk));
   RECT text = client;
@@ -110,20 +111,17 @@ void DrawCheck(Window* w, HDC dc) {
   RECT box{0, top, kCheckBoxSize, top + kCheckBoxSize};
   FillSolidRect(dc, &box, s->pressed ? kControlButtonFace : kControlGround);
   const COLORREF ink = IsDisabled(w) ? kControlGreyInk : kControlInk;
-  HBRUSH frame = CreateSolidBrush(ink);
-  FrameRect(dc, &box, frame);
-  DeleteObject(frame);
+  FrameRect(dc, &box, BrushHandle(CreateSolidBrush(ink)));
   if (s->check != BST_UNCHECKED) {
     // A tick two pixels thick: down from the left, then up to the right.
-    HPEN pen = CreatePen(PS_SOLID, 1, s->check == BST_CHECKED ? ink : kControlGreyInk);
-    HGDIOBJ old = SelectObject(dc, static_cast<HGDIOBJ>(pen));
+    const PenHandle pen(CreatePen(PS_SOLID, 1, s->check == BST_CHECKED ? ink : kControlGreyInk));
+    HGDIOBJ old = SelectObject(dc, static_cast<HGDIOBJ>(pen.Get()));
     for (int d = 0; d < 2; ++d) {
       MoveToEx(dc, box.left + 3, box.top + 5 + d, nullptr);
       LineTo(dc, box.left + 5, box.top + 7 + d);
       LineTo(dc, box.left + 10, box.top + 2 + d);
     }
     SelectObject(dc, old);
-    DeleteObject(pen);
   }
   SelectTextFont(w, dc);
   SetTextColor(dc, ink);
@@ -141,16 +139,18 @@ void Draw(Window* w, HDC dc, UINT action) {
   }
 }
 
+// Draws the button at once, outside painting, for action.
+void DrawNow(Window* w, UINT action) {
+  WindowDC window(w);
+  if (window.Dc()) Draw(w, window.Dc(), action);
+}
+
 // Draws the new pressed look at once, as a selection change.
 void SetPressed(Window* w, bool pressed) {
   ButtonState* s = State(w);
   if (s->pressed == pressed) return;
   s->pressed = pressed;
-  HDC dc = GetDC(w);
-  if (dc) {
-    Draw(w, dc, ODA_SELECT);
-    ReleaseDC(w, dc);
-  }
+  DrawNow(w, ODA_SELECT);
 }
 
 void Click(Window* w) {
@@ -184,10 +184,8 @@ LRESULT OnEraseBackground(Window*, UINT, WPARAM, LPARAM) {
 }
 
 LRESULT OnPaint(Window* w, UINT, WPARAM, LPARAM) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(w, &ps);
-  Draw(w, dc, ODA_DRAWENTIRE);
-  EndPaint(w, &ps);
+  PaintScope paint(w);
+  if (paint.Dc()) Draw(w, paint.Dc(), ODA_DRAWENTIRE);
   return 0;
 }
 
@@ -234,13 +232,7 @@ LRESULT OnCaptureChanged(Window* w, UINT, WPARAM, LPARAM) {
 
 LRESULT OnFocus(Window* w, UINT msg, WPARAM, LPARAM) {
   State(w)->focused = msg == WM_SETFOCUS;
-  if (Kind(w) == BS_OWNERDRAW) {
-    HDC dc = GetDC(w);
-    if (dc) {
-      DrawOwner(w, dc, ODA_FOCUS);
-      ReleaseDC(w, dc);
-    }
-  }
+  if (Kind(w) == BS_OWNERDRAW) DrawNow(w, ODA_FOCUS);
   return 0;
 }
 

@@ -8,9 +8,11 @@
 #include "platform/controls/combo_list.h"
 #include "platform/controls/edit.h"
 #include "platform/gfx/draw.h"
+#include "platform/gfx/gdi_handle.h"
 #include "platform/gfx/text.h"
 #include "platform/win/input.h"
 #include "platform/win/paint.h"
+#include "platform/win/paint_scope.h"
 #include "platform/win/scroll_bar.h"
 
 namespace {
@@ -43,11 +45,10 @@ HFONT FontOf(const Window* w) {
 }
 
 int CellHeight(HFONT font) {
-  HDC dc = GetDC(nullptr);
-  SelectObject(dc, font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
+  WindowDC screen(nullptr);
+  SelectObject(screen.Dc(), font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
   TEXTMETRIC tm;
-  GetTextMetrics(dc, &tm);
-  ReleaseDC(nullptr, dc);
+  GetTextMetrics(screen.Dc(), &tm);
   return std::max(1, static_cast<int>(tm.tmHeight));
 }
 
@@ -180,33 +181,26 @@ void PaintBox(Window* w, HDC dc) {
   DCSaver saver(dc);
   RECT c;
   GetClientRect(w, &c);
-  HBRUSH ink = CreateSolidBrush(kControlInk);
+  const BrushHandle ink(CreateSolidBrush(kControlInk));
   FrameRect(dc, &c, ink);
   RECT button = ButtonRect(w);
   FillSolidRect(dc, &button, kControlButtonFace);
   RECT edge{button.left - 1, button.top, button.left, button.bottom};
   FillRect(dc, &edge, ink);
-  DeleteObject(ink);
   const COLORREF arrow = (w->Style() & WS_DISABLED) ? kControlGreyInk : kControlInk;
-  HBRUSH fill = CreateSolidBrush(arrow);
-  HPEN pen = CreatePen(PS_SOLID, 1, arrow);
-  SelectObject(dc, fill);
-  SelectObject(dc, pen);
+  const BrushHandle fill(CreateSolidBrush(arrow));
+  const PenHandle pen(CreatePen(PS_SOLID, 1, arrow));
+  SelectObject(dc, fill.Get());
+  SelectObject(dc, pen.Get());
   const int cx = (button.left + button.right) / 2;
   const int cy = (button.top + button.bottom) / 2;
   const POINT pts[3] = {{cx - 3, cy - 1}, {cx + 3, cy - 1}, {cx, cy + 2}};
   Polygon(dc, pts, 3);
-  SelectObject(dc, static_cast<HPEN>(GetStockObject(BLACK_PEN)));
-  SelectObject(dc, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  DeleteObject(fill);
-  DeleteObject(pen);
 }
 
 LRESULT OnPaint(Window* w, UINT, WPARAM, LPARAM) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(w, &ps);
-  PaintBox(w, dc);
-  EndPaint(w, &ps);
+  PaintScope paint(w);
+  if (paint.Dc()) PaintBox(w, paint.Dc());
   return 0;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/gfx/text.h"
 #include "platform/win/input.h"
 #include "platform/win/paint.h"
+#include "platform/win/paint_scope.h"
 #include "platform/win/scroll_bar.h"
 
 namespace {
@@ -111,10 +112,8 @@ bool InClient(Window* list, LPARAM lParam, POINT* pt) {
 LRESULT OnEraseBackground(Window*, UINT, WPARAM, LPARAM) { return 1; }
 
 LRESULT OnPaint(Window* w, UINT, WPARAM, LPARAM) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(w, &ps);
-  PaintList(w, dc);
-  EndPaint(w, &ps);
+  PaintScope paint(w);
+  if (paint.Dc()) PaintList(w, paint.Dc());
   return 0;
 }
 

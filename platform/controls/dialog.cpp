@@ -10,6 +10,7 @@
 #include "platform/gfx/text.h"
 #include "platform/win/input.h"
 #include "platform/win/paint.h"
+#include "platform/win/paint_scope.h"
 #include "platform/win/queue.h"
 
 namespace {
@@ -59,12 +60,10 @@ Dialog::~Dialog() {
   // Handlers of derived classes are gone by now; the window must not
   // outlive this object.
   if (Exists()) DestroyWindow(this);
-  DeleteObject(font_);
-  for (HBITMAP image : images_) DeleteObject(image);
 }
 
 bool Dialog::Build(const DialogTemplate& t) {
-  font_ = CreateDialogFont(t);
+  font_.Reset(CreateDialogFont(t));
   const DialogBaseUnits units = GetDialogBaseUnits(font_);
   const RECT area = MapDialogRect(units, RECT{0, 0, t.cx, t.cy});
   const uint32_t style = (t.style & ~(WS_CHILD | WS_VISIBLE)) | WS_POPUP | WS_BORDER;
@@ -85,7 +84,7 @@ bool Dialog::Build(const DialogTemplate& t) {
     if ((icon || item.kind == DialogItemKind::kPicture) && GetDialogImageLoader()) {
       HBITMAP image = GetDialogImageLoader()(icon, item.image);
       if (image) {
-        images_.push_back(image);
+        images_.emplace_back(image);
         SendMessage(control, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(image));
       }
     }
@@ -164,9 +163,7 @@ int Dialog::DoModal(HWND owner) {
     result = RunModalLoop(this);
   }
   if (Exists()) DestroyWindow(this);
-  DeleteObject(font_);
-  font_ = nullptr;
-  for (HBITMAP image : images_) DeleteObject(image);
+  font_.Reset();
   images_.clear();
   for (HWND top : disabled) {
     if (IsWindow(top)) EnableWindow(top, true);
@@ -236,29 +233,32 @@ LRESULT Dialog::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   }
 }
 
+namespace {
+
+// The white ground and, with a caption, the caption bar and its text.
+void PaintDialog(Window* w, HDC dc) {
+  RECT c;
+  GetClientRect(w, &c);
+  FillSolidRect(dc, &c, kControlGround);
+  if (!HasCaption(w)) return;
+  RECT bar{0, 0, c.right, kDialogCaptionHeight};
+  FillSolidRect(dc, &bar, kControlHighlight);
+  SelectObject(dc, CaptionFont());
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, kControlHighlightInk);
+  bar.left += kCaptionIndent;
+  DrawText(dc, w->Text(), &bar, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+}
+
+}  // namespace
+
 LRESULT DialogProc(Window* w, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_ERASEBKGND:
       return 1;  // painting covers everything
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(w, &ps);
-      {
-        DCSaver saver(dc);
-        RECT c;
-        GetClientRect(w, &c);
-        FillSolidRect(dc, &c, kControlGround);
-        if (HasCaption(w)) {
-          RECT bar{0, 0, c.right, kDialogCaptionHeight};
-          FillSolidRect(dc, &bar, kControlHighlight);
-          SelectObject(dc, CaptionFont());
-          SetBkMode(dc, TRANSPARENT);
-          SetTextColor(dc, kControlHighlightInk);
-          bar.left += kCaptionIndent;
-          DrawText(dc, w->Text(), &bar, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-        }
-      }
-      EndPaint(w, &ps);
+      PaintScope paint(w);
+      if (paint.Dc()) PaintDialog(w, paint.Dc());
       return 0;
     }
     default:

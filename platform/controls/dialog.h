@@ -39,6 +39,7 @@
 
 #include "platform/controls/controls.h"
 #include "platform/controls/dialog_template.h"
+#include "platform/gfx/gdi_handle.h"
 #include "platform/win/window.h"
 
 inline constexpr char16_t kDialogClass[] = u"Dialog";
@@ -97,8 +98,8 @@ class Dialog : public Window {
 
   int templateId_;
   HWND owner_ = nullptr;
-  HFONT font_ = nullptr;
-  std::vector<HBITMAP> images_;
+  FontHandle font_;
+  std::vector<BitmapHandle> images_;
 };
 
 // The "Dialog" class procedure: the white ground and the caption bar.

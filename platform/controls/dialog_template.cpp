@@ -9,6 +9,7 @@
 #include "platform/controls/static_control.h"
 #include "platform/gfx/text.h"
 #include "platform/win/paint.h"
+#include "platform/win/paint_scope.h"
 
 namespace {
 
@@ -54,12 +55,11 @@ HFONT CreateDialogFont(const DialogTemplate& t) {
 }
 
 DialogBaseUnits GetDialogBaseUnits(HFONT font) {
-  HDC dc = GetDC(nullptr);
-  SelectObject(dc, font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
+  WindowDC screen(nullptr);
+  SelectObject(screen.Dc(), font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
   TEXTMETRIC tm;
-  GetTextMetrics(dc, &tm);
-  const SIZE letters = GetTextExtent(dc, kLetters);
-  ReleaseDC(nullptr, dc);
+  GetTextMetrics(screen.Dc(), &tm);
+  const SIZE letters = GetTextExtent(screen.Dc(), kLetters);
   return DialogBaseUnits{(letters.cx / 26 + 1) / 2, static_cast<int>(tm.tmHeight)};
 }
 

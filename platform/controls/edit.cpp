@@ -13,6 +13,7 @@
 #include "platform/sys/clipboard.h"
 #include "platform/win/input.h"
 #include "platform/win/paint.h"
+#include "platform/win/paint_scope.h"
 #include "platform/win/scroll_bar.h"
 
 namespace {
@@ -565,10 +566,8 @@ LRESULT OnEraseBackground(Window*, UINT, WPARAM, LPARAM) {
 }
 
 LRESULT OnPaint(Window* w, UINT, WPARAM, LPARAM) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(w, &ps);
-  Paint(w, dc);
-  EndPaint(w, &ps);
+  PaintScope paint(w);
+  if (paint.Dc()) Paint(w, paint.Dc());
   return 0;
 }
 

@@ -7,9 +7,11 @@
 #include "platform/controls/control_colors.h"
 #include "platform/controls/button.h"
 #include "platform/gfx/draw.h"
+#include "platform/gfx/gdi_handle.h"
 #include "platform/gfx/text.h"
 #include "platform/win/input.h"
 #include "platform/win/paint.h"
+#include "platform/win/paint_scope.h"
 #include "platform/win/queue.h"
 #include "platform/win/window.h"
 
@@ -26,8 +28,7 @@ constexpr char16_t kDefaultCaption[] = u"Error";
 struct BoxState : ClassState {
   std::u16string caption;
   bool hasCancel = false;
-  HFONT captionFont = nullptr;
-  ~BoxState() override { DeleteObject(captionFont); }
+  FontHandle captionFont;
 };
 
 BoxState* State(Window* w) { return dynamic_cast<BoxState*>(w->GetClassState()); }
@@ -43,7 +44,7 @@ void Paint(Window* w, HDC dc) {
   FillSolidRect(dc, &caption, kControlHighlight);
   SetBkMode(dc, TRANSPARENT);
   if (s) {
-    SelectObject(dc, s->captionFont ? s->captionFont : TextFont());
+    SelectObject(dc, s->captionFont ? s->captionFont.Get() : TextFont());
     SetTextColor(dc, RGB(255, 255, 255));
     RECT title = caption;
     title.left += kPadding / 2;
@@ -63,10 +64,8 @@ LRESULT MessageBoxProc(Window* w, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(w, &ps);
-      Paint(w, dc);
-      EndPaint(w, &ps);
+      PaintScope paint(w);
+      if (paint.Dc()) Paint(w, paint.Dc());
       return 0;
     }
     case WM_COMMAND:
@@ -101,12 +100,13 @@ int MessageBox(HWND owner, std::u16string_view text, std::u16string_view caption
   const int innerWidth = width - 2 * kBorderWidth;
 
   // The text's height decides the box's height.
-  HDC measure = GetDC(nullptr);
-  SelectObject(measure, TextFont());
+  const std::u16string body(text);
   RECT textRect{0, 0, innerWidth - 2 * kPadding, 0};
-  std::u16string body(text);
-  DrawText(measure, body, &textRect, DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
-  ReleaseDC(nullptr, measure);
+  {
+    WindowDC measure(nullptr);
+    SelectObject(measure.Dc(), TextFont());
+    DrawText(measure.Dc(), body, &textRect, DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
+  }
   const int innerHeight = kCaptionHeight + kPadding + (textRect.bottom - textRect.top) +
                           kPadding + kButtonHeight + kPadding;
   const int height = std::min(innerHeight + 2 * kBorderWidth, screen.Height());
@@ -121,7 +121,7 @@ int MessageBox(HWND owner, std::u16string_view text, std::u16string_view caption
   auto state = std::make_unique<BoxState>();
   state->caption = caption.empty() ? std::u16string(kDefaultCaption) : std::u16string(caption);
   state->hasCancel = hasCancel;
-  state->captionFont = CreateFont(u"Tahoma", 13, FW_BOLD);
+  state->captionFont.Reset(CreateFont(u"Tahoma", 13, FW_BOLD));
   w->SetClassState(std::move(state));
 
   const int buttons = hasCancel ? 2 : 1;

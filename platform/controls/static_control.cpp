@@ -2,8 +2,10 @@
 
 #include "platform/controls/control_colors.h"
 #include "platform/gfx/draw.h"
+#include "platform/gfx/gdi_handle.h"
 #include "platform/gfx/text.h"
 #include "platform/win/paint.h"
+#include "platform/win/paint_scope.h"
 
 namespace {
 
@@ -51,13 +53,12 @@ void Paint(Window* w, HDC dc) {
   FillBackground(w, dc);
   if (IsPicture(w)) {
     if (s->bitmap) {
-      HDC memory = CreateCompatibleDC(dc);
+      MemoryDC memory(dc);
       HGDIOBJ old = SelectObject(memory, static_cast<HGDIOBJ>(s->bitmap));
       if (old) {
         BitBlt(dc, 0, 0, s->bitmap->Width(), s->bitmap->Height(), memory, 0, 0, SRCCOPY);
         SelectObject(memory, old);
       }
-      DeleteDC(memory);
     }
     return;
   }
@@ -92,10 +93,8 @@ LRESULT StaticProc(Window* w, UINT msg, WPARAM wParam, LPARAM lParam) {
       // Painting fills the background itself, in one go with the text.
       return 1;
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(w, &ps);
-      Paint(w, dc);
-      EndPaint(w, &ps);
+      PaintScope paint(w);
+      if (paint.Dc()) Paint(w, paint.Dc());
       return 0;
     }
     case STM_SETIMAGE: {

@@ -6,8 +6,10 @@
 
 #include "platform/controls/control_colors.h"
 #include "platform/gfx/draw.h"
+#include "platform/gfx/gdi_handle.h"
 #include "platform/gfx/text.h"
 #include "platform/win/paint.h"
+#include "platform/win/paint_scope.h"
 #include "platform/win/queue.h"
 
 namespace {
@@ -41,13 +43,14 @@ int Count(Window* w) { return static_cast<int>(State(w)->items.size()); }
 // Every tab's rectangle, in order.
 std::vector<RECT> ItemRects(Window* w) {
   TabState* s = State(w);
-  HDC dc = GetDC(nullptr);
-  SelectObject(dc, FontOf(w));
   std::vector<int> widths;
-  for (const TabItem& item : s->items) {
-    widths.push_back(GetTextExtent(dc, item.text).cx + 2 * kTabPadding);
+  {
+    WindowDC screen(nullptr);
+    SelectObject(screen.Dc(), FontOf(w));
+    for (const TabItem& item : s->items) {
+      widths.push_back(GetTextExtent(screen.Dc(), item.text).cx + 2 * kTabPadding);
+    }
   }
-  ReleaseDC(nullptr, dc);
   if ((w->Style() & TCS_FIXEDWIDTH) && !widths.empty()) {
     const int widest = *std::max_element(widths.begin(), widths.end());
     std::fill(widths.begin(), widths.end(), widest);
@@ -77,7 +80,7 @@ void Paint(Window* w, HDC dc) {
   SelectObject(dc, FontOf(w));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, kControlInk);
-  HBRUSH ink = CreateSolidBrush(kControlInk);
+  const BrushHandle ink(CreateSolidBrush(kControlInk));
   const std::vector<RECT> rects = ItemRects(w);
   // The line the tabs stand on, open under the selected one.
   RECT base{0, kTabHeight - 1, c.right, kTabHeight};
@@ -93,7 +96,6 @@ void Paint(Window* w, HDC dc) {
     }
     DrawText(dc, s->items[i].text, &t, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
   }
-  DeleteObject(ink);
 }
 
 LRESULT Insert(Window* w, WPARAM wParam, const TCITEM* item) {
@@ -145,10 +147,8 @@ LRESULT TabControlProc(Window* w, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 1;
     }
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(w, &ps);
-      Paint(w, dc);
-      EndPaint(w, &ps);
+      PaintScope paint(w);
+      if (paint.Dc()) Paint(w, paint.Dc());
       return 0;
     }
     case WM_LBUTTONDOWN: {

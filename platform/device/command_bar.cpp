@@ -12,6 +12,7 @@
 #include "platform/sys/resources.h"
 #include "platform/win/input.h"
 #include "platform/win/paint.h"
+#include "platform/win/paint_scope.h"
 #include "platform/win/queue.h"
 
 
@@ -42,7 +43,7 @@ void DrawKeyboardIcon(HDC dc, const RECT& button, COLORREF ink) {
   const int w = 18, h = 11;
   const int left = (button.left + button.right - w) / 2;
   const int top = (button.top + button.bottom - h) / 2;
-  HBRUSH brush = CreateSolidBrush(ink);
+  const BrushHandle brush(CreateSolidBrush(ink));
   RECT frame{left, top, left + w, top + h};
   FrameRect(dc, &frame, brush);
   for (int row = 0; row < 2; ++row) {
@@ -53,7 +54,6 @@ void DrawKeyboardIcon(HDC dc, const RECT& button, COLORREF ink) {
   }
   RECT space{left + 5, top + 8, left + w - 5, top + 9};
   FillRect(dc, &space, brush);
-  DeleteObject(brush);
 }
 
 // An X two pixels thick in a square frame.
@@ -61,18 +61,15 @@ void DrawCloseIcon(HDC dc, const RECT& button, COLORREF ink) {
   const int side = 13;
   const int left = (button.left + button.right - side) / 2;
   const int top = (button.top + button.bottom - side) / 2;
-  HBRUSH brush = CreateSolidBrush(ink);
   RECT frame{left, top, left + side, top + side};
-  FrameRect(dc, &frame, brush);
-  DeleteObject(brush);
-  HPEN pen = CreatePen(PS_SOLID, 1, ink);
-  HGDIOBJ old = SelectObject(dc, static_cast<HGDIOBJ>(pen));
+  FrameRect(dc, &frame, BrushHandle(CreateSolidBrush(ink)));
+  const PenHandle pen(CreatePen(PS_SOLID, 1, ink));
+  HGDIOBJ old = SelectObject(dc, static_cast<HGDIOBJ>(pen.Get()));
   for (int d = 0; d < 2; ++d) {
     Line(dc, left + 3 + d, top + 3, left + side - 3 + d, top + side - 3);
     Line(dc, left + side - 4 + d, top + 3, left + 2 + d, top + side - 2 - 1);
   }
   SelectObject(dc, old);
-  DeleteObject(pen);
 }
 
 }  // namespace
@@ -98,15 +95,13 @@ LRESULT CommandBar::OnDestroy(WPARAM wParam, LPARAM lParam) {
 
 CommandBar::~CommandBar() {
   DestroyWindow(this);
-  DeleteObject(toolImages_);
-  DeleteObject(font_);
 }
 
 bool CommandBar::CreateBar(HWND parent, uint32_t style, int id) {
   RegisterDeviceClasses();
   RECT client;
   if (!GetClientRect(parent, &client)) return false;
-  if (!font_) font_ = CreateFont(u"Tahoma", 13, FW_BOLD);
+  if (!font_) font_.Reset(CreateFont(u"Tahoma", 13, FW_BOLD));
   const RECT rect{0, client.bottom - kCommandBarHeight, client.right, client.bottom};
   if (!Create(kCommandBarClass, u"", (style & kWindowStyleBits) | WS_CHILD, rect, parent, id)) {
     return false;
@@ -122,8 +117,9 @@ bool CommandBar::InsertMenuBar(int id) {
   const MenuTemplate* menu = FindMenu(bar->menuId);
   if (!menu) return false;
   std::vector<MenuButton> buttons;
-  HDC measure = GetDC(this);
-  SelectObject(measure, font_);
+  WindowDC window(this);
+  HDC measure = window.Dc();
+  SelectObject(measure, font_.Get());
   bool ok = true;
   for (const MenuBarButton& b : bar->buttons) {
     if (b.popup < 0 || b.popup >= static_cast<int>(menu->popups.size()) || !HasText(b.labelString)) {
@@ -135,7 +131,6 @@ bool CommandBar::InsertMenuBar(int id) {
     button.width = GetTextExtent(measure, button.label).cx + 2 * kMenuPadding;
     buttons.push_back(std::move(button));
   }
-  ReleaseDC(this, measure);
   if (!ok) return false;
   menuButtons_.insert(menuButtons_.end(), buttons.begin(), buttons.end());
   InvalidateRect(this, nullptr, true);
@@ -153,16 +148,12 @@ bool CommandBar::LoadToolButtons(int id) {
   if (!Exists()) return false;
   const ToolBarTemplate* tools = FindToolBar(id);
   if (!tools) return false;
-  HBITMAP images = LoadBitmap(static_cast<uint32_t>(tools->bitmapId));
+  BitmapHandle images(LoadBitmap(static_cast<uint32_t>(tools->bitmapId)));
   if (!images) return false;
   const int64_t needed = static_cast<int64_t>(tools->imageWidth) *
                          static_cast<int64_t>(tools->commands.size());
-  if (images->Width() < needed || images->Height() < tools->imageHeight) {
-    DeleteObject(images);
-    return false;
-  }
-  DeleteObject(toolImages_);
-  toolImages_ = images;
+  if (images->Width() < needed || images->Height() < tools->imageHeight) return false;
+  toolImages_ = std::move(images);
   toolCommands_ = tools->commands;
   imageWidth_ = tools->imageWidth;
   imageHeight_ = tools->imageHeight;
@@ -258,10 +249,8 @@ void CommandBar::DrawToolImage(HDC dc, int index, const RECT& button, bool press
 LRESULT CommandBar::OnEraseBackground(WPARAM, LPARAM) { return 1; }
 
 LRESULT CommandBar::OnPaint(WPARAM, LPARAM) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(this, &ps);
-  PaintBar(dc);
-  EndPaint(this, &ps);
+  PaintScope paint(this);
+  if (paint.Dc()) PaintBar(paint.Dc());
   return 0;
 }
 
@@ -273,7 +262,7 @@ void CommandBar::PaintBar(HDC dc) {
   FillSolidRect(dc, &client, kGround);
   RECT edge{0, 0, client.right, 1};
   FillSolidRect(dc, &edge, kEdge);
-  SelectObject(dc, font_);
+  SelectObject(dc, font_.Get());
   SetBkMode(dc, TRANSPARENT);
   for (int i = 0; i < MenuButtonCount(); ++i) {
     const MenuButton& b = menuButtons_[static_cast<size_t>(i)];
@@ -284,7 +273,7 @@ void CommandBar::PaintBar(HDC dc) {
     SetTextColor(dc, open ? kWhite : (b.enabled ? kInk : kGreyInk));
     DrawText(dc, b.label, &r, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
   }
-  HBRUSH frame = CreateSolidBrush(kEdge);
+  const BrushHandle frame(CreateSolidBrush(kEdge));
   for (int i = 0; i < ToolButtonCount(); ++i) {
     RECT r = ToolButtonRect(i);
     const bool down = pressed_ == Hit{Part::kTool, i};
@@ -309,7 +298,6 @@ void CommandBar::PaintBar(HDC dc) {
     }
     DrawCloseIcon(dc, close, kInk);
   }
-  DeleteObject(frame);
 }
 
 void CommandBar::OpenMenu(int index) {

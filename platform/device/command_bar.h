@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "platform/device/menu_resource.h"
+#include "platform/gfx/gdi_handle.h"
 #include "platform/win/window.h"
 
 constexpr UINT TB_SETTOOLTIPS = WM_USER + 81;
@@ -125,7 +126,7 @@ class CommandBar : public Window {
   uint32_t barStyle_ = 0;
   std::vector<MenuButton> menuButtons_;
   std::vector<uint32_t> toolCommands_;
-  HBITMAP toolImages_ = nullptr;
+  BitmapHandle toolImages_;
   int imageWidth_ = 16;
   int imageHeight_ = 16;
   bool closeBox_ = false;
@@ -133,5 +134,5 @@ class CommandBar : public Window {
   Hit pressed_;      // the part under the pen while it is held down
   Hit tracking_;     // the part the pen went down on
   int openMenu_ = -1;
-  HFONT font_ = nullptr;
+  FontHandle font_;
 };

@@ -5,10 +5,12 @@
 #include "platform/device/command_bar.h"
 #include "platform/device/device.h"
 #include "platform/gfx/draw.h"
+#include "platform/gfx/gdi_handle.h"
 #include "platform/gfx/surface.h"
 #include "platform/gfx/text.h"
 #include "platform/win/input.h"
 #include "platform/win/paint.h"
+#include "platform/win/paint_scope.h"
 #include "platform/win/window.h"
 
 namespace {
@@ -64,15 +66,14 @@ constexpr int kKeyCount = static_cast<int>(sizeof kKeys / sizeof kKeys[0]);
 struct PanelState : ClassState {
   int pressed = -1;  // index of the key under the pen, -1 for none
   bool shift = false;
-  HFONT font = nullptr;
-  ~PanelState() override { DeleteObject(font); }
+  FontHandle font;
 };
 
 PanelState* State(Window* w) {
   auto* s = dynamic_cast<PanelState*>(w->GetClassState());
   if (!s) {
     auto fresh = std::make_unique<PanelState>();
-    fresh->font = CreateFont(u"Tahoma", 14);
+    fresh->font.Reset(CreateFont(u"Tahoma", 14));
     s = fresh.get();
     w->SetClassState(std::move(fresh));
   }
@@ -114,9 +115,7 @@ void DrawKey(HDC dc, const Key& k, bool pressed, bool shift) {
   InflateRect(&r, -1, -1);
   const bool lit = pressed || (k.ch == kShift && shift);
   FillSolidRect(dc, &r, lit ? kPressedFace : kKeyFace);
-  HBRUSH edge = CreateSolidBrush(kKeyEdge);
-  FrameRect(dc, &r, edge);
-  DeleteObject(edge);
+  FrameRect(dc, &r, BrushHandle(CreateSolidBrush(kKeyEdge)));
   SetTextColor(dc, lit ? kKeyFace : kInk);
   std::u16string label(k.label);
   if (shift && k.ch >= u'a' && k.ch <= u'z') label = std::u16string(1, k.ch - u'a' + u'A');
@@ -128,7 +127,7 @@ void Paint(Window* w, HDC dc) {
   RECT client;
   GetClientRect(w, &client);
   FillSolidRect(dc, &client, kPanelGround);
-  SelectObject(dc, s->font);
+  SelectObject(dc, s->font.Get());
   SetBkMode(dc, TRANSPARENT);
   for (int i = 0; i < kKeyCount; ++i) DrawKey(dc, kKeys[i], i == s->pressed, s->shift);
 }
@@ -163,10 +162,8 @@ LRESULT InputPanelProc(Window* w, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(w, &ps);
-      Paint(w, dc);
-      EndPaint(w, &ps);
+      PaintScope paint(w);
+      if (paint.Dc()) Paint(w, paint.Dc());
       return 0;
     }
     case WM_LBUTTONDOWN: {

@@ -4,9 +4,11 @@
 
 #include "platform/device/device.h"
 #include "platform/gfx/draw.h"
+#include "platform/gfx/gdi_handle.h"
 #include "platform/gfx/text.h"
 #include "platform/sys/clock.h"
 #include "platform/win/paint.h"
+#include "platform/win/paint_scope.h"
 #include "platform/win/timer.h"
 
 namespace {
@@ -16,20 +18,16 @@ constexpr int kTitleHeight = 15;
 constexpr UINT_PTR kMinuteTimer = 1;
 
 struct BarState : ClassState {
-  HFONT title = nullptr;
-  HFONT clock = nullptr;
-  ~BarState() override {
-    DeleteObject(title);
-    DeleteObject(clock);
-  }
+  FontHandle title;
+  FontHandle clock;
 };
 
 BarState* State(Window* w) {
   auto* s = dynamic_cast<BarState*>(w->GetClassState());
   if (!s) {
     auto fresh = std::make_unique<BarState>();
-    fresh->title = CreateFont(u"Tahoma", kTitleHeight, FW_BOLD);
-    fresh->clock = CreateFont(u"Tahoma", 13);
+    fresh->title.Reset(CreateFont(u"Tahoma", kTitleHeight, FW_BOLD));
+    fresh->clock.Reset(CreateFont(u"Tahoma", 13));
     s = fresh.get();
     w->SetClassState(std::move(fresh));
   }
@@ -70,12 +68,12 @@ void Paint(Window* w, HDC dc) {
   FillSolidRect(dc, &client, kNavigationBarColor);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, RGB(255, 255, 255));
-  SelectObject(dc, s->clock);
+  SelectObject(dc, s->clock.Get());
   const std::u16string time = ClockText();
   const SIZE timeSize = GetTextExtent(dc, time);
   RECT timeRect{client.right - kMargin - timeSize.cx, 0, client.right - kMargin, client.bottom};
   DrawText(dc, time, &timeRect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-  SelectObject(dc, s->title);
+  SelectObject(dc, s->title.Get());
   const std::u16string title = GetWindowTextString(GetForegroundWindow());
   RECT titleRect{kMargin, 0, timeRect.left - kMargin, client.bottom};
   DrawText(dc, title, &titleRect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
@@ -99,10 +97,8 @@ LRESULT NavigationBarProc(Window* w, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(w, &ps);
-      Paint(w, dc);
-      EndPaint(w, &ps);
+      PaintScope paint(w);
+      if (paint.Dc()) Paint(w, paint.Dc());
       return 0;
     }
     default:

@@ -4,10 +4,12 @@
 
 #include "platform/device/device.h"
 #include "platform/gfx/draw.h"
+#include "platform/gfx/gdi_handle.h"
 #include "platform/gfx/surface.h"
 #include "platform/gfx/text.h"
 #include "platform/win/input.h"
 #include "platform/win/paint.h"
+#include "platform/win/paint_scope.h"
 
 
 namespace {
@@ -28,8 +30,7 @@ struct PopupState : ClassState {
   HWND focusBefore = nullptr;  // where the focus goes back to
   int hot = -1;         // the item under the pen
   bool closing = false;
-  HFONT font = nullptr;
-  ~PopupState() override { DeleteObject(font); }
+  FontHandle font;
 };
 
 PopupState* State(Window* w) { return dynamic_cast<PopupState*>(w->GetClassState()); }
@@ -70,7 +71,7 @@ void Paint(Window* w, HDC dc) {
   GetClientRect(w, &client);
   FillSolidRect(dc, &client, kFace);
   if (!s) return;
-  SelectObject(dc, s->font);
+  SelectObject(dc, s->font.Get());
   SetBkMode(dc, TRANSPARENT);
   for (size_t i = 0; i < s->popup.items.size(); ++i) {
     const MenuItemTemplate& item = s->popup.items[i];
@@ -150,10 +151,8 @@ LRESULT MenuPopupProc(Window* w, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(w, &ps);
-      Paint(w, dc);
-      EndPaint(w, &ps);
+      PaintScope paint(w);
+      if (paint.Dc()) Paint(w, paint.Dc());
       return 0;
     }
     case WM_LBUTTONDOWN: {
@@ -209,20 +208,21 @@ HWND OpenPopupMenu(const PopupTemplate& popup, const RECT& anchor, HWND owner) {
   auto state = std::make_unique<PopupState>();
   state->popup = popup;
   state->owner = owner;
-  state->font = CreateFont(u"Tahoma", 13);
+  state->font.Reset(CreateFont(u"Tahoma", 13));
 
-  HDC measure = GetDC(nullptr);
-  SelectObject(measure, state->font);
   int width = kMinWidth;
   int height = 0;
-  for (const MenuItemTemplate& item : popup.items) {
-    height += RowHeight(item);
-    if (item.flags & MF_SEPARATOR) continue;
-    RECT r{0, 0, 0, 0};
-    DrawText(measure, item.text, &r, DT_SINGLELINE | DT_CALCRECT);
-    width = std::max(width, kTextIndent + (r.right - r.left) + kRightRoom);
+  {
+    WindowDC measure(nullptr);
+    SelectObject(measure.Dc(), state->font.Get());
+    for (const MenuItemTemplate& item : popup.items) {
+      height += RowHeight(item);
+      if (item.flags & MF_SEPARATOR) continue;
+      RECT r{0, 0, 0, 0};
+      DrawText(measure.Dc(), item.text, &r, DT_SINGLELINE | DT_CALCRECT);
+      width = std::max(width, kTextIndent + (r.right - r.left) + kRightRoom);
+    }
   }
-  ReleaseDC(nullptr, measure);
   width += 2 * kBorderWidth;
   height += 2 * kBorderWidth;
   const int x = std::clamp(static_cast<int>(anchor.left), 0, std::max(0, kScreenWidth - width));

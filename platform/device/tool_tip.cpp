@@ -7,6 +7,7 @@
 #include "platform/gfx/surface.h"
 #include "platform/gfx/text.h"
 #include "platform/win/paint.h"
+#include "platform/win/paint_scope.h"
 
 
 namespace {
@@ -20,6 +21,17 @@ HWND tip = nullptr;
 
 HFONT TipFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
 
+// The pale box with the text centred in it.
+void PaintTip(Window* w, HDC dc) {
+  RECT client;
+  GetClientRect(w, &client);
+  FillSolidRect(dc, &client, kFace);
+  SelectObject(dc, TipFont());
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, kInk);
+  DrawText(dc, w->Text(), &client, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
+}
+
 }  // namespace
 
 LRESULT ToolTipProc(Window* w, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -27,16 +39,8 @@ LRESULT ToolTipProc(Window* w, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(w, &ps);
-      RECT client;
-      GetClientRect(w, &client);
-      FillSolidRect(dc, &client, kFace);
-      SelectObject(dc, TipFont());
-      SetBkMode(dc, TRANSPARENT);
-      SetTextColor(dc, kInk);
-      DrawText(dc, w->Text(), &client, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
-      EndPaint(w, &ps);
+      PaintScope paint(w);
+      if (paint.Dc()) PaintTip(w, paint.Dc());
       return 0;
     }
     case WM_NCDESTROY:
@@ -51,10 +55,12 @@ HWND ShowToolTip(std::u16string_view text, const RECT& anchor) {
   RegisterDeviceClasses();
   HideToolTip();
   if (text.empty()) return nullptr;
-  HDC measure = GetDC(nullptr);
-  SelectObject(measure, TipFont());
-  const SIZE size = GetTextExtent(measure, text);
-  ReleaseDC(nullptr, measure);
+  SIZE size{};
+  {
+    WindowDC measure(nullptr);
+    SelectObject(measure.Dc(), TipFont());
+    size = GetTextExtent(measure.Dc(), text);
+  }
   const int width = size.cx + 2 * kPadding + 2 * kBorderWidth;
   const int height = size.cy + 2 * kPadding + 2 * kBorderWidth;
   const int x = std::clamp(static_cast<int>(anchor.left), 0, std::max(0, kScreenWidth - width));

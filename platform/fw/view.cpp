@@ -1,6 +1,7 @@
 #include "platform/fw/view.h"
 
 #include "platform/win/paint.h"
+#include "platform/win/paint_scope.h"
 
 CView::~CView() { DestroyWindow(this); }
 
@@ -15,10 +16,8 @@ bool CView::OnCmdMsg(UINT id, UINT code) {
 
 LRESULT CView::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_PAINT) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(this, &ps);
-    OnDraw(dc);
-    EndPaint(this, &ps);
+    PaintScope paint(this);
+    if (paint.Dc()) OnDraw(paint.Dc());
     return 0;
   }
   return CWnd::WindowProc(msg, wParam, lParam);

@@ -9,6 +9,7 @@
 #include "platform/sys/clipboard.h"
 #include "platform/win/input.h"
 #include "platform/win/paint.h"
+#include "platform/win/paint_scope.h"
 #include "platform/win/scroll_bar.h"
 
 namespace {
@@ -240,12 +241,13 @@ LRESULT OnSize(Window* w, HtmlState* s, WPARAM, LPARAM) {
 
 LRESULT OnPaint(Window* w, HtmlState* s, WPARAM, LPARAM) {
   EnsureBuilt(w, s);
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(w, &ps);
-  FillSolidRect(dc, &ps.rcPaint, kPageGround);
-  s->layout.Paint(dc, ps.rcPaint.top + s->scroll, ps.rcPaint.bottom + s->scroll, s->scroll,
-                  s->SelStart(), s->SelEnd());
-  EndPaint(w, &ps);
+  PaintScope paint(w);
+  HDC dc = paint.Dc();
+  if (!dc) return 0;
+  const RECT& area = paint.Info().rcPaint;
+  FillSolidRect(dc, &area, kPageGround);
+  s->layout.Paint(dc, area.top + s->scroll, area.bottom + s->scroll, s->scroll, s->SelStart(),
+                  s->SelEnd());
   return 0;
 }
 

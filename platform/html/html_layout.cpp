@@ -3,6 +3,7 @@
 #include <linebreak.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/gfx/draw.h"
 #include "platform/gfx/font.h"
@@ -27,15 +28,11 @@ void InitLineBreaking() {
 
 }  // namespace
 
-FontCache::~FontCache() {
-  for (const Entry& e : entries_) DeleteObject(e.font);
-}
-
 HFONT FontCache::Get(int height, const TextStyle& style) {
   for (const Entry& e : entries_) {
     if (e.height == height && e.bold == style.bold && e.italic == style.italic &&
         e.underline == style.underline && e.strike == style.strike) {
-      return e.font;
+      return e.font.Get();
     }
   }
   HFONT font = CreateFont(height, 0, 0, 0, style.bold ? FW_BOLD : FW_NORMAL, style.italic,
@@ -43,7 +40,7 @@ HFONT FontCache::Get(int height, const TextStyle& style) {
                           VARIABLE_PITCH | FF_SWISS, u"Tahoma");
   if (font) {
     entries_.push_back(
-        Entry{height, style.bold, style.italic, style.underline, style.strike, font});
+        Entry{height, style.bold, style.italic, style.underline, style.strike, FontHandle(font)});
   }
   return font;
 }
@@ -338,8 +335,8 @@ void PageLayout::Paint(HDC hdc, int top, int bottom, int scroll, uint32_t selSta
   FillSolidRect(hdc, &ground, kPageGround);
   if (lines_.empty()) return;
   SetBkMode(hdc, TRANSPARENT);
-  HDC memory = nullptr;
-  HBRUSH frame = nullptr;
+  std::unique_ptr<MemoryDC> memory;  // made for the first picture
+  BrushHandle frame;                 // made for the first missing one
   const std::u16string& text = content_->text;
   auto it = std::upper_bound(lines_.begin(), lines_.end(), top,
                              [](int v, const Line& l) { return v < l.top + l.height; });
@@ -352,14 +349,14 @@ void PageLayout::Paint(HDC hdc, int top, int bottom, int scroll, uint32_t selSta
         const PagePicture* p = frag.picture >= 0 ? &(*pictures_)[frag.picture] : nullptr;
         if (!p) continue;
         if (p->bitmap) {
-          if (!memory) memory = CreateCompatibleDC(hdc);
-          HBITMAP old = SelectObject(memory, p->bitmap);
+          if (!memory) memory = std::make_unique<MemoryDC>(hdc);
+          HBITMAP old = SelectObject(*memory, p->bitmap);
           if (old) {
-            BitBlt(hdc, frag.x, lineY + frag.top, p->width, p->height, memory, 0, 0, SRCCOPY);
-            SelectObject(memory, old);
+            BitBlt(hdc, frag.x, lineY + frag.top, p->width, p->height, *memory, 0, 0, SRCCOPY);
+            SelectObject(*memory, old);
           }
         } else {
-          if (!frame) frame = CreateSolidBrush(kMissingPictureFrame);
+          if (!frame) frame.Reset(CreateSolidBrush(kMissingPictureFrame));
           RECT box{frag.x, lineY + frag.top, frag.x + p->width, lineY + frag.top + p->height};
           FrameRect(hdc, &box, frame);
         }
@@ -386,6 +383,4 @@ void PageLayout::Paint(HDC hdc, int top, int bottom, int scroll, uint32_t selSta
       InvertRect(hdc, &box);
     }
   }
-  if (memory) DeleteDC(memory);
-  if (frame) DeleteObject(frame);
 }

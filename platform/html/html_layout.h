@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/gfx/dc.h"
+#include "platform/gfx/gdi_handle.h"
 #include "platform/html/html_content.h"
 #include "platform/html/html_pictures.h"
 
@@ -43,7 +44,6 @@ constexpr COLORREF kMissingPictureFrame = RGB(160, 160, 160);
 class FontCache {
  public:
   FontCache() = default;
-  ~FontCache();
   FontCache(const FontCache&) = delete;
   FontCache& operator=(const FontCache&) = delete;
 
@@ -54,7 +54,7 @@ class FontCache {
   struct Entry {
     int height;
     bool bold, italic, underline, strike;
-    HFONT font;
+    FontHandle font;
   };
   std::vector<Entry> entries_;
 };

@@ -8,7 +8,6 @@
 PagePictures::~PagePictures() { Clear(); }
 
 void PagePictures::Clear() {
-  for (HBITMAP b : owned_) DeleteObject(b);
   owned_.clear();
   pictures_.clear();
 }
@@ -53,15 +52,12 @@ void PagePictures::Load(const std::vector<ImageRef>& images) {
     PagePicture picture;
     std::u16string path;
     if (DevicePath(image.src, &path) && pixels < kMaxPicturePixels) {
-      if (HBITMAP b = ReadPicture(path)) {
-        const int64_t size = int64_t{b->Width()} * b->Height();
-        if (pixels + size <= kMaxPicturePixels) {
-          pixels += size;
-          owned_.push_back(b);
-          picture = PagePicture{b, b->Width(), b->Height()};
-        } else {
-          DeleteObject(b);
-        }
+      BitmapHandle b(ReadPicture(path));
+      const int64_t size = b ? int64_t{b->Width()} * b->Height() : 0;
+      if (b && pixels + size <= kMaxPicturePixels) {
+        pixels += size;
+        picture = PagePicture{b, b->Width(), b->Height()};
+        owned_.push_back(std::move(b));
       }
     }
     if (!picture.bitmap) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/gfx/bitmap.h"
+#include "platform/gfx/gdi_handle.h"
 #include "platform/html/html_content.h"
 
 // Picture files larger than this are not read.
@@ -46,6 +47,6 @@ class PagePictures {
   static bool DevicePath(std::string_view src, std::u16string* path);
 
  private:
-  std::vector<HBITMAP> owned_;
+  std::vector<BitmapHandle> owned_;
   std::vector<PagePicture> pictures_;
 };

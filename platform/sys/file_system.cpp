@@ -1,11 +1,13 @@
 #include "platform/sys/file_system.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -163,6 +165,31 @@ std::unique_ptr<ReadFile> AdoptHostReadFile(int fd) {
   if (flags >= 0 && (flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   return std::make_unique<HostReadFile>(fd);
 }
+
+std::string HostHomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (!home || !*home) {
+    const struct passwd* user = getpwuid(getuid());
+    home = user ? user->pw_dir : nullptr;
+  }
+  return home ? home : "";
+}
+
+namespace {
+
+// $variable where it is an absolute path, else the home folder + fallback;
+// empty without either.
+std::string XdgFolder(const char* variable, const char* fallback) {
+  const char* set = std::getenv(variable);
+  if (set && set[0] == '/') return set;
+  const std::string home = HostHomeFolder();
+  return home.empty() ? "" : home + fallback;
+}
+
+}  // namespace
+
+std::string HostDataHome() { return XdgFolder("XDG_DATA_HOME", "/.local/share"); }
+std::string HostCacheHome() { return XdgFolder("XDG_CACHE_HOME", "/.cache"); }
 
 std::unique_ptr<ReadFile> OpenHostRead(const std::string& hostPath) {
   return AdoptHostReadFile(open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));

@@ -97,6 +97,15 @@ bool RenameRegularAt(int dirFd, const std::string& from, const std::string& to);
 // it is a regular file.
 std::unique_ptr<ReadFile> AdoptHostReadFile(int fd);
 
+// The user's home folder on the host: $HOME, else the user's entry in the
+// password database; empty when neither names one.
+std::string HostHomeFolder();
+// The user's data and cache folders on the host: $XDG_DATA_HOME and
+// $XDG_CACHE_HOME where absolute (a relative one is ignored), else
+// ~/.local/share and ~/.cache; empty without a home folder.
+std::string HostDataHome();
+std::string HostCacheHome();
+
 // UTF-16 <-> UTF-8 for host paths and tool output; malformed units become U+FFFD.
 std::string ToUtf8(std::u16string_view text);
 // Appends the UTF-8 bytes of one code point (at most U+10FFFF; a surrogate

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/gfx/draw.h"
+#include "platform/gfx/gdi_handle.h"
 #include "platform/win/paint.h"
 #include "platform/win/window_system.h"
 
@@ -75,15 +76,13 @@ bool Tracking(Window* w) {
 
 void DrawArrow(HDC dc, const RECT& box, bool up, COLORREF color) {
   FillSolidRect(dc, &box, kFaceColor);
-  HBRUSH frame = CreateSolidBrush(kFrameColor);
-  FrameRect(dc, &box, frame);
-  DeleteObject(frame);
+  FrameRect(dc, &box, BrushHandle(CreateSolidBrush(kFrameColor)));
   const int cx = (box.left + box.right) / 2;
   const int cy = (box.top + box.bottom) / 2;
-  HBRUSH fill = CreateSolidBrush(color);
-  HPEN pen = CreatePen(PS_SOLID, 1, color);
-  HGDIOBJ oldBrush = SelectObject(dc, static_cast<HGDIOBJ>(fill));
-  HGDIOBJ oldPen = SelectObject(dc, static_cast<HGDIOBJ>(pen));
+  const BrushHandle fill(CreateSolidBrush(color));
+  const PenHandle pen(CreatePen(PS_SOLID, 1, color));
+  HGDIOBJ oldBrush = SelectObject(dc, static_cast<HGDIOBJ>(fill.Get()));
+  HGDIOBJ oldPen = SelectObject(dc, static_cast<HGDIOBJ>(pen.Get()));
   POINT pts[3];
   if (up) {
     pts[0] = POINT{cx - 3, cy + 2};
@@ -97,8 +96,6 @@ void DrawArrow(HDC dc, const RECT& box, bool up, COLORREF color) {
   Polygon(dc, pts, 3);
   SelectObject(dc, oldBrush);
   SelectObject(dc, oldPen);
-  DeleteObject(fill);
-  DeleteObject(pen);
 }
 
 void DrawBar(HDC dc, Window* w) {
@@ -108,7 +105,7 @@ void DrawBar(HDC dc, Window* w) {
   const COLORREF arrow = greyed ? kGreyedColor : kArrowColor;
   RECT track{l.bar.left, l.trackTop, l.bar.right, l.trackBottom};
   FillSolidRect(dc, &track, kTrackColor);
-  HBRUSH frame = CreateSolidBrush(kFrameColor);
+  const BrushHandle frame(CreateSolidBrush(kFrameColor));
   // The line between the client area and the bar.
   RECT edge{l.bar.left, l.trackTop, l.bar.left + 1, l.trackBottom};
   FillRect(dc, &edge, frame);
@@ -119,7 +116,6 @@ void DrawBar(HDC dc, Window* w) {
     FillSolidRect(dc, &thumb, kFaceColor);
     FrameRect(dc, &thumb, frame);
   }
-  DeleteObject(frame);
 }
 
 void SendScroll(Window* w, UINT code, int pos) {
@@ -234,9 +230,7 @@ void DrawWindowFrame(Window* w) {
   ExcludeClipRect(dc, client.left, client.top, client.right, client.bottom);
   if (border) {
     RECT r{0, 0, outer.right - outer.left, outer.bottom - outer.top};
-    HBRUSH black = CreateSolidBrush(kFrameColor);
-    FrameRect(dc, &r, black);
-    DeleteObject(black);
+    FrameRect(dc, &r, BrushHandle(CreateSolidBrush(kFrameColor)));
   }
   if (bar) DrawBar(dc, w);
   ReleaseDC(w, dc);

@@ -25,6 +25,13 @@ const char kGlossary[] =
     "clove hitch\tTwo turns round a post, the end tucked under.\n"
     "reef knot\tJoins two ends of one line round a bundle.\n";
 
+// Compiles the glossary text (written to source) into file with qvx.
+bool BuildGlossary(const std::string& text, const std::string& source, const std::string& file) {
+  if (!WriteHostFile(source, text)) return false;
+  const std::string command = "'" + Qvx() + "' build --text '" + source + "' '" + file + "'";
+  return system(command.c_str()) == 0;
+}
+
 // Opens the first headword of what is typed and puts it on the MyWord list.
 std::string LookUpAndKeep(const std::string& word) {
   return "tap 90 60\ntype " + word + "\ntap 60 81\ntap 170 263\nstate\n";
@@ -38,9 +45,7 @@ class OtherDictionary : public ::testing::Test {
     ASSERT_FALSE(device_.Path().empty());
     const std::string source = device_.Scratch() + "/knots.tsv";
     file_ = device_.Scratch() + "/knots.qvx";
-    ASSERT_TRUE(WriteHostFile(source, kGlossary));
-    const std::string command = "'" + Qvx() + "' build --text '" + source + "' '" + file_ + "'";
-    ASSERT_EQ(system(command.c_str()), 0) << command;
+    ASSERT_TRUE(BuildGlossary(kGlossary, source, file_));
   }
 
   std::string Folder() const { return device_.Path() + "/Dictionaries/knots"; }
@@ -95,6 +100,46 @@ TEST_F(OtherDictionary, OpensInsteadOfTheBundledOneWithItsOwnHistoryAndList) {
   EXPECT_TRUE(differ) << "the foot title is the same for both dictionaries";
 }
 
+// The header strings are UTF-8: About and the foot title show their letters
+// beyond ASCII as themselves, not as the code page's pairs of bytes.
+TEST_F(OtherDictionary, AboutAndTitleShowTheHeadersUtf8) {
+  const std::string file = device_.Scratch() + "/accents.qvx";
+  ASSERT_TRUE(BuildGlossary("#id: 78\n#name: Accents\n#title: N\u0153uds \u00e9l\u00e9gants\n"
+                            "#about: Caf\u00e9 knots \u2014 na\u00efve and s\u00fbr.\n"
+                            "bowline\tA fixed loop.\n",
+                            device_.Scratch() + "/accents.tsv", file));
+  const RunResult run = device_.Run("shot accents.png\n" + kAbout, {"--dictionary", file});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const Json& texts = run.State(0)["modalTexts"];
+  ASSERT_GE(texts.size(), 3u);
+  const std::string& about = texts[2].text;
+  EXPECT_NE(about.find("\r\n\r\n\r\nCaf\u00e9 knots \u2014 na\u00efve and s\u00fbr."),
+            std::string::npos)
+      << about;
+  EXPECT_EQ(about.find("\u00c3"), std::string::npos) << about;  // no Latin-1 reading
+
+  // Decoded, the title reaches no further than its ASCII spelling ("oe" for
+  // its one letter); read byte by byte, its seventeen bytes would.
+  const std::string plainFile = device_.Scratch() + "/plain.qvx";
+  ASSERT_TRUE(BuildGlossary("#id: 79\n#name: Plain\n#title: Noeuds elegants\nbowline\tA fixed loop.\n",
+                            device_.Scratch() + "/plain.tsv", plainFile));
+  ASSERT_EQ(device_.Run("shot plain.png\n", {"--dictionary", plainFile}).exitCode, 0);
+  Picture accents, ascii;
+  ASSERT_TRUE(ReadPicture(device_.Scratch() + "/accents.png", &accents));
+  ASSERT_TRUE(ReadPicture(device_.Scratch() + "/plain.png", &ascii));
+  auto rightmostText = [](const Picture& p) {
+    int right = -1;
+    for (int y = 280; y < 294; ++y) {
+      for (int x = 0; x < 238; ++x) {
+        if (p.At(x, y) != RGB(0, 65, 0) && x > right) right = x;
+      }
+    }
+    return right;
+  };
+  EXPECT_GT(rightmostText(ascii), 40);
+  EXPECT_LE(rightmostText(accents), rightmostText(ascii));
+}
+
 // A changed file is taken again; another file of the same name is refused
 // while the first still exists, as its history would be read against it.
 TEST_F(OtherDictionary, AChangedFileIsRenewedAndAnotherOfTheSameNameRefused) {
@@ -102,9 +147,7 @@ TEST_F(OtherDictionary, AChangedFileIsRenewedAndAnotherOfTheSameNameRefused) {
   std::string changed = kGlossary;
   changed += "sheet bend\tJoins two lines of different thickness.\n";
   const std::string source = device_.Scratch() + "/knots2.tsv";
-  ASSERT_TRUE(WriteHostFile(source, changed));
-  const std::string rebuild = "'" + Qvx() + "' build --text '" + source + "' '" + file_ + "'";
-  ASSERT_EQ(system(rebuild.c_str()), 0);
+  ASSERT_TRUE(BuildGlossary(changed, source, file_));
   const RunResult renewed = device_.Run("tap 90 60\ntype sheet\nstate\n", {"--dictionary", file_});
   ASSERT_EQ(renewed.exitCode, 0) << renewed.err;
   EXPECT_EQ(ReadHostFile(Folder() + "/knots.qvx"), ReadHostFile(file_));

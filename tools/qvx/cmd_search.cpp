@@ -53,9 +53,7 @@ int RunSearch(const Command& self, const CommandArgs& args) {
   std::vector<UserDictionary> dictionaries;
   const bool named = texts.size() >= 2 && names.empty() && IsDictionaryPath(texts[0]);
   if (texts.size() >= 2 && names.empty() && IsDictionaryPath(texts[0])) {
-    std::string stem = texts[0].substr(texts[0].find_last_of('/') + 1);
-    if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".qvx") == 0) stem.resize(stem.size() - 4);
-    dictionaries.push_back({stem, texts[0]});
+    dictionaries.push_back({DictionaryName(texts[0]), texts[0]});
     texts.erase(texts.begin());
   } else {
     std::string error;

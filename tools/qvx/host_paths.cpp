@@ -49,11 +49,8 @@ std::string PathToHost(std::u16string_view path) {
 }
 
 std::string UserDataFolder() {
-  const char* data = std::getenv("XDG_DATA_HOME");
-  if (data && data[0] == '/') return std::string(data) + "/wordmere";
-  const char* home = std::getenv("HOME");
-  if (!home || !*home) return "";
-  return std::string(home) + "/.local/share/wordmere";
+  const std::string data = HostDataHome();
+  return data.empty() ? "" : data + "/wordmere";
 }
 
 bool StampOf(const std::string& hostPath, int32_t count, FileStamp* stamp) {
@@ -70,16 +67,9 @@ std::string DerivedFilePath(const std::string& hostPath, const std::string& suff
   const size_t slash = hostPath.find_last_of('/');
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : hostPath.substr(0, slash);
   if (access(folder.c_str(), W_OK | X_OK) == 0) return hostPath + suffix;
-  std::string cache;
-  const char* xdg = std::getenv("XDG_CACHE_HOME");
-  const char* home = std::getenv("HOME");
-  if (xdg && xdg[0] == '/') {
-    cache = std::string(xdg) + "/wordmere";
-  } else if (home && *home) {
-    cache = std::string(home) + "/.cache/wordmere";
-  } else {
-    return hostPath + suffix;
-  }
+  const std::string cacheHome = HostCacheHome();
+  if (cacheHome.empty()) return hostPath + suffix;
+  const std::string cache = cacheHome + "/wordmere";
   char* absolute = realpath(hostPath.c_str(), nullptr);
   if (absolute == nullptr) return hostPath + suffix;
   std::string name = absolute;

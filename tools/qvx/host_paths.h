@@ -20,15 +20,17 @@ std::u16string PathFromHost(std::string_view bytes);
 std::string PathToHost(std::u16string_view path);
 
 // The user's data folder: $XDG_DATA_HOME/wordmere, by default
-// ~/.local/share/wordmere (a relative XDG_DATA_HOME is ignored). Empty when
-// HOME is not set either.
+// ~/.local/share/wordmere (HostDataHome: a relative XDG_DATA_HOME is
+// ignored, and without HOME the home folder is the password database's).
+// Empty when there is no home folder either.
 std::string UserDataFolder();
 
 // Where a file made from the dictionary at hostPath is kept: beside it,
 // hostPath + suffix, when its folder takes new files; else in the user's
 // cache folder ($XDG_CACHE_HOME/wordmere, by default ~/.cache/wordmere),
 // named by the dictionary's absolute path with each '/' as '%' (the cache
-// folder is made when needed). hostPath + suffix when neither can be had.
+// folder is made when needed; HostCacheHome). hostPath + suffix when
+// neither can be had.
 std::string DerivedFilePath(const std::string& hostPath, const std::string& suffix);
 
 // What a derived file records of the dictionary it was made from, to tell

@@ -39,19 +39,6 @@ bool ParseBase64(std::string_view text, uint64_t* value) {
   return true;
 }
 
-std::string FirstLine(const std::string& text) {
-  std::string t = text;
-  RepairUtf8(&t);
-  size_t start = t.find_first_not_of(" \t\r\n");
-  if (start == std::string::npos) return "";
-  size_t end = t.find('\n', start);
-  std::string line = t.substr(start, end == std::string::npos ? std::string::npos : end - start);
-  while (!line.empty() && (line.back() == ' ' || line.back() == '\r' || line.back() == '\t')) {
-    line.pop_back();
-  }
-  return line;
-}
-
 }  // namespace
 
 int ImportDictd(const std::string& indexPath, const std::string& dataPath, const std::string& out,
@@ -175,17 +162,6 @@ int ImportDictd(const std::string& indexPath, const std::string& dataPath, const
     }
     ++headerCount;
     database[h.word] = text;
-    // The text may begin by repeating the entry's own name.
-    std::string first = FirstLine(text);
-    if (first == h.word) {
-      first = FirstLine(text.substr(std::min(text.size(), text.find(h.word) + h.word.size())));
-    }
-    if ((h.word == "00-database-short" || h.word == "00databaseshort") && !first.empty()) {
-      options.title = first;
-      options.name = NameFromTitle(first);
-    } else if ((h.word == "00-database-url" || h.word == "00databaseurl") && !first.empty()) {
-      options.about = first;
-    }
   }
   ApplySourceInfo(DictdSourceInfo(database), userTitle, &options);
   for (size_t i = 0; i < set.entries.size(); ++i) {

@@ -217,10 +217,6 @@ int ImportStardict(const std::string& ifoPath, const std::string& out, const std
   if (!data) return Failure(error);
 
   BuildOptions options;
-  RepairUtf8(&bookname);
-  options.title = bookname;
-  options.name = NameFromTitle(bookname);
-  options.about = website;
   ApplySourceInfo(StardictSourceInfo(bookname, description, copyright, website), userTitle, &options);
   Gatherer gathered(idxPath + ": entry ");
   ImportSet& set = gathered.set;

@@ -119,6 +119,24 @@ TEST_F(UserCommandsTest, SearchFindsEveryWordAndMarksIt) {
   EXPECT_EQ(all.out, "== Rivers Title ==\nbank\n    The *land* along a river.\n");
 }
 
+// A file named on the command line is named as the user's dictionaries are:
+// without its ".qvx" in any letter case.
+TEST_F(UserCommandsTest, ANamedFileIsNamedWithoutItsExtensionInAnyCase) {
+  const struct {
+    const char* file;
+    const char* name;
+  } cases[] = {{"Birds.qvx", "Birds"}, {"Birds.QVX", "Birds"}, {"Birds.Qvx", "Birds"}};
+  for (const auto& c : cases) {
+    const fs::path file = fs::path(temp_.Path()) / c.file;
+    Build(file, "Birds Title", "wren\tA small brown bird.\n");
+    QvxRun r = RunQvx({"search", file.string(), "brown", "--json"});
+    EXPECT_EQ(r.code, 0) << c.file << "\n" << r.err;
+    EXPECT_EQ(r.out.rfind(std::string("{\"dictionary\":\"") + c.name + "\",", 0), 0u)
+        << c.file << "\n" << r.out;
+    fs::remove(file);
+  }
+}
+
 TEST_F(UserCommandsTest, TheIndexFollowsTheDictionary) {
   ASSERT_EQ(RunQvx({"index", Animals()}).code, 0);
   ASSERT_TRUE(fs::exists(Animals() + ".fts"));

@@ -103,6 +103,11 @@ bool PickDictionaries(const std::vector<UserDictionary>& all, const std::vector<
   return true;
 }
 
+std::string DictionaryName(const std::string& path) {
+  const std::string file = path.substr(path.find_last_of('/') + 1);
+  return EndsWithQvx(file) ? Stem(file) : file;
+}
+
 bool IsDictionaryPath(const std::string& text) {
   if (EndsWithQvx(text)) return true;
   struct stat st;

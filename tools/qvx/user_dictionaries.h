@@ -26,6 +26,9 @@ std::vector<UserDictionary> UserDictionaries();
 [[nodiscard]] bool PickDictionaries(const std::vector<UserDictionary>& all,
                                     const std::vector<std::string>& names,
                                     std::vector<UserDictionary>* picked, std::string* error);
+// The name of the dictionary at path: its file name without a last ".qvx"
+// in any letter case, as the dictionaries above are named.
+std::string DictionaryName(const std::string& path);
 // True when text names a dictionary file: it ends in ".qvx" or is a regular file.
 bool IsDictionaryPath(const std::string& text);
 
