@@ -29,8 +29,8 @@ BlockDeflater::Raw::~Raw() {
 }
 
 BlockDeflater::BlockDeflater(const std::vector<const std::string*>& texts, int level,
-                             int strategy, DeflateStep step, int threads)
-    : texts_(texts), level_(level), strategy_(strategy), step_(step) {
+                             int strategy, DeflateStep step, BlockEnd end, int threads)
+    : texts_(texts), level_(level), strategy_(strategy), step_(step), end_(end) {
   threads = std::max(threads, 1);
   if (threads == 1) return;
   threads_.reserve(static_cast<size_t>(threads));
@@ -132,7 +132,9 @@ bool BlockDeflater::Compress(Batch* batch, Raw* raw) const {
       z_stream z{};
       if (deflateInit2(&z, level_, Z_DEFLATED, MAX_WBITS, 8, strategy_) != Z_OK) return false;
       ok = CompressBlock(&z, batch->first[b], batch->last[b], &batch->bytes);
-      ok = deflateEnd(&z) == Z_OK && ok;
+      // A stream left after a full flush is unfinished, and deflateEnd says so.
+      const int ended = deflateEnd(&z);
+      ok = ok && (ended == Z_OK || (end_ == BlockEnd::kFullFlush && ended == Z_DATA_ERROR));
     } else {
       if (raw->z) {
         ok = deflateReset(raw->z) == Z_OK;
@@ -152,30 +154,40 @@ bool BlockDeflater::Compress(Batch* batch, Raw* raw) const {
   return true;
 }
 
+bool BlockDeflater::Finish(std::string* out) const {
+  // What ends a stream after a full flush, as a compressor that has
+  // forgotten everything before it makes it: the last block, empty.
+  z_stream z{};
+  if (deflateInit2(&z, level_, Z_DEFLATED, -MAX_WBITS, 8, strategy_) != Z_OK) return false;
+  const bool ok = Drain(&z, Z_FINISH, out);
+  return deflateEnd(&z) == Z_OK && ok;
+}
+
 bool BlockDeflater::CompressBlock(z_stream* z, size_t first, size_t last,
                                   std::string* out) const {
-  unsigned char chunk[1 << 16];
-  // Runs the compressor until it has room left over; Z_BUF_ERROR only says
-  // there was nothing to do. Z_FINISH must end the stream.
-  auto drain = [&](int flush) {
-    int rc;
-    do {
-      z->next_out = chunk;
-      z->avail_out = sizeof chunk;
-      rc = step_(z, flush);
-      if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) return false;
-      out->append(reinterpret_cast<char*>(chunk), sizeof chunk - z->avail_out);
-    } while (z->avail_out == 0);
-    return flush != Z_FINISH || rc == Z_STREAM_END;
-  };
   static const unsigned char kNul = 0;
   for (size_t i = first; i < last; ++i) {
     z->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(texts_[i]->data()));
     z->avail_in = static_cast<uInt>(texts_[i]->size());
-    if (!drain(Z_NO_FLUSH) || z->avail_in != 0) return false;
+    if (!Drain(z, Z_NO_FLUSH, out) || z->avail_in != 0) return false;
     z->next_in = const_cast<Bytef*>(&kNul);
     z->avail_in = 1;
-    if (!drain(Z_NO_FLUSH) || z->avail_in != 0) return false;
+    if (!Drain(z, Z_NO_FLUSH, out) || z->avail_in != 0) return false;
   }
-  return drain(Z_FINISH);
+  return Drain(z, end_ == BlockEnd::kFinish ? Z_FINISH : Z_FULL_FLUSH, out);
+}
+
+// Runs the compressor until it has room left over; Z_BUF_ERROR only says
+// there was nothing to do. Z_FINISH must end the stream.
+bool BlockDeflater::Drain(z_stream* z, int flush, std::string* out) const {
+  unsigned char chunk[1 << 16];
+  int rc;
+  do {
+    z->next_out = chunk;
+    z->avail_out = sizeof chunk;
+    rc = step_(z, flush);
+    if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) return false;
+    out->append(reinterpret_cast<char*>(chunk), sizeof chunk - z->avail_out);
+  } while (z->avail_out == 0);
+  return flush != Z_FINISH || rc == Z_STREAM_END;
 }

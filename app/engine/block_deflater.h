@@ -1,14 +1,21 @@
 #pragma once
-// Compresses the blocks of a definition stream whose blocks are deflate
-// streams of their own (BuildOptions::separateDefinitionBlocks), on a few
-// threads, and hands them back in the order they were added.
+// Compresses the blocks of a dictionary stream (dictionary_format.h) on a
+// few threads and hands them back in the order they were added.
 //
-// A block is the texts [first, last) of one list, each followed by a NUL,
-// compressed to its end (Z_FINISH): the first block of the stream as a zlib
-// stream with its header and checksum, every other one as raw deflate data.
-// Each block starts from a compressor in its initial state, so its bytes do
-// not depend on the blocks before it nor on the thread that made it: the
-// same blocks give the same bytes with one thread or with several.
+// A block is the texts [first, last) of one list, each followed by a NUL.
+// The first block of a stream is made by a zlib stream with its header,
+// every other one by a raw deflate stream; each block starts from a
+// compressor in its initial state, so its bytes depend neither on the
+// blocks before it nor on the thread that made it, and the same blocks give
+// the same bytes with one thread or with several. A block ends as `end`
+// says:
+// - kFinish: a deflate stream of its own (the first with its checksum), for
+//   separate definition blocks;
+// - kFullFlush: with a full flush (its last bytes 00 00 FF FF), as in one
+//   zlib stream flushed after every block. A compressor flushed so has
+//   forgotten its history and starts over at the front of its window, so
+//   these blocks joined are the bytes one stream makes of all their texts;
+//   the caller ends the stream (Finish()) and adds the checksum.
 //
 // Memory stays bounded: the blocks added are gathered into batches of about
 // kBatchBytes of text, and at most a few batches a thread are queued or
@@ -35,10 +42,12 @@ class BlockDeflater {
   // Text gathered into one batch before it is handed to a thread.
   static constexpr size_t kBatchBytes = 64 * 1024;
 
+  enum class BlockEnd { kFinish, kFullFlush };
+
   // texts must outlive the deflater. With threads 1 the calling thread
   // compresses each batch as it is complete; with more, that many threads do.
   BlockDeflater(const std::vector<const std::string*>& texts, int level, int strategy,
-                DeflateStep step, int threads);
+                DeflateStep step, BlockEnd end, int threads);
   // Waits for the batches being compressed; drops the rest.
   ~BlockDeflater();
   BlockDeflater(const BlockDeflater&) = delete;
@@ -57,6 +66,9 @@ class BlockDeflater {
   // compressing it (std::bad_alloc) is thrown here.
   // REQUIRES: a block was added and not yet taken.
   [[nodiscard]] bool Next(std::string* out);
+  // Appends the end of a stream of kFullFlush blocks (without its checksum)
+  // to out, on the calling thread; false when the compressor failed.
+  [[nodiscard]] bool Finish(std::string* out) const;
 
  private:
   struct Batch {
@@ -81,11 +93,13 @@ class BlockDeflater {
   [[nodiscard]] bool Compress(Batch* batch, Raw* raw) const;
   [[nodiscard]] bool CompressBlock(z_stream_s* z, size_t first, size_t last,
                                    std::string* out) const;
+  [[nodiscard]] bool Drain(z_stream_s* z, int flush, std::string* out) const;
 
   const std::vector<const std::string*>& texts_;
   const int level_;
   const int strategy_;
   const DeflateStep step_;
+  const BlockEnd end_;
   size_t window_ = 1;
   Batch open_;                  // blocks added since the last batch was queued
   Raw inline_;                  // the compressor with no threads

@@ -103,79 +103,33 @@ struct CompressOptions {
   DeflateStep step = &deflate;
   bool share = false;
   bool separate = false;
-  int threads = 1;      // for separate blocks
-  // With separate blocks: stop at the first block whose span as the reader
-  // reads it (its bytes and the marker lead) passes this; 0: never stop.
+  int threads = 1;
+  // Stop at the first block whose span as the reader reads it (its bytes
+  // and the marker lead) passes this; 0: never stop.
   int64_t spanLimit = 0;
 };
 
-// Compresses texts into one zlib stream, each text followed by a NUL, with
-// a full flush after every block of `per`.
-[[nodiscard]] Compressed CompressOneStream(const std::vector<const std::string*>& texts,
-                                           const CompressOptions& o, Stream* out) {
-  z_stream z{};
-  if (deflateInit2(&z, o.level, Z_DEFLATED, MAX_WBITS, 8, o.strategy) != Z_OK) {
-    return Compressed::kFailed;
-  }
-  unsigned char chunk[1 << 16];
-  // Runs the compressor until it has room left over; Z_BUF_ERROR only says
-  // there was nothing to do. Z_FINISH must end the stream.
-  auto drain = [&](int flush) {
-    int rc;
-    do {
-      z.next_out = chunk;
-      z.avail_out = sizeof chunk;
-      rc = o.step(&z, flush);
-      if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) return false;
-      out->bytes.append(reinterpret_cast<char*>(chunk), sizeof chunk - z.avail_out);
-    } while (z.avail_out == 0);
-    return flush != Z_FINISH || rc == Z_STREAM_END;
-  };
+// Compresses texts as blocks of `per` on o.threads threads (BlockDeflater).
+// One zlib stream: every block ends with a full flush, and the stream with
+// its last block and checksum. Separate blocks: every block is a stream of
+// its own followed by an empty stored block whose last bytes are the flush
+// marker, and nothing follows the last block written; a read of a block
+// then stops at its end, where zlib returns Z_STREAM_END, instead of
+// inflating the blocks after it into the reader's window.
+[[nodiscard]] Compressed CompressBlocks(const std::vector<const std::string*>& texts,
+                                        const CompressOptions& o, Stream* out) {
+  using BlockEnd = BlockDeflater::BlockEnd;
+  BlockDeflater deflater(texts, o.level, o.strategy, o.step,
+                         o.separate ? BlockEnd::kFinish : BlockEnd::kFullFlush, o.threads);
   BlockSharing sharing(texts, o.per);
-  bool ok = true;
-  static const unsigned char kNul = 0;
-  for (size_t first = 0; first < texts.size() && ok; first += o.per) {
-    const size_t last = std::min(texts.size(), first + o.per);
-    const int64_t earlier = o.share && first > 0 ? sharing.Find(first, last, out->starts.size()) : -1;
-    if (earlier >= 0) {
-      out->starts.push_back(out->starts[earlier]);
-      out->ends.push_back(out->ends[earlier]);
-      ++out->shared;
-      continue;
-    }
-    out->starts.push_back(static_cast<int64_t>(out->bytes.size()));
-    for (size_t i = first; i < last && ok; ++i) {
-      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(texts[i]->data()));
-      z.avail_in = static_cast<uInt>(texts[i]->size());
-      ok = drain(Z_NO_FLUSH) && z.avail_in == 0;
-      z.next_in = const_cast<Bytef*>(&kNul);
-      z.avail_in = 1;
-      ok = ok && drain(Z_NO_FLUSH) && z.avail_in == 0;
-    }
-    ok = ok && drain(Z_FULL_FLUSH);
-    const std::string& b = out->bytes;
-    ok = ok && b.size() >= 4 && std::memcmp(b.data() + b.size() - 4, kFlushMarker, 4) == 0;
-    out->ends.push_back(static_cast<int64_t>(b.size()));
-  }
-  ok = ok && drain(Z_FINISH);
-  return deflateEnd(&z) == Z_OK && ok ? Compressed::kDone : Compressed::kFailed;
-}
-
-// Compresses texts as separate blocks of `per` (BlockDeflater), each
-// followed by an empty stored block whose last bytes are the flush marker;
-// nothing follows the last block written. A read of a block then stops at
-// its end, where zlib returns Z_STREAM_END, instead of inflating the blocks
-// after it into the reader's window.
-[[nodiscard]] Compressed CompressSeparateBlocks(const std::vector<const std::string*>& texts,
-                                                const CompressOptions& o, Stream* out) {
-  BlockDeflater deflater(texts, o.level, o.strategy, o.step, o.threads);
-  BlockSharing sharing(texts, o.per);
+  // The checksum of one stream: the texts it holds, each with its NUL.
+  uLong adler = adler32(0, nullptr, 0);
   // The blocks added and not yet written, in order: -1 for one the deflater
   // makes, or the number of the earlier block it shares.
   std::deque<int64_t> pending;
+  Compressed result = Compressed::kDone;
   // Writes the first pending block; false when it could not be made or is
   // too large.
-  Compressed result = Compressed::kDone;
   auto writeFirst = [&] {
     const int64_t earlier = pending.front();
     pending.pop_front();
@@ -190,19 +144,24 @@ struct CompressOptions {
       result = Compressed::kFailed;
       return false;
     }
-    // The end of the stream loses the last block's stored block, so only
-    // what it keeps is held against the limit.
+    // The end of the stream drops the last separate block's stored block,
+    // so only what it keeps is held against the limit.
     const int64_t kept = static_cast<int64_t>(out->bytes.size());
     if (o.spanLimit > 0 && kept - start + (start > 0 ? kMarkerLead : 0) > o.spanLimit) {
       result = Compressed::kTooLarge;
       return false;
     }
-    const int64_t end = kept + static_cast<int64_t>(sizeof kSeparateBlockEnd);
-    out->bytes.append(kSeparateBlockEnd, sizeof kSeparateBlockEnd);
+    if (o.separate) out->bytes.append(kSeparateBlockEnd, sizeof kSeparateBlockEnd);
+    const std::string& b = out->bytes;
+    if (b.size() < 4 || std::memcmp(b.data() + b.size() - 4, kFlushMarker, 4) != 0) {
+      result = Compressed::kFailed;
+      return false;
+    }
     out->starts.push_back(start);
-    out->ends.push_back(end);
+    out->ends.push_back(static_cast<int64_t>(b.size()));
     return true;
   };
+  static const unsigned char kNul = 0;
   size_t block = 0;
   for (size_t first = 0; first < texts.size(); first += o.per, ++block) {
     const size_t last = std::min(texts.size(), first + o.per);
@@ -212,16 +171,28 @@ struct CompressOptions {
         if (!writeFirst()) return result;
       }
       deflater.Add(first, last, first == 0);
+      if (!o.separate) {
+        for (size_t i = first; i < last; ++i) {
+          adler = adler32_z(adler, reinterpret_cast<const Bytef*>(texts[i]->data()),
+                            texts[i]->size());
+          adler = adler32_z(adler, &kNul, 1);
+        }
+      }
     }
     pending.push_back(earlier);
   }
   while (!pending.empty()) {
     if (!writeFirst()) return result;
   }
-  const int64_t full = static_cast<int64_t>(out->bytes.size());
-  out->bytes.resize(out->bytes.size() - sizeof kSeparateBlockEnd);
-  for (int64_t& e : out->ends) {
-    if (e == full) e = static_cast<int64_t>(out->bytes.size());
+  if (o.separate) {
+    const int64_t full = static_cast<int64_t>(out->bytes.size());
+    out->bytes.resize(out->bytes.size() - sizeof kSeparateBlockEnd);
+    for (int64_t& e : out->ends) {
+      if (e == full) e = static_cast<int64_t>(out->bytes.size());
+    }
+  } else {
+    if (!deflater.Finish(&out->bytes)) return Compressed::kFailed;
+    for (int shift = 24; shift >= 0; shift -= 8) out->bytes.push_back(static_cast<char>(adler >> shift));
   }
   return Compressed::kDone;
 }
@@ -236,7 +207,7 @@ struct CompressOptions {
   out->starts.clear();
   out->ends.clear();
   out->shared = 0;
-  return o.separate ? CompressSeparateBlocks(texts, o, out) : CompressOneStream(texts, o, out);
+  return CompressBlocks(texts, o, out);
 }
 
 // Bytes the reader reads for headword block k (dictionary_format.h).
@@ -383,8 +354,9 @@ void Order(const Entries& entries, bool sort, Texts* headwords, Texts* definitio
 
 const char kCompressionFailed[] = " stream could not be compressed";
 
-CompressOptions HeadwordCompression(int h, DeflateStep step) {
+CompressOptions HeadwordCompression(int h, DeflateStep step, int threads) {
   CompressOptions o;
+  o.threads = threads;
   o.per = h;
   o.level = Z_BEST_COMPRESSION;
   o.strategy = kHeadwordStrategy;
@@ -418,7 +390,7 @@ bool EncodeHeadwords(const EntryOrigin& origin, const Texts& headwords,
                          " entries starting here inflates past 2,000 bytes");
       return false;
     }
-    if (Compress(headwords.text, HeadwordCompression(h, step), hw) != Compressed::kDone) {
+    if (Compress(headwords.text, HeadwordCompression(h, step, DeflateThreads(options.threads)), hw) != Compressed::kDone) {
       r.errors.push_back(std::string("headword") + kCompressionFailed);
       return false;
     }
@@ -426,7 +398,7 @@ bool EncodeHeadwords(const EntryOrigin& origin, const Texts& headwords,
     h = std::min(kChosenHeadwordsPerBlockMax, count);
     while (h > 1 && !HeadwordTextsFit(headwords.text, h, &bad)) --h;
     for (;;) {
-      if (Compress(headwords.text, HeadwordCompression(h, step), hw) != Compressed::kDone) {
+      if (Compress(headwords.text, HeadwordCompression(h, step, DeflateThreads(options.threads)), hw) != Compressed::kDone) {
         r.errors.push_back(std::string("headword") + kCompressionFailed);
         return false;
       }
