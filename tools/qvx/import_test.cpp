@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/testing/temp_folder.h"
@@ -309,6 +310,35 @@ TEST_F(ImportTest, DictdReportsBadInputAndKeepsTheOutput) {
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("the output is also an input"), std::string::npos) << r.err;
   EXPECT_EQ(fs::file_size(dir_ / "t.index"), fs::file_size(dir_ / "same.qvx"));
+}
+
+// A compressor that fails on the text marked for it, on whatever thread.
+int FailOnMarkedText(z_stream_s* z, int flush) {
+  const std::string_view in(reinterpret_cast<const char*>(z->next_in), z->avail_in);
+  return in.find("FAIL HERE") != std::string_view::npos ? Z_STREAM_ERROR : deflate(z, flush);
+}
+
+TEST_F(ImportTest, AFailedCompressionOnAnyThreadKeepsThePreviousFile) {
+  Write("keep.qvx", "previous");
+  for (int threads : {1, 4}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    qvx::ImportSet set;
+    set.origin = "t.index:";
+    for (int i = 0; i < 3000; ++i) {
+      set.entries.push_back({"word" + std::to_string(i), i, i + 1});
+      set.definitions.push_back(std::string(static_cast<size_t>(40 + i % 300), 'a' + i % 26) +
+                                (i == 2500 ? " FAIL HERE" : ""));
+    }
+    BuildOptions options;
+    options.threads = threads;
+    options.deflate = &FailOnMarkedText;
+    EXPECT_EQ(qvx::FinishImport(std::move(set), options, Path("keep.qvx"), qvx::ImportStats()), 1);
+    std::ifstream in(Path("keep.qvx"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "previous");
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"keep.qvx"});
+  }
 }
 
 TEST_F(ImportTest, StardictTakesTextAndMarkupFieldsAndLeavesOutSounds) {
