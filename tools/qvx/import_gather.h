@@ -12,6 +12,10 @@
 
 namespace qvx {
 
+// The threads an import reflows and compresses with: the processors, at
+// most kMaxDeflateThreads.
+int ImportThreads();
+
 // Prints that the held text would pass kMaxImportBytes, naming path;
 // returns the exit code.
 int TooMuch(const std::string& path);
