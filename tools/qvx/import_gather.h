@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "tools/qvx/import.h"
+#include "tools/qvx/index_set.h"
 
 namespace qvx {
 
@@ -81,7 +81,7 @@ class Gatherer {
     }
     set.entries.push_back(std::move(e));
     rangeOf.push_back(range);
-    if (!seen_.insert(set.entries.size() - 1).second) {
+    if (seen_.Insert(set.entries.size() - 1) != set.entries.size() - 1) {
       set.entries.pop_back();
       rangeOf.pop_back();
       ++stats->merged;
@@ -94,7 +94,7 @@ class Gatherer {
 
   // Drops what only reading needed.
   void Release() {
-    decltype(seen_)(0, Hash{this}, Equal{this}).swap(seen_);
+    seen_.Clear();
     std::vector<int32_t>().swap(rangeOf);
   }
 
@@ -117,7 +117,7 @@ class Gatherer {
              g->set.entries[a].headword == g->set.entries[b].headword;
     }
   };
-  std::unordered_set<size_t, Hash, Equal> seen_;
+  IndexSet<Hash, Equal> seen_;
 };
 
 }  // namespace qvx

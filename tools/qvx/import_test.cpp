@@ -18,6 +18,7 @@
 
 #include "platform/testing/temp_folder.h"
 #include "tools/qvx/import.h"
+#include "tools/qvx/index_set.h"
 #include "tools/qvx/testing/dictzip_fixture.h"
 #include "tools/qvx/qvx_run.h"
 
@@ -508,6 +509,22 @@ TEST_F(ImportTest, HoldsOnlyWhatItWritesAndSkipsWhatTheReaderCannotHold) {
 
 // Duplicates merge however far apart they stand, and homographs are
 // numbered in the order given, in `import` and `build --text` alike.
+TEST(IndexSet, KeepsTheFirstOfEachItemThroughGrowthAndCollisions) {
+  // Items 0..2999 whose values repeat every 700: each is found as the first
+  // with its value, whether the hashes spread or all collide.
+  std::vector<int> value(3000);
+  for (size_t i = 0; i < value.size(); ++i) value[i] = static_cast<int>(i % 700);
+  auto equal = [&](size_t a, size_t b) { return value[a] == value[b]; };
+  auto spread = [&](size_t i) { return std::hash<int>{}(value[i]) * 0x9E3779B97F4A7C15u; };
+  auto collide = [](size_t) { return size_t{42}; };
+  qvx::IndexSet<decltype(spread), decltype(equal)> a(0, spread, equal);
+  qvx::IndexSet<decltype(collide), decltype(equal)> b(0, collide, equal);
+  for (size_t i = 0; i < value.size(); ++i) {
+    ASSERT_EQ(a.Insert(i), i % 700) << i;
+    ASSERT_EQ(b.Insert(i), i % 700) << i;
+  }
+}
+
 TEST(NumberHomographs, MergesEqualEntriesAndNumbersTheRestInOrder) {
   std::vector<DictionaryEntry> entries = {
       {"bank", "slope", "1"}, {"bank", "money", "2"}, {"Bank", "slope", "3"},
