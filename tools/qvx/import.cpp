@@ -429,22 +429,20 @@ std::vector<bool> MergeAndNumber(const std::vector<std::string*>& headwords,
     return *headwords[a] == *headwords[b] &&
            (definitions[a] == definitions[b] || *definitions[a] == *definitions[b]);
   };
-  auto byHeadword = [&](size_t i) { return headwordHash[i]; };
   auto sameHeadword = [&](size_t a, size_t b) { return *headwords[a] == *headwords[b]; };
   // The group of each kept entry (its headword), and how many each holds.
   std::vector<uint32_t> group(n, 0);
   std::vector<uint32_t> size;
   {
-    IndexSet<decltype(hash), decltype(equal)> seen(n, hash, equal);
-    // Each group by the first kept entry of its headword.
-    IndexSet<decltype(byHeadword), decltype(sameHeadword)> groups(n, byHeadword, sameHeadword);
+    IndexSet seen(n);
+    IndexSet groups(n);  // each group by the first kept entry of its headword
     for (size_t i = 0; i < n; ++i) {
-      if (seen.Insert(i) != i) {
+      if (seen.Insert(i, hash(i), equal) != i) {
         merged[i] = true;
         ++stats->merged;
         continue;
       }
-      const size_t first = groups.Insert(i);
+      const size_t first = groups.Insert(i, headwordHash[i], sameHeadword);
       if (first == i) {
         group[i] = static_cast<uint32_t>(size.size());
         size.push_back(0);

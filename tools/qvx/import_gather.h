@@ -55,10 +55,7 @@ class Gatherer {
  public:
   enum class Result { kAdded, kDropped, kTooMuch };
 
-  explicit Gatherer(std::string origin)
-      : seen_(0, Hash{this}, Equal{this}) {
-    set.origin = std::move(origin);
-  }
+  explicit Gatherer(std::string origin) { set.origin = std::move(origin); }
   Gatherer(const Gatherer&) = delete;
   Gatherer& operator=(const Gatherer&) = delete;
 
@@ -81,7 +78,8 @@ class Gatherer {
     }
     set.entries.push_back(std::move(e));
     rangeOf.push_back(range);
-    if (seen_.Insert(set.entries.size() - 1) != set.entries.size() - 1) {
+    const size_t i = set.entries.size() - 1;
+    if (seen_.Insert(i, Hash{this}(i), Equal{this}) != i) {
       set.entries.pop_back();
       rangeOf.pop_back();
       ++stats->merged;
@@ -117,7 +115,7 @@ class Gatherer {
              g->set.entries[a].headword == g->set.entries[b].headword;
     }
   };
-  IndexSet<Hash, Equal> seen_;
+  IndexSet seen_;
 };
 
 }  // namespace qvx

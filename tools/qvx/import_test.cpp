@@ -517,12 +517,13 @@ TEST(IndexSet, KeepsTheFirstOfEachItemThroughGrowthAndCollisions) {
   auto equal = [&](size_t a, size_t b) { return value[a] == value[b]; };
   auto spread = [&](size_t i) { return std::hash<int>{}(value[i]) * 0x9E3779B97F4A7C15u; };
   auto collide = [](size_t) { return size_t{42}; };
-  qvx::IndexSet<decltype(spread), decltype(equal)> a(0, spread, equal);
-  qvx::IndexSet<decltype(collide), decltype(equal)> b(0, collide, equal);
+  qvx::IndexSet a, b;
   for (size_t i = 0; i < value.size(); ++i) {
-    ASSERT_EQ(a.Insert(i), i % 700) << i;
-    ASSERT_EQ(b.Insert(i), i % 700) << i;
+    ASSERT_EQ(a.Insert(i, spread(i), equal), i % 700) << i;
+    ASSERT_EQ(b.Insert(i, collide(i), equal), i % 700) << i;
   }
+  a.Clear();
+  EXPECT_EQ(a.Insert(5, spread(5), equal), 5u);
 }
 
 TEST(NumberHomographs, MergesEqualEntriesAndNumbersTheRestInOrder) {

@@ -1,53 +1,50 @@
 #pragma once
 // A set of indices into the caller's items, told apart by the caller's hash
 // and equality of the items: open addressing in one array, so that adding
-// an item allocates nothing of its own and dropping the set frees one block.
-// The importers keep one entry of each kind this way, for hundreds of
-// thousands of entries at a time.
+// an item allocates nothing of its own, growing never looks at the items
+// again, and dropping the set frees one block. The importers keep one entry
+// of each kind this way, for hundreds of thousands of entries at a time.
 
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 namespace qvx {
 
-template <class Hash, class Equal>
 class IndexSet {
  public:
-  IndexSet(size_t expected, Hash hash, Equal equal)
-      : hash_(std::move(hash)), equal_(std::move(equal)) {
+  // Room for `expected` items before the set first grows.
+  explicit IndexSet(size_t expected = 0) {
     size_t slots = 16;
     while (slots < 2 * expected) slots *= 2;
     slots_.assign(slots, Slot{});
   }
 
-  // The index of the item equal to item i already in the set; i, after
-  // adding it, when there is none. REQUIRES: i < UINT32_MAX.
-  size_t Insert(size_t i) {
-    const size_t h = hash_(i);
+  // The index of an item already in the set that equals item i (hash is
+  // item i's; equal(j, i) compares item j with it), or i, after adding it,
+  // when there is none. REQUIRES: i < UINT32_MAX; equal items hash alike.
+  template <class Equal>
+  size_t Insert(size_t i, size_t hash, const Equal& equal) {
+    const uint32_t h = static_cast<uint32_t>(hash ^ (hash >> 32));
     const size_t mask = slots_.size() - 1;
     for (size_t at = h & mask;; at = (at + 1) & mask) {
       Slot& s = slots_[at];
       if (s.index == 0) {
-        s = {static_cast<uint32_t>(i + 1), static_cast<uint32_t>(h >> 32)};
+        s = {static_cast<uint32_t>(i + 1), h};
         if (++count_ * 2 > slots_.size()) Grow();
         return i;
       }
-      if (s.tag == static_cast<uint32_t>(h >> 32) && equal_(s.index - 1, i)) return s.index - 1;
+      if (s.hash == h && equal(s.index - 1, i)) return s.index - 1;
     }
   }
 
-  void Clear() {
-    std::vector<Slot>().swap(slots_);
-    slots_.assign(16, Slot{});
-    count_ = 0;
-  }
+  // Drops every item and the room they took.
+  void Clear() { *this = IndexSet(); }
 
  private:
   struct Slot {
     uint32_t index = 0;  // the item's index + 1; 0: empty
-    uint32_t tag = 0;    // the high half of its hash
+    uint32_t hash = 0;   // its hash folded to 32 bits, which also places it
   };
 
   void Grow() {
@@ -56,14 +53,12 @@ class IndexSet {
     const size_t mask = slots_.size() - 1;
     for (const Slot& s : old) {
       if (s.index == 0) continue;
-      size_t at = hash_(s.index - 1) & mask;
+      size_t at = s.hash & mask;
       while (slots_[at].index != 0) at = (at + 1) & mask;
       slots_[at] = s;
     }
   }
 
-  Hash hash_;
-  Equal equal_;
   std::vector<Slot> slots_;
   size_t count_ = 0;
 };
