@@ -11,12 +11,11 @@
 #include <string>
 #include <vector>
 
-
 struct z_stream_s;
 
 // One compression step with zlib's contract for deflate(); what the encoder
 // calls to compress (zlib's own unless a test puts a failing one here).
-// Separate definition blocks are compressed on several threads, so the step
+// The blocks of both streams are compressed on several threads, so the step
 // may be called from several threads at once, each on a stream of its own.
 using DeflateStep = int (*)(z_stream_s* stream, int flush);
 
@@ -64,9 +63,8 @@ struct BuildOptions {
   bool separateDefinitionBlocks = false;
   bool sort = true;               // order entries by the headword collation
   DeflateStep deflate = nullptr;  // null: zlib's deflate
-  // Threads that compress separate definition blocks (0: as many as there
-  // are processors, at most kMaxDeflateThreads). The bytes are the same for
-  // any number.
+  // Threads that compress the blocks (0: as many as there are processors,
+  // at most kMaxDeflateThreads). The bytes are the same for any number.
   int threads = 0;
 };
 
