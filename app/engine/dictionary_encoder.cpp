@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <numeric>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 
+#include "app/engine/block_deflater.h"
 #include "app/engine/dictionary_format.h"
 #include "app/engine/file_dictionary.h"
 #include "app/engine/headword_search.h"
@@ -47,112 +49,165 @@ struct Texts {
   std::vector<size_t> source;  // index into the entries as given
 };
 
-// Compresses texts into out, each followed by a NUL, with a full flush after
-// every block of `per`. With share, a block equal to an earlier one (block 0
-// aside) is not written again. With separate, every block is a finished
-// deflate stream of its own (block 0 with its zlib header and checksum),
-// followed by an empty stored block whose last bytes are the flush marker:
-// a read of a block then stops at its end, where zlib returns Z_STREAM_END,
-// instead of inflating the blocks after it into the reader's window.
-// False when any step of the compressor failed (out is then not to be used).
-[[nodiscard]] bool Compress(const std::vector<const std::string*>& texts, int per, int level,
-                            int strategy, DeflateStep step, bool share, bool separate,
-                            Stream* out) {
-  z_stream z{};
-  if (deflateInit2(&z, level, Z_DEFLATED, MAX_WBITS, 8, strategy) != Z_OK) return false;
-  bool raw = false;  // z is the raw stream of separate blocks after block 0
-  out->bytes.clear();
-  out->starts.clear();
-  out->ends.clear();
-  out->shared = 0;
-  unsigned char chunk[1 << 16];
-  // Runs the compressor until it has room left over; Z_BUF_ERROR only says
-  // there was nothing to do. Z_FINISH must end the stream.
-  auto drain = [&](int flush) {
-    int rc;
-    do {
-      z.next_out = chunk;
-      z.avail_out = sizeof chunk;
-      rc = step(&z, flush);
-      if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) return false;
-      out->bytes.append(reinterpret_cast<char*>(chunk), sizeof chunk - z.avail_out);
-    } while (z.avail_out == 0);
-    return flush != Z_FINISH || rc == Z_STREAM_END;
-  };
-  // Blocks already written, by a hash of their texts: the first text of
-  // each and its number in the stream. Equal hashes are compared text by text.
-  std::unordered_multimap<size_t, std::pair<size_t, size_t>> written;
-  auto sameBlock = [&](size_t a, size_t b, size_t n) {
+// Blocks already written, found by their texts: a block equal to an earlier
+// one (block 0 aside) is stored once.
+class BlockSharing {
+ public:
+  BlockSharing(const std::vector<const std::string*>& texts, int per) : texts_(texts), per_(per) {}
+
+  // The number of the earlier block whose texts equal those of block number
+  // `block`, [first, last), or -1 after noting this one as written.
+  int64_t Find(size_t first, size_t last, size_t block) {
+    size_t hash = last - first;
+    for (size_t i = first; i < last; ++i) {
+      hash = hash * 1000003u ^ std::hash<std::string_view>{}(*texts_[i]);
+    }
+    for (auto [at, end] = written_.equal_range(hash); at != end; ++at) {
+      const auto [earlier, number] = at->second;
+      // Blocks of one stream hold `per` texts, the last one perhaps fewer.
+      const size_t earlierCount = std::min(texts_.size(), earlier + per_) - earlier;
+      if (earlierCount == last - first && Same(earlier, first, last - first)) {
+        return static_cast<int64_t>(number);
+      }
+    }
+    written_.emplace(hash, std::make_pair(first, block));
+    return -1;
+  }
+
+ private:
+  bool Same(size_t a, size_t b, size_t n) const {
     for (size_t k = 0; k < n; ++k) {
-      if (texts[a + k] != texts[b + k] && *texts[a + k] != *texts[b + k]) return false;
+      if (texts_[a + k] != texts_[b + k] && *texts_[a + k] != *texts_[b + k]) return false;
     }
     return true;
+  }
+
+  const std::vector<const std::string*>& texts_;
+  const size_t per_;
+  // By a hash of their texts: the first text of each block and its number
+  // in the stream. Equal hashes are compared text by text.
+  std::unordered_multimap<size_t, std::pair<size_t, size_t>> written_;
+};
+
+// How compressing a stream ended.
+enum class Compressed {
+  kDone,
+  kFailed,    // a step of the compressor failed; the stream is not to be used
+  kTooLarge,  // a block passed the span asked for; the stream was left unfinished
+};
+
+struct CompressOptions {
+  int per = 1;          // texts a block
+  int level = -1;
+  int strategy = Z_DEFAULT_STRATEGY;
+  DeflateStep step = &deflate;
+  bool share = false;
+  bool separate = false;
+  int threads = 1;
+  // Stop at the first block whose span as the reader reads it (its bytes
+  // and the marker lead) passes this; 0: never stop.
+  int64_t spanLimit = 0;
+};
+
+// Compresses texts as blocks of `per` on o.threads threads (BlockDeflater).
+// One zlib stream: every block ends with a full flush, and the stream with
+// its last block and checksum. Separate blocks: every block is a stream of
+// its own followed by an empty stored block whose last bytes are the flush
+// marker, and nothing follows the last block written; a read of a block
+// then stops at its end, where zlib returns Z_STREAM_END, instead of
+// inflating the blocks after it into the reader's window.
+[[nodiscard]] Compressed CompressBlocks(const std::vector<const std::string*>& texts,
+                                        const CompressOptions& o, Stream* out) {
+  using BlockEnd = BlockDeflater::BlockEnd;
+  BlockDeflater deflater(texts, o.level, o.strategy, o.step,
+                         o.separate ? BlockEnd::kFinish : BlockEnd::kFullFlush, o.threads);
+  BlockSharing sharing(texts, o.per);
+  // The checksum of one stream: the texts it holds, each with its NUL.
+  uLong adler = adler32(0, nullptr, 0);
+  // The blocks added and not yet written, in order: -1 for one the deflater
+  // makes, or the number of the earlier block it shares.
+  std::deque<int64_t> pending;
+  Compressed result = Compressed::kDone;
+  // Writes the first pending block; false when it could not be made or is
+  // too large.
+  auto writeFirst = [&] {
+    const int64_t earlier = pending.front();
+    pending.pop_front();
+    if (earlier >= 0) {
+      out->starts.push_back(out->starts[earlier]);
+      out->ends.push_back(out->ends[earlier]);
+      ++out->shared;
+      return true;
+    }
+    const int64_t start = static_cast<int64_t>(out->bytes.size());
+    if (!deflater.Next(&out->bytes)) {
+      result = Compressed::kFailed;
+      return false;
+    }
+    // The end of the stream drops the last separate block's stored block,
+    // so only what it keeps is held against the limit.
+    const int64_t kept = static_cast<int64_t>(out->bytes.size());
+    if (o.spanLimit > 0 && kept - start + (start > 0 ? kMarkerLead : 0) > o.spanLimit) {
+      result = Compressed::kTooLarge;
+      return false;
+    }
+    if (o.separate) out->bytes.append(kSeparateBlockEnd, sizeof kSeparateBlockEnd);
+    const std::string& b = out->bytes;
+    if (b.size() < 4 || std::memcmp(b.data() + b.size() - 4, kFlushMarker, 4) != 0) {
+      result = Compressed::kFailed;
+      return false;
+    }
+    out->starts.push_back(start);
+    out->ends.push_back(static_cast<int64_t>(b.size()));
+    return true;
   };
-  bool ok = true;
   static const unsigned char kNul = 0;
-  for (size_t first = 0; first < texts.size() && ok; first += per) {
-    const size_t last = std::min(texts.size(), first + per);
-    if (share && first > 0) {
-      size_t hash = last - first;
-      for (size_t i = first; i < last; ++i) {
-        hash = hash * 1000003u ^ std::hash<std::string_view>{}(*texts[i]);
+  size_t block = 0;
+  for (size_t first = 0; first < texts.size(); first += o.per, ++block) {
+    const size_t last = std::min(texts.size(), first + o.per);
+    const int64_t earlier = o.share && first > 0 ? sharing.Find(first, last, block) : -1;
+    if (earlier < 0) {
+      while (deflater.Full()) {
+        if (!writeFirst()) return result;
       }
-      bool found = false;
-      for (auto [at, end] = written.equal_range(hash); at != end && !found; ++at) {
-        const auto [earlier, block] = at->second;
-        // Blocks of one stream hold `per` texts, the last one perhaps fewer.
-        const size_t earlierCount = std::min(texts.size(), earlier + per) - earlier;
-        if (earlierCount == last - first && sameBlock(earlier, first, last - first)) {
-          out->starts.push_back(out->starts[block]);
-          out->ends.push_back(out->ends[block]);
-          ++out->shared;
-          found = true;
+      deflater.Add(first, last, first == 0);
+      if (!o.separate) {
+        for (size_t i = first; i < last; ++i) {
+          adler = adler32_z(adler, reinterpret_cast<const Bytef*>(texts[i]->data()),
+                            texts[i]->size());
+          adler = adler32_z(adler, &kNul, 1);
         }
       }
-      if (found) continue;
-      written.emplace(hash, std::make_pair(first, out->starts.size()));
     }
-    out->starts.push_back(static_cast<int64_t>(out->bytes.size()));
-    if (separate && first > 0) {
-      if (!raw) {
-        ok = deflateEnd(&z) == Z_OK;
-        z = z_stream{};
-        ok = ok && deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 8, strategy) == Z_OK;
-        if (!ok) return false;
-        raw = true;
-      } else {
-        ok = deflateReset(&z) == Z_OK;
-      }
-    }
-    for (size_t i = first; i < last && ok; ++i) {
-      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(texts[i]->data()));
-      z.avail_in = static_cast<uInt>(texts[i]->size());
-      ok = drain(Z_NO_FLUSH) && z.avail_in == 0;
-      z.next_in = const_cast<Bytef*>(&kNul);
-      z.avail_in = 1;
-      ok = ok && drain(Z_NO_FLUSH) && z.avail_in == 0;
-    }
-    if (separate) {
-      ok = ok && drain(Z_FINISH);
-      out->bytes.append(kSeparateBlockEnd, sizeof kSeparateBlockEnd);
-    } else {
-      ok = ok && drain(Z_FULL_FLUSH);
-    }
-    const std::string& b = out->bytes;
-    ok = ok && b.size() >= 4 && std::memcmp(b.data() + b.size() - 4, kFlushMarker, 4) == 0;
-    out->ends.push_back(static_cast<int64_t>(b.size()));
+    pending.push_back(earlier);
   }
-  if (separate) {
-    // Nothing follows the last block written.
+  while (!pending.empty()) {
+    if (!writeFirst()) return result;
+  }
+  if (o.separate) {
     const int64_t full = static_cast<int64_t>(out->bytes.size());
     out->bytes.resize(out->bytes.size() - sizeof kSeparateBlockEnd);
     for (int64_t& e : out->ends) {
       if (e == full) e = static_cast<int64_t>(out->bytes.size());
     }
   } else {
-    ok = ok && drain(Z_FINISH);
+    if (!deflater.Finish(&out->bytes)) return Compressed::kFailed;
+    for (int shift = 24; shift >= 0; shift -= 8) out->bytes.push_back(static_cast<char>(adler >> shift));
   }
-  return deflateEnd(&z) == Z_OK && ok;
+  return Compressed::kDone;
+}
+
+// Compresses texts into out, each followed by a NUL, in blocks of o.per:
+// one zlib stream with a full flush after every block, or separate blocks.
+// With share, a block equal to an earlier one (block 0 aside) is not written
+// again. starts and ends are as Stream says.
+[[nodiscard]] Compressed Compress(const std::vector<const std::string*>& texts,
+                                  const CompressOptions& o, Stream* out) {
+  out->bytes.clear();
+  out->starts.clear();
+  out->ends.clear();
+  out->shared = 0;
+  return CompressBlocks(texts, o, out);
 }
 
 // Bytes the reader reads for headword block k (dictionary_format.h).
@@ -299,6 +354,27 @@ void Order(const Entries& entries, bool sort, Texts* headwords, Texts* definitio
 
 const char kCompressionFailed[] = " stream could not be compressed";
 
+CompressOptions HeadwordCompression(int h, DeflateStep step, int threads) {
+  CompressOptions o;
+  o.threads = threads;
+  o.per = h;
+  o.level = Z_BEST_COMPRESSION;
+  o.strategy = kHeadwordStrategy;
+  o.step = step;
+  return o;
+}
+
+CompressOptions DefinitionCompression(const BuildOptions& options, int d, DeflateStep step) {
+  CompressOptions o;
+  o.per = d;
+  o.level = options.definitionLevel;
+  o.step = step;
+  o.share = options.shareIdenticalBlocks;
+  o.separate = options.separateDefinitionBlocks;
+  o.threads = DeflateThreads(options.threads);
+  return o;
+}
+
 // Phase 3: the headword stream. H is the largest that keeps every block
 // inside both limits, unless forced. False with an error when none does.
 bool EncodeHeadwords(const EntryOrigin& origin, const Texts& headwords,
@@ -314,7 +390,7 @@ bool EncodeHeadwords(const EntryOrigin& origin, const Texts& headwords,
                          " entries starting here inflates past 2,000 bytes");
       return false;
     }
-    if (!Compress(headwords.text, h, Z_BEST_COMPRESSION, kHeadwordStrategy, step, false, false, hw)) {
+    if (Compress(headwords.text, HeadwordCompression(h, step, DeflateThreads(options.threads)), hw) != Compressed::kDone) {
       r.errors.push_back(std::string("headword") + kCompressionFailed);
       return false;
     }
@@ -322,7 +398,7 @@ bool EncodeHeadwords(const EntryOrigin& origin, const Texts& headwords,
     h = std::min(kChosenHeadwordsPerBlockMax, count);
     while (h > 1 && !HeadwordTextsFit(headwords.text, h, &bad)) --h;
     for (;;) {
-      if (!Compress(headwords.text, h, Z_BEST_COMPRESSION, kHeadwordStrategy, step, false, false, hw)) {
+      if (Compress(headwords.text, HeadwordCompression(h, step, DeflateThreads(options.threads)), hw) != Compressed::kDone) {
         r.errors.push_back(std::string("headword") + kCompressionFailed);
         return false;
       }
@@ -365,8 +441,8 @@ bool EncodeDefinitions(const EntryOrigin& origin, const Texts& definitions,
     if (!soft) {
       r.warnings.push_back(where(bad) + ": definition ends past the first 19,999 bytes of its block");
     }
-    if (!Compress(definitions.text, d, options.definitionLevel, Z_DEFAULT_STRATEGY, step,
-                    options.shareIdenticalBlocks, options.separateDefinitionBlocks, df)) {
+    if (Compress(definitions.text, DefinitionCompression(options, d, step), df) !=
+        Compressed::kDone) {
       r.errors.push_back(std::string("definition") + kCompressionFailed);
       return false;
     }
@@ -381,13 +457,17 @@ bool EncodeDefinitions(const EntryOrigin& origin, const Texts& definitions,
         if ((hard && soft) || d == 1) break;
         --d;
       }
-      if (!Compress(definitions.text, d, options.definitionLevel, Z_DEFAULT_STRATEGY, step,
-                    options.shareIdenticalBlocks, options.separateDefinitionBlocks, df)) {
+      // A candidate is given up at its first block too large to read;
+      // D = 1, the last, is kept whatever its blocks.
+      CompressOptions o = DefinitionCompression(options, d, step);
+      if (d > 1) o.spanLimit = kDefinitionInputBytes;
+      const Compressed result = Compress(definitions.text, o, df);
+      if (result == Compressed::kFailed) {
         r.errors.push_back(std::string("definition") + kCompressionFailed);
         return false;
       }
       size_t badBlock = 0;
-      if (d == 1 || DefinitionSpansFit(*df, &badBlock)) break;
+      if (result == Compressed::kDone && (d == 1 || DefinitionSpansFit(*df, &badBlock))) break;
       --d;
     }
   }

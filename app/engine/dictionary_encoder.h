@@ -15,7 +15,13 @@ struct z_stream_s;
 
 // One compression step with zlib's contract for deflate(); what the encoder
 // calls to compress (zlib's own unless a test puts a failing one here).
+// The blocks of both streams are compressed on several threads, so the step
+// may be called from several threads at once, each on a stream of its own.
 using DeflateStep = int (*)(z_stream_s* stream, int flush);
+
+// Threads the encoder compresses with when it is not told: the processors,
+// at most this many.
+constexpr int kMaxDeflateThreads = 8;
 
 // Largest block sizes the encoder chooses on its own.
 constexpr int kChosenHeadwordsPerBlockMax = 16;
@@ -57,6 +63,9 @@ struct BuildOptions {
   bool separateDefinitionBlocks = false;
   bool sort = true;               // order entries by the headword collation
   DeflateStep deflate = nullptr;  // null: zlib's deflate
+  // Threads that compress the blocks (0: as many as there are processors,
+  // at most kMaxDeflateThreads). The bytes are the same for any number.
+  int threads = 0;
 };
 
 struct BuildReport {

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "app/engine/dictionary_format.h"
 #include "app/engine/file_dictionary.h"
 #include "app/engine/headword_search.h"
 #include "app/engine/testing/reader_test_support.h"
@@ -260,7 +262,9 @@ int FailingDeflate(z_stream_s* z, int flush) {
 
 TEST(BuildDictionary, AFailedCompressionFailsTheBuild) {
   const std::vector<DictionaryEntry> entries = MakeEntries(40, 4);
+  // The steps are counted in the order one thread makes them.
   BuildOptions counting;
+  counting.threads = 1;
   counting.deflate = [](z_stream_s* z, int flush) {
     ++deflateCalls;
     return deflate(z, flush);
@@ -280,6 +284,7 @@ TEST(BuildDictionary, AFailedCompressionFailsTheBuild) {
   };
   for (const auto& c : cases) {
     BuildOptions failing;
+    failing.threads = 1;
     failing.deflate = &FailingDeflate;
     deflateCalls = 0;
     deflateFailAt = c.failAt;
@@ -310,6 +315,184 @@ TEST(BuildDictionary, LongDefinitionStartsInsideItsBlock) {
   EXPECT_EQ(cut.find_first_not_of('x'), std::string::npos);
   EXPECT_STREQ(dict.GetDefinitionText(2), "short c");
   EXPECT_STREQ(dict.GetDefinitionText(3), "short d");
+}
+
+// ---- compressing on several threads -----------------------------------------
+
+// Many short entries, in the collation's order: a headword stream of several
+// of the deflater's batches.
+std::vector<DictionaryEntry> MakeShortEntries(int count) {
+  std::vector<DictionaryEntry> entries;
+  for (int i = 0; i < count; ++i) {
+    char word[16];
+    std::snprintf(word, sizeof word, "w%06d", i);
+    entries.push_back({word, "the " + std::to_string(i % 97) + " sense of " + word, ""});
+  }
+  return entries;
+}
+
+// The options the importers use, and those of qvx build.
+BuildOptions ImportOptions() {
+  BuildOptions o;
+  o.shareIdenticalBlocks = true;
+  o.separateDefinitionBlocks = true;
+  o.definitionLevel = 9;
+  o.definitionsPerBlockMax = 1024;
+  return o;
+}
+
+TEST(WriteDictionary, SeveralThreadsMakeTheBytesOfOne) {
+  // Long definitions, some of them repeated so that blocks are shared.
+  std::vector<DictionaryEntry> entries = MakeEntries(700, 6);
+  for (size_t i = 300; i < 500; ++i) entries[i].definition = entries[i % 40].definition;
+  const std::vector<DictionaryEntry> shortEntries = MakeShortEntries(12000);
+  BuildOptions oneBlockEach = ImportOptions();
+  oneBlockEach.definitionsPerBlock = 1;
+  BuildOptions sharedStream;  // one zlib stream whose blocks are shared
+  sharedStream.shareIdenticalBlocks = true;
+  sharedStream.definitionsPerBlock = 3;
+  struct Case {
+    const char* what;
+    const std::vector<DictionaryEntry>* entries;
+    BuildOptions options;
+  };
+  const std::vector<Case> cases = {
+      {"imported: separate blocks, D chosen", &entries, ImportOptions()},
+      {"imported: separate blocks of one, many shared", &entries, oneBlockEach},
+      {"built: one stream, D chosen", &entries, BuildOptions()},
+      {"built: one stream, shared blocks of three", &entries, sharedStream},
+      {"many headword blocks", &shortEntries, ImportOptions()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BuildOptions options = c.options;
+    options.threads = 1;
+    BuildReport report;
+    const std::vector<uint8_t> one = BuildDictionary(*c.entries, options, &report);
+    ASSERT_FALSE(one.empty());
+    if (c.options.definitionsPerBlock == 1) {
+      EXPECT_GT(report.sharedDefinitionBlocks, 100);
+    }
+    for (int threads : {2, 5, 8}) {
+      options.threads = threads;
+      EXPECT_EQ(BuildDictionary(*c.entries, options), one) << threads << " threads";
+    }
+  }
+}
+
+// What one compressor makes of texts, each followed by a NUL, flushing
+// after every block of `per` and finishing after the last: each stream as
+// the format describes it. With separate, each block is a stream of its own
+// (the first with the zlib header, the others raw) and an empty stored
+// block stands between two.
+std::string OneCompressor(const std::vector<std::string>& texts, int per, int level,
+                          int strategy, bool separate) {
+  std::string out;
+  z_stream z{};
+  auto run = [&](const void* data, size_t size, int flush) {
+    z.next_in = static_cast<Bytef*>(const_cast<void*>(data));
+    z.avail_in = static_cast<uInt>(size);
+    unsigned char chunk[4096];
+    do {
+      z.next_out = chunk;
+      z.avail_out = sizeof chunk;
+      EXPECT_NE(deflate(&z, flush), Z_STREAM_ERROR);
+      out.append(reinterpret_cast<char*>(chunk), sizeof chunk - z.avail_out);
+    } while (z.avail_out == 0);
+  };
+  for (size_t first = 0; first < texts.size(); first += per) {
+    if (first == 0 || separate) {
+      if (first > 0) {
+        deflateEnd(&z);
+        out += std::string("\0\0\0\xFF\xFF", 5);
+      }
+      z = z_stream{};
+      deflateInit2(&z, level, Z_DEFLATED, first == 0 ? MAX_WBITS : -MAX_WBITS, 8, strategy);
+    }
+    const size_t last = std::min(texts.size(), first + per);
+    for (size_t i = first; i < last; ++i) run(texts[i].data(), texts[i].size() + 1, Z_NO_FLUSH);
+    run(nullptr, 0, separate ? Z_FINISH : Z_FULL_FLUSH);
+  }
+  if (!separate) run(nullptr, 0, Z_FINISH);
+  deflateEnd(&z);
+  return out;
+}
+
+TEST(WriteDictionary, StreamsAreWhatOneCompressorMakes) {
+  std::vector<DictionaryEntry> entries = MakeShortEntries(9000);
+  for (size_t i = 0; i < entries.size(); i += 7) entries[i].definition += std::string(i % 400, 'z');
+  std::vector<std::string> headwords, definitions;
+  for (const DictionaryEntry& e : entries) {
+    headwords.push_back(e.headword);
+    definitions.push_back(e.definition);
+  }
+  for (bool separate : {false, true}) {
+    SCOPED_TRACE(separate ? "separate blocks" : "one stream");
+    BuildOptions options;
+    options.sort = false;  // stored in the order given
+    options.threads = 4;
+    options.separateDefinitionBlocks = separate;
+    options.definitionLevel = separate ? 9 : -1;
+    BuildReport report;
+    const std::vector<uint8_t> bytes = BuildDictionary(entries, options, &report);
+    ASSERT_FALSE(bytes.empty());
+    const int h = report.headwordsPerBlock, d = report.definitionsPerBlock;
+    const size_t tables = static_cast<size_t>(Int32At(bytes, kIndexPositionOffset)) + kIndexHeaderBytes;
+    const size_t headwordBlocks = (entries.size() + h - 1) / h;
+    const size_t headwordsAt = static_cast<size_t>(Int32At(bytes, tables));
+    const size_t definitionsAt = static_cast<size_t>(Int32At(bytes, tables + 4 * headwordBlocks));
+    const std::string file(bytes.begin(), bytes.end());
+    EXPECT_EQ(file.substr(headwordsAt, definitionsAt - headwordsAt),
+              OneCompressor(headwords, h, Z_BEST_COMPRESSION, Z_FIXED, false));
+    EXPECT_EQ(file.substr(definitionsAt),
+              OneCompressor(definitions, d, options.definitionLevel, Z_DEFAULT_STRATEGY, separate));
+  }
+}
+
+// A compressor that fails on any input holding "POISON", on whatever thread
+// is given it.
+int PoisonedDeflate(z_stream_s* z, int flush) {
+  const std::string_view in(reinterpret_cast<const char*>(z->next_in), z->avail_in);
+  if (in.find("POISON") != std::string_view::npos) return Z_STREAM_ERROR;
+  return deflate(z, flush);
+}
+
+TEST(WriteDictionary, AFailureOnAnyThreadFailsTheWrite) {
+  struct Case {
+    const char* what;
+    size_t entry;
+    bool inHeadword;
+    bool separate;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"a separate definition block late in the stream", 650, false, true,
+       "definition stream could not be compressed"},
+      {"a separate definition block early in the stream", 3, false, true,
+       "definition stream could not be compressed"},
+      {"a block of one definition stream", 420, false, false,
+       "definition stream could not be compressed"},
+      {"a headword block", 500, true, true, "headword stream could not be compressed"},
+  };
+  for (const Case& c : cases) {
+    std::vector<DictionaryEntry> entries = MakeEntries(700, 8);
+    (c.inHeadword ? entries[c.entry].headword : entries[c.entry].definition) += "POISON";
+    std::vector<EntryRef> refs;
+    for (const DictionaryEntry& e : entries) refs.push_back({&e.headword, &e.definition});
+    for (int threads : {1, 4}) {
+      SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(threads) + " threads");
+      BuildOptions options = c.separate ? ImportOptions() : BuildOptions();
+      options.threads = threads;
+      options.deflate = &PoisonedDeflate;
+      BuildReport report;
+      int written = 0;
+      EXPECT_EQ(WriteDictionary(refs, options, nullptr,
+                                [&](const void*, size_t) { return ++written > 0; }, &report),
+                -1);
+      EXPECT_EQ(written, 0);
+      EXPECT_EQ(report.errors, std::vector<std::string>{c.error});
+    }
+  }
 }
 
 }  // namespace

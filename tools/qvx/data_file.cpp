@@ -350,10 +350,12 @@ bool DataFile::ReadStream(uint64_t offset, uint64_t length, std::string* out) {
 // ---- DataRanges ---------------------------------------------------------------
 
 int32_t DataRanges::Add(uint64_t offset, uint64_t length) {
-  auto [at, added] = numbers_.emplace(std::make_pair(offset, length),
-                                      static_cast<int32_t>(ranges_.size()));
-  if (added) ranges_.emplace_back(offset, length);
-  return at->second;
+  ranges_.emplace_back(offset, length);
+  const size_t k = ranges_.size() - 1;
+  const size_t number = numbers_.Insert(k, Hash{}(ranges_[k]),
+                                        [&](size_t a, size_t b) { return ranges_[a] == ranges_[b]; });
+  if (number != k) ranges_.pop_back();
+  return static_cast<int32_t>(number);
 }
 
 bool DataRanges::ReadAll(DataFile& data,

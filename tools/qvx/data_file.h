@@ -16,13 +16,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include <zlib.h>
 
 #include "platform/sys/file_system.h"
+#include "tools/qvx/index_set.h"
 
 namespace qvx {
 
@@ -158,7 +158,7 @@ class DataRanges {
     }
   };
   std::vector<std::pair<uint64_t, uint64_t>> ranges_;
-  std::unordered_map<std::pair<uint64_t, uint64_t>, int32_t, Hash> numbers_;
+  IndexSet numbers_;  // the number of each range: its index in ranges_
 };
 
 }  // namespace qvx

@@ -5,13 +5,12 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "app/engine/dictionary_format.h"
 #include "app/engine/plain_text.h"
 #include "platform/sys/file_system.h"
 #include "tools/qvx/command.h"
+#include "tools/qvx/index_set.h"
 #include "tools/qvx/output_file.h"
 #include "tools/qvx/utf8_check.h"
 
@@ -423,30 +422,34 @@ std::vector<bool> MergeAndNumber(const std::vector<std::string*>& headwords,
                                  const std::vector<size_t>& definitionHash, ImportStats* stats) {
   const size_t n = headwords.size();
   std::vector<bool> merged(n, false);
-  auto hash = [&](size_t i) {
-    return std::hash<std::string_view>{}(*headwords[i]) * 1000003u ^ definitionHash[i];
-  };
+  std::vector<size_t> headwordHash(n);
+  for (size_t i = 0; i < n; ++i) headwordHash[i] = std::hash<std::string_view>{}(*headwords[i]);
+  auto hash = [&](size_t i) { return headwordHash[i] * 1000003u ^ definitionHash[i]; };
   auto equal = [&](size_t a, size_t b) {
     return *headwords[a] == *headwords[b] &&
            (definitions[a] == definitions[b] || *definitions[a] == *definitions[b]);
   };
+  auto sameHeadword = [&](size_t a, size_t b) { return *headwords[a] == *headwords[b]; };
   // The group of each kept entry (its headword), and how many each holds.
   std::vector<uint32_t> group(n, 0);
   std::vector<uint32_t> size;
   {
-    std::unordered_set<size_t, decltype(hash), decltype(equal)> seen(n, hash, equal);
-    std::unordered_map<std::string_view, uint32_t> groups;
-    groups.reserve(n);
+    IndexSet seen(n);
+    IndexSet groups(n);  // each group by the first kept entry of its headword
     for (size_t i = 0; i < n; ++i) {
-      if (!seen.insert(i).second) {
+      if (seen.Insert(i, hash(i), equal) != i) {
         merged[i] = true;
         ++stats->merged;
         continue;
       }
-      auto [at, added] = groups.emplace(*headwords[i], static_cast<uint32_t>(size.size()));
-      if (added) size.push_back(0);
-      group[i] = at->second;
-      ++size[at->second];
+      const size_t first = groups.Insert(i, headwordHash[i], sameHeadword);
+      if (first == i) {
+        group[i] = static_cast<uint32_t>(size.size());
+        size.push_back(0);
+      } else {
+        group[i] = group[first];
+      }
+      ++size[group[i]];
     }
   }
   std::vector<uint32_t> numbered(size.size(), 0);

@@ -130,9 +130,12 @@ int ImportDictd(const std::string& indexPath, const std::string& dataPath, const
   for (size_t i = set.entries.size(); i-- > 0;) {
     entryOfRange[static_cast<size_t>(gathered.rangeOf[i])] = static_cast<int32_t>(i);
   }
-  ReflowQueue queue(true, [&](int32_t k, std::string markup) {
-    return Keep(std::move(markup), &results[static_cast<size_t>(k)], &set);
-  });
+  ReflowQueue queue(
+      true,
+      [&](int32_t k, std::string markup) {
+        return Keep(std::move(markup), &results[static_cast<size_t>(k)], &set);
+      },
+      ImportThreads());
   Progress reading("reading the data", static_cast<int64_t>(ranges.size()));
   int64_t done = 0;
   const bool fits = ranges.ReadAll(*data, [&](int32_t k, std::string* text) {

@@ -1,8 +1,11 @@
 #include "tools/qvx/import_gather.h"
 
+#include "app/engine/block_deflater.h"
 #include "tools/qvx/command.h"
 
 namespace qvx {
+
+int ImportThreads() { return DeflateThreads(0); }
 
 int TooMuch(const std::string& path) {
   return Failure(path + ": its entries hold more than 2 GiB of text, more than a dictionary " +

@@ -5,12 +5,16 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "tools/qvx/import.h"
+#include "tools/qvx/index_set.h"
 
 namespace qvx {
+
+// The threads an import reflows and compresses with: the processors, at
+// most kMaxDeflateThreads.
+int ImportThreads();
 
 // Prints that the held text would pass kMaxImportBytes, naming path;
 // returns the exit code.
@@ -51,10 +55,7 @@ class Gatherer {
  public:
   enum class Result { kAdded, kDropped, kTooMuch };
 
-  explicit Gatherer(std::string origin)
-      : seen_(0, Hash{this}, Equal{this}) {
-    set.origin = std::move(origin);
-  }
+  explicit Gatherer(std::string origin) { set.origin = std::move(origin); }
   Gatherer(const Gatherer&) = delete;
   Gatherer& operator=(const Gatherer&) = delete;
 
@@ -77,7 +78,8 @@ class Gatherer {
     }
     set.entries.push_back(std::move(e));
     rangeOf.push_back(range);
-    if (!seen_.insert(set.entries.size() - 1).second) {
+    const size_t i = set.entries.size() - 1;
+    if (seen_.Insert(i, Hash{this}(i), Equal{this}) != i) {
       set.entries.pop_back();
       rangeOf.pop_back();
       ++stats->merged;
@@ -90,7 +92,7 @@ class Gatherer {
 
   // Drops what only reading needed.
   void Release() {
-    decltype(seen_)(0, Hash{this}, Equal{this}).swap(seen_);
+    seen_.Clear();
     std::vector<int32_t>().swap(rangeOf);
   }
 
@@ -113,7 +115,7 @@ class Gatherer {
              g->set.entries[a].headword == g->set.entries[b].headword;
     }
   };
-  std::unordered_set<size_t, Hash, Equal> seen_;
+  IndexSet seen_;
 };
 
 }  // namespace qvx

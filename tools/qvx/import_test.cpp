@@ -13,10 +13,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/testing/temp_folder.h"
 #include "tools/qvx/import.h"
+#include "tools/qvx/index_set.h"
 #include "tools/qvx/testing/dictzip_fixture.h"
 #include "tools/qvx/qvx_run.h"
 
@@ -311,6 +313,35 @@ TEST_F(ImportTest, DictdReportsBadInputAndKeepsTheOutput) {
   EXPECT_EQ(fs::file_size(dir_ / "t.index"), fs::file_size(dir_ / "same.qvx"));
 }
 
+// A compressor that fails on the text marked for it, on whatever thread.
+int FailOnMarkedText(z_stream_s* z, int flush) {
+  const std::string_view in(reinterpret_cast<const char*>(z->next_in), z->avail_in);
+  return in.find("FAIL HERE") != std::string_view::npos ? Z_STREAM_ERROR : deflate(z, flush);
+}
+
+TEST_F(ImportTest, AFailedCompressionOnAnyThreadKeepsThePreviousFile) {
+  Write("keep.qvx", "previous");
+  for (int threads : {1, 4}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    qvx::ImportSet set;
+    set.origin = "t.index:";
+    for (int i = 0; i < 3000; ++i) {
+      set.entries.push_back({"word" + std::to_string(i), i, i + 1});
+      set.definitions.push_back(std::string(static_cast<size_t>(40 + i % 300), 'a' + i % 26) +
+                                (i == 2500 ? " FAIL HERE" : ""));
+    }
+    BuildOptions options;
+    options.threads = threads;
+    options.deflate = &FailOnMarkedText;
+    EXPECT_EQ(qvx::FinishImport(std::move(set), options, Path("keep.qvx"), qvx::ImportStats()), 1);
+    std::ifstream in(Path("keep.qvx"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "previous");
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"keep.qvx"});
+  }
+}
+
 TEST_F(ImportTest, StardictTakesTextAndMarkupFieldsAndLeavesOutSounds) {
   WriteStardict();
   QvxRun r = RunQvx({"import", "stardict", Path("m.ifo"), Path("m.qvx")});
@@ -478,6 +509,23 @@ TEST_F(ImportTest, HoldsOnlyWhatItWritesAndSkipsWhatTheReaderCannotHold) {
 
 // Duplicates merge however far apart they stand, and homographs are
 // numbered in the order given, in `import` and `build --text` alike.
+TEST(IndexSet, KeepsTheFirstOfEachItemThroughGrowthAndCollisions) {
+  // Items 0..2999 whose values repeat every 700: each is found as the first
+  // with its value, whether the hashes spread or all collide.
+  std::vector<int> value(3000);
+  for (size_t i = 0; i < value.size(); ++i) value[i] = static_cast<int>(i % 700);
+  auto equal = [&](size_t a, size_t b) { return value[a] == value[b]; };
+  auto spread = [&](size_t i) { return std::hash<int>{}(value[i]) * 0x9E3779B97F4A7C15u; };
+  auto collide = [](size_t) { return size_t{42}; };
+  qvx::IndexSet a, b;
+  for (size_t i = 0; i < value.size(); ++i) {
+    ASSERT_EQ(a.Insert(i, spread(i), equal), i % 700) << i;
+    ASSERT_EQ(b.Insert(i, collide(i), equal), i % 700) << i;
+  }
+  a.Clear();
+  EXPECT_EQ(a.Insert(5, spread(5), equal), 5u);
+}
+
 TEST(NumberHomographs, MergesEqualEntriesAndNumbersTheRestInOrder) {
   std::vector<DictionaryEntry> entries = {
       {"bank", "slope", "1"}, {"bank", "money", "2"}, {"Bank", "slope", "3"},

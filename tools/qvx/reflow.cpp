@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <system_error>
 
 namespace qvx {
 namespace {
@@ -286,14 +287,38 @@ std::string Reflow(std::string_view text, std::string_view headword, const Reflo
   return out;
 }
 
-ReflowQueue::ReflowQueue(bool braceReferences, Emit emit) : emit_(std::move(emit)) {
+namespace {
+
+// Text gathered into one batch of the queue's threads, and its texts at most.
+constexpr size_t kReflowBatchBytes = 64 * 1024;
+constexpr size_t kReflowBatchTexts = 256;
+// Batches queued or being reflowed, for each thread.
+constexpr size_t kReflowBatchesPerThread = 3;
+
+}  // namespace
+
+ReflowQueue::ReflowQueue(bool braceReferences, Emit emit, int threads)
+    : emit_(std::move(emit)), threadCount_(std::max(threads, 1)) {
   options_.braceReferences = braceReferences;
+}
+
+ReflowQueue::~ReflowQueue() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  work_.notify_all();
+  for (std::thread& t : threads_) t.join();
 }
 
 bool ReflowQueue::Add(int32_t k, std::string text, std::string headword) {
   if (!ok_) return false;
   if (widthKnown_) {
-    ok_ = emit_(k, Reflow(text, headword, options_));
+    if (threads_.empty()) {
+      ok_ = emit_(k, Reflow(text, headword, options_));
+    } else {
+      Queue({k, std::move(text), std::move(headword)});
+    }
     return ok_;
   }
   held_.push_back({k, std::move(text), std::move(headword)});
@@ -306,14 +331,99 @@ bool ReflowQueue::Flush() {
   for (const Held& h : held_) sample.push_back(h.text);
   options_.fillWidth = FillWidth(sample);
   widthKnown_ = true;
+  if (threadCount_ > 1) {
+    // Fewer threads than asked for, or none, when the system will not start more.
+    try {
+      for (int t = 0; t < threadCount_; ++t) threads_.emplace_back([this] { Work(); });
+    } catch (const std::system_error&) {
+    }
+  }
   for (Held& h : held_) {
-    if (ok_) ok_ = emit_(h.k, Reflow(h.text, h.headword, options_));
+    if (!ok_) break;
+    if (threads_.empty()) {
+      ok_ = emit_(h.k, Reflow(h.text, h.headword, options_));
+    } else {
+      Queue(std::move(h));
+    }
   }
   std::vector<Held>().swap(held_);
   return ok_;
 }
 
-bool ReflowQueue::Finish() { return widthKnown_ ? ok_ : Flush(); }
+bool ReflowQueue::Finish() {
+  if (!widthKnown_) return Flush() && Finish();
+  if (ok_ && !threads_.empty()) {
+    Submit();
+    EmitDone(true);
+  }
+  return ok_;
+}
+
+void ReflowQueue::Queue(Held held) {
+  open_.bytes += held.text.size();
+  open_.held.push_back(std::move(held));
+  if (open_.bytes >= kReflowBatchBytes || open_.held.size() >= kReflowBatchTexts) Submit();
+  EmitDone(false);
+  while (ok_ && batches_.size() >= kReflowBatchesPerThread * threads_.size()) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [&] { return batches_.front().done; });
+    lock.unlock();
+    EmitDone(false);
+  }
+}
+
+void ReflowQueue::Submit() {
+  if (open_.held.empty()) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    batches_.push_back(std::move(open_));
+  }
+  work_.notify_one();
+  open_ = Batch();
+}
+
+void ReflowQueue::EmitDone(bool wait) {
+  while (ok_ && !batches_.empty()) {
+    Batch& batch = batches_.front();
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (wait) done_.wait(lock, [&] { return batch.done; });
+      if (!batch.done) return;
+    }
+    if (batch.failure) std::rethrow_exception(batch.failure);
+    for (size_t i = 0; i < batch.held.size() && ok_; ++i) {
+      ok_ = emit_(batch.held[i].k, std::move(batch.markup[i]));
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    batches_.pop_front();
+    --started_;
+  }
+}
+
+void ReflowQueue::Work() {
+  for (;;) {
+    Batch* batch;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      work_.wait(lock, [&] { return stop_ || started_ < batches_.size(); });
+      if (stop_) return;
+      batch = &batches_[started_++];
+    }
+    std::exception_ptr failure;
+    try {
+      batch->markup.reserve(batch->held.size());
+      for (const Held& h : batch->held) batch->markup.push_back(Reflow(h.text, h.headword, options_));
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      batch->failure = failure;
+      batch->done = true;
+    }
+    done_.notify_one();
+  }
+}
 
 std::string LinksToBold(std::string_view html) {
   std::string out;

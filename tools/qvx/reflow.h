@@ -18,10 +18,15 @@
 // that the reader's Jump follows them; a first line that only repeats the
 // headword is dropped, since the page heads the entry with it already.
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <exception>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace qvx {
@@ -54,32 +59,62 @@ bool RepeatsHeadword(std::string_view line, std::string_view headword);
 
 // Texts reflowed as they stream in, in any order: the first kFillSample
 // are held until their width is known (FillWidth), the rest go straight
-// through. Each text comes with the number its caller knows it by.
+// through. Each text comes with the number its caller knows it by. With
+// more than one thread, the texts are reflowed on that many threads in
+// batches, and handed to emit on the caller's thread in the order they were
+// added, as they are done (in Add) and at the latest in Finish; at most a
+// few batches a thread are held.
 constexpr size_t kFillSample = 4000;
 class ReflowQueue {
  public:
   // emit(number, markup) takes each result; false from it stops the queue
-  // (Add and Finish return false from then on).
+  // (Add and Finish return false from then on, and what is not yet emitted
+  // is dropped).
   using Emit = std::function<bool(int32_t, std::string)>;
-  ReflowQueue(bool braceReferences, Emit emit);
+  ReflowQueue(bool braceReferences, Emit emit, int threads = 1);
+  ~ReflowQueue();
+  ReflowQueue(const ReflowQueue&) = delete;
+  ReflowQueue& operator=(const ReflowQueue&) = delete;
 
   // The text of number k, under headword (to drop a first line that only
   // repeats it).
   [[nodiscard]] bool Add(int32_t k, std::string text, std::string headword);
-  // Reflows what is still held.
+  // Reflows what is still held, and hands over every result.
   [[nodiscard]] bool Finish();
 
  private:
-  [[nodiscard]] bool Flush();
   struct Held {
     int32_t k;
     std::string text, headword;
   };
+  struct Batch {
+    std::vector<Held> held;
+    std::vector<std::string> markup;  // held[i] reflowed
+    size_t bytes = 0;
+    bool done = false;
+    std::exception_ptr failure;       // what a thread threw (std::bad_alloc)
+  };
+  [[nodiscard]] bool Flush();
+  void Queue(Held held);
+  void Submit();
+  // Emits the batches done at the front; with wait, every batch queued.
+  void EmitDone(bool wait);
+  void Work();
+
   std::vector<Held> held_;
   ReflowOptions options_;
   bool widthKnown_ = false;
   bool ok_ = true;
   Emit emit_;
+  int threadCount_;
+  Batch open_;                    // texts added since the last batch was queued
+  std::mutex mutex_;
+  std::condition_variable work_;  // a batch was queued, or stop_ set
+  std::condition_variable done_;  // a batch was reflowed
+  std::deque<Batch> batches_;     // queued, in order, until emitted
+  size_t started_ = 0;            // batches_[0, started_) are taken by a thread
+  bool stop_ = false;
+  std::vector<std::thread> threads_;  // started when the width is known
 };
 
 // StarDict's link markup as bold, before the HTML is reduced: an anchor to

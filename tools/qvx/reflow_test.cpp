@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "tools/qvx/markup.h"
@@ -137,6 +139,34 @@ TEST(ReflowQueue, HoldsTheSampleThenStreams) {
   ASSERT_EQ(got.size(), 3u);
   EXPECT_EQ(got[1].second, "{y}");
   EXPECT_FALSE(few.Add(5, "z", "z"));
+}
+
+TEST(ReflowQueue, ThreadsEmitWhatOneDoesInOrder) {
+  // Texts of many lengths and shapes, past the sample; the last refusal
+  // stops the queue there.
+  const int32_t n = static_cast<int32_t>(qvx::kFillSample) + 6000;
+  auto text = [](int32_t k) {
+    return std::string(30 + k % 41, 'a' + k % 26) + " {w" + std::to_string(k) + "}\n" +
+           std::string(k % 13, 'c') + (k % 5 == 0 ? "\n\n1. a sense" : "");
+  };
+  auto run = [&](int threads, int32_t refuseAt) {
+    std::vector<std::pair<int32_t, std::string>> got;
+    qvx::ReflowQueue queue(true, [&](int32_t k, std::string m) {
+      got.emplace_back(k, std::move(m));
+      return k != refuseAt;
+    }, threads);
+    bool ok = true;
+    for (int32_t k = 0; k < n && ok; ++k) ok = queue.Add(k, text(k), "w");
+    ok = queue.Finish() && ok;
+    EXPECT_EQ(ok, refuseAt < 0) << threads;
+    return got;
+  };
+  const auto one = run(1, -1);
+  ASSERT_EQ(one.size(), static_cast<size_t>(n));
+  EXPECT_EQ(run(4, -1), one);
+  const auto stopped = run(4, 7000);
+  ASSERT_EQ(stopped.size(), 7001u);
+  EXPECT_TRUE(std::equal(stopped.begin(), stopped.end(), one.begin()));
 }
 
 }  // namespace
