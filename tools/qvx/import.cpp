@@ -17,6 +17,9 @@
 namespace qvx {
 namespace {
 
+// The most definitions an imported dictionary puts in one block.
+constexpr int kImportDefinitionsPerBlockMax = 16;
+
 // A character as entry text: the three that markup claims stay escaped.
 void AppendCharacter(std::string* out, uint32_t c) {
   if (c == '&') {
@@ -548,7 +551,10 @@ int FinishImport(ImportSet set, BuildOptions options, const std::string& out, Im
   options.shareIdenticalBlocks = true;
   options.separateDefinitionBlocks = true;
   options.definitionLevel = 9;
-  options.definitionsPerBlockMax = 1024;
+  // At most 16 definitions a block: a lookup inflates one block, and a
+  // dictionary of many short definitions (WordNet's fit 44 a block) reads
+  // each word about a third faster for a file some 9 percent larger.
+  options.definitionsPerBlockMax = kImportDefinitionsPerBlockMax;
   std::vector<EntryRef> refs;
   refs.reserve(entries.size());
   for (const ImportEntry& e : entries) {

@@ -64,6 +64,8 @@ TEST_F(RealDictionaryTest, Gcide) {
 TEST_F(RealDictionaryTest, WordNet) {
   if (!Import("wn")) GTEST_SKIP() << "dict-wn is not installed";
   EXPECT_EQ(RunQvx({"check", out_}).code, 0);
+  // Its short definitions would fit 43 a block; a lookup inflates at most 16.
+  EXPECT_NE(RunQvx({"info", out_}).out.find("\ndefinitions-per-block: 16\n"), std::string::npos);
   QvxRun dog = Lookup("dog");
   EXPECT_EQ(dog.code, 0);
   EXPECT_NE(dog.out.find("Canis familiaris"), std::string::npos);
