@@ -91,7 +91,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
   const uint64_t id_;
 };
 
-class WebServer::Core {
+// What a running server has: its loop and what lives on it. Owned by the
+// WebServer alone; what runs in the loop refers to it by a plain pointer
+// (it runs only while Stop or the server's thread holds the core) and what
+// comes from other threads by a weak one.
+class WebServer::Core : public std::enable_shared_from_this<WebServer::Core> {
  public:
   Core(WebService* served, WebLimits bounds)
       : service(served), limits(bounds), acceptor(ioc), pause(ioc), stopTimer(ioc) {}
@@ -382,10 +386,14 @@ class HttpConnection : public Connection {
     request.target = std::string(req.target());
     request.body = std::move(req.body());
     waiting_ = true;
-    WebServer::Core* core = core_;
+    // Called from any thread, and maybe after the server stopped and its
+    // core is gone: it holds the core weakly.
+    std::weak_ptr<WebServer::Core> core = core_->weak_from_this();
     std::weak_ptr<HttpConnection> weak = Self();
     core_->service->OnRequest(request, [core, weak](WebResponse response) {
-      net::post(core->ioc, [weak, response = std::move(response)]() mutable {
+      std::shared_ptr<WebServer::Core> live = core.lock();
+      if (!live) return;
+      net::post(live->ioc, [weak, response = std::move(response)]() mutable {
         if (auto self = weak.lock()) self->Write(std::move(response));
       });
     });
@@ -443,8 +451,13 @@ WebServer::WebServer(WebService* service, WebLimits limits) : service_(service),
 
 WebServer::~WebServer() { Stop(""); }
 
+std::shared_ptr<WebServer::Core> WebServer::Running() const {
+  std::lock_guard<std::mutex> lock(coreMutex_);
+  return core_;
+}
+
 WebStartResult WebServer::Listen(int port) {
-  if (core_ && core_->thread.joinable()) return WebStartResult::kRunning;
+  if (Running()) return WebStartResult::kRunning;
   if (port < 0 || port > 65535) return WebStartResult::kBadPort;
   auto core = std::make_shared<Core>(service_, limits_);
   error_code ec;
@@ -466,18 +479,22 @@ WebStartResult WebServer::Listen(int port) {
   core->Accept();
   Core* raw = core.get();
   core->thread = std::thread([raw] { raw->ioc.run(); });
+  std::lock_guard<std::mutex> lock(coreMutex_);
   core_ = core;
   return WebStartResult::kOk;
 }
 
-int WebServer::Port() const { return core_ && core_->thread.joinable() ? core_->port : 0; }
+int WebServer::Port() const {
+  std::shared_ptr<Core> core = Running();
+  return core ? core->port : 0;
+}
 
 void WebServer::Wake() {
-  std::shared_ptr<Core> core = core_;
+  std::shared_ptr<Core> core = Running();
   if (!core) return;
-  // Handlers posted to the loop hold the core weakly: one posted after a
-  // stop is never run, and must not keep the core (which owns the loop)
-  // alive for ever.
+  // Handlers posted to the loop hold the core weakly: one posted as the
+  // server stops may never run, and must not keep the core (which owns the
+  // loop) alive.
   net::post(core->ioc, [weak = std::weak_ptr<Core>(core)] {
     std::shared_ptr<Core> live = weak.lock();
     if (!live) return;
@@ -488,7 +505,7 @@ void WebServer::Wake() {
 }
 
 void WebServer::Resume(uint64_t socket) {
-  std::shared_ptr<Core> core = core_;
+  std::shared_ptr<Core> core = Running();
   if (!core) return;
   net::post(core->ioc, [weak = std::weak_ptr<Core>(core), socket] {
     std::shared_ptr<Core> live = weak.lock();
@@ -499,54 +516,70 @@ void WebServer::Resume(uint64_t socket) {
 }
 
 void WebServer::After(std::chrono::milliseconds delay, std::function<void()> task) {
-  std::shared_ptr<Core> core = core_;
+  std::shared_ptr<Core> core = Running();
   if (!core) return;
   net::post(core->ioc, [weak = std::weak_ptr<Core>(core), delay, task = std::move(task)]() mutable {
     std::shared_ptr<Core> live = weak.lock();
     if (!live || live->stopping) return;
     auto timer = std::make_shared<net::steady_timer>(live->ioc, delay);
     live->timers.insert(timer);
-    timer->async_wait([live, timer, task = std::move(task)](error_code ec) {
-      live->timers.erase(timer);
-      if (!ec && !live->stopping) task();
+    // The wait's handler stays in the loop until the timer fires or is
+    // cancelled; it holds the core by a plain pointer, so that a handler
+    // the loop still holds when it goes never keeps the core alive.
+    Core* raw = live.get();
+    timer->async_wait([raw, timer, task = std::move(task)](error_code ec) {
+      raw->timers.erase(timer);
+      if (!ec && !raw->stopping) task();
     });
   });
 }
 
 void WebServer::Stop(const std::string& farewell) {
-  std::shared_ptr<Core> core = core_;
-  if (!core || !core->thread.joinable()) return;
-  net::post(core->ioc, [core, farewell] {
-    core->stopping = true;
-    core->farewell = farewell;
+  std::shared_ptr<Core> core = Running();
+  if (!core) return;
+  // This holds the core until the thread has ended and the loop has been
+  // run out below: the handlers may use it by a plain pointer.
+  Core* raw = core.get();
+  net::post(raw->ioc, [raw, farewell] {
+    raw->stopping = true;
+    raw->farewell = farewell;
     error_code ec;
-    core->acceptor.close(ec);
-    core->pause.cancel();
+    raw->acceptor.close(ec);
+    raw->pause.cancel();
+    for (const auto& timer : raw->timers) timer->cancel();
     std::vector<std::shared_ptr<Connection>> all;
-    for (const auto& [id, c] : core->connections) all.push_back(c);
+    for (const auto& [id, c] : raw->connections) all.push_back(c);
     for (const auto& c : all) c->Farewell();
-    if (core->connections.empty()) {
-      core->ioc.stop();
+    if (raw->connections.empty()) {
+      raw->ioc.stop();
       return;
     }
-    core->stopTimer.expires_after(kFarewellWait);
-    core->stopTimer.async_wait([core](error_code) { core->ioc.stop(); });
+    raw->stopTimer.expires_after(kFarewellWait);
+    raw->stopTimer.async_wait([raw](error_code waited) {
+      if (!waited) raw->ioc.stop();  // cancelled: the loop is being run out
+    });
   });
-  core->thread.join();
+  raw->thread.join();
   // What is still open is closed here, and the handlers it leaves are run
   // (they end at once), so nothing holds a socket past this point.
   std::vector<std::shared_ptr<Connection>> all;
-  for (const auto& [id, c] : core->connections) all.push_back(c);
+  for (const auto& [id, c] : raw->connections) all.push_back(c);
   for (const auto& c : all) c->Close();
-  core->connections.clear();
-  core->stopTimer.cancel();
+  raw->connections.clear();
+  raw->stopTimer.cancel();
   // Each cancelled wait's handler holds its own timer, so the set can go.
-  for (const auto& timer : core->timers) timer->cancel();
-  core->timers.clear();
-  core->ioc.restart();
-  // A handler that ends may close what leaves another one ready: run them
-  // until none is left, so that none keeps the core alive.
-  while (core->ioc.poll() > 0) {
-  }
-  core->port = 0;
+  for (const auto& timer : raw->timers) timer->cancel();
+  raw->timers.clear();
+  // A handler that ends may close what leaves another one ready, and one
+  // may stop the loop again (the last connection gone): run them until a
+  // round finds none ready. What never becomes ready (a wait not
+  // cancelled) goes with the loop when the core does.
+  do {
+    raw->ioc.restart();
+  } while (raw->ioc.poll() > 0);
+  raw->port = 0;
+  std::lock_guard<std::mutex> lock(coreMutex_);
+  if (core_ == core) core_.reset();
+  // The last owner goes with `core` (or with a respond that holds it for a
+  // moment): the loop and every handler left in it are freed.
 }

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -106,13 +107,20 @@ class WebServer {
   // Any thread.
   void After(std::chrono::milliseconds delay, std::function<void()> task);
   // Sends farewell (when not empty) as a last text message to every socket,
-  // closes every connection, the sockets cleanly within a short wait, and
-  // ends the thread. Safe to call twice.
+  // closes every connection, the sockets cleanly within a short wait, ends
+  // the thread and frees what the server held, the tasks After still had
+  // waiting with it. A respond called later does nothing. Safe to call twice.
   void Stop(const std::string& farewell);
 
   class Core;
 
  private:
+  std::shared_ptr<Core> Running() const;
+
+  // Set by Listen, dropped by Stop; the only owner of the core: the loop's
+  // handlers hold it by a plain or weak pointer, never a shared one, since
+  // the core owns the loop and with it every handler still waiting there.
+  mutable std::mutex coreMutex_;
   std::shared_ptr<Core> core_;
   WebService* service_;
   WebLimits limits_;
