@@ -11,6 +11,7 @@
 #include "tools/qvx/lookup_text.h"
 #include "tools/qvx/pattern.h"
 #include "tools/qvx/suggest.h"
+#include "tools/qvx/user_dictionaries.h"
 #include "tools/qvx/utf8_check.h"
 
 namespace qvx {
@@ -179,8 +180,7 @@ bool DictLibrary::Add(const std::string& path, std::string* error) {
   }
   FileDictionary& d = *db->dictionary;
   db->search.Attach(&d);
-  std::string stem = path.substr(path.find_last_of('/') + 1);
-  if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".qvx") == 0) stem.resize(stem.size() - 4);
+  const std::string stem = DictionaryName(path);
   std::string name;
   for (unsigned char c : stem) {
     name += std::isalnum(c) || c == '-' || c == '_' ? static_cast<char>(c) : '_';

@@ -181,9 +181,10 @@ class DictServerTest : public ::testing::Test {
            "dog\tMan's friend.\n"
            "hotdog\tA sausage.\n";
     RunQvx({"build", dir + "/words.tsv", dir + "/words.qvx"});
-    RunQvx({"build", dir + "/more.tsv", dir + "/more.qvx"});
+    // A name in capitals, as some file systems write them, still names "more".
+    RunQvx({"build", dir + "/more.tsv", dir + "/more.QVX"});
     // One worker: every bad client shares the event loop of the polite one.
-    server_ = new Server({dir + "/words.qvx", dir + "/more.qvx", "--port", "0", "--workers", "1"});
+    server_ = new Server({dir + "/words.qvx", dir + "/more.QVX", "--port", "0", "--workers", "1"});
   }
   static void TearDownTestSuite() {
     delete server_;
