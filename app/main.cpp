@@ -36,6 +36,8 @@
 #include "hosts/web/web_host.h"
 #include "platform/device/input_panel_script.h"
 #include "platform/fw/frame_wnd.h"
+#include "platform/gfx/font_face.h"
+#include "platform/gfx/glyph_cache.h"
 #include "platform/host/headless_host.h"
 #include "platform/host/script_command.h"
 #include "platform/host/termination_signals.h"
@@ -374,6 +376,8 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  // Glyphs an earlier run rendered are drawn from the user's cache.
+  FontFace::UseDiskCache(UserGlyphCacheFile());
   // SIGINT, SIGTERM and SIGHUP end every host the way its close box does.
   CatchTerminationSignals();
   cardDevice = device;
