@@ -6,11 +6,11 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unordered_set>
 
 namespace {
 
@@ -48,6 +48,12 @@ uint32_t Checksum(const uint8_t* data, size_t size) {
   crc = crc32(crc, data + kGlyphCacheHeaderBytes,
               static_cast<uInt>(size - kGlyphCacheHeaderBytes));
   return static_cast<uint32_t>(crc);
+}
+
+// No code point twice.
+bool Distinct(std::vector<char32_t> codes) {
+  std::sort(codes.begin(), codes.end());
+  return std::adjacent_find(codes.begin(), codes.end()) == codes.end();
 }
 
 bool MetricInRange(int32_t v) { return v > -kMaxMetric && v < kMaxMetric; }
@@ -109,7 +115,6 @@ bool ParseFace(const uint8_t* data, size_t size, size_t* used, CachedFace* face)
   }
   face->codes.resize(glyphCount);
   face->glyphs.resize(glyphCount);
-  std::unordered_set<char32_t> seen;
   for (uint32_t i = 0; i < glyphCount; ++i, p += kGlyphRecordBytes) {
     const char32_t code = Get32(p);
     FontFace::Glyph& g = face->glyphs[i];
@@ -121,11 +126,12 @@ bool ParseFace(const uint8_t* data, size_t size, size_t* used, CachedFace* face)
     g.offset = Get32(p + 16);
     const uint64_t area = static_cast<uint64_t>(g.width) * g.rows;
     if (code > 0x10FFFF || Get16(p + 14) != 0 || g.offset > imageBytes ||
-        area > imageBytes - g.offset || !seen.insert(code).second) {
+        area > imageBytes - g.offset) {
       return false;
     }
     face->codes[i] = code;
   }
+  if (!Distinct(face->codes)) return false;
   face->images.assign(p, p + imageBytes);
   *used = recordSize;
   return true;
@@ -178,11 +184,10 @@ bool Storable(const CachedFace& face) {
       face.images.size() > FontFace::kMaxCachedImageBytes) {
     return false;
   }
-  std::unordered_set<char32_t> seen;
+  if (!Distinct(face.codes)) return false;
   for (size_t i = 0; i < face.glyphs.size(); ++i) {
     const FontFace::Glyph& g = face.glyphs[i];
-    if (face.codes[i] > 0x10FFFF || !seen.insert(face.codes[i]).second ||
-        g.offset > face.images.size() ||
+    if (face.codes[i] > 0x10FFFF || g.offset > face.images.size() ||
         static_cast<size_t>(g.width) * g.rows > face.images.size() - g.offset) {
       return false;
     }
