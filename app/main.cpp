@@ -337,9 +337,10 @@ bool DisplayNamed() {
 int main(int argc, char** argv) {
   Arguments arguments;
   const std::string problem = ParseArguments(argc, argv, &arguments);
-  const std::string bundled = BundledDeviceFolder(WORDMERE_DEVICE_DIR);
+  // Found only when needed: a start with --device never looks for it.
+  auto bundled = [] { return BundledDeviceFolder(WORDMERE_DEVICE_DIR); };
   if (arguments.help) {
-    PrintUsage(stdout, bundled);
+    PrintUsage(stdout, bundled());
     return 0;
   }
   if (!problem.empty()) {
@@ -361,7 +362,7 @@ int main(int argc, char** argv) {
                    "wordmere: no home folder to keep the device in; name one with --device\n");
       return kUsageError;
     }
-    if (!PrepareUserDevice(bundled, device)) return 1;
+    if (!PrepareUserDevice(bundled(), device)) return 1;
   }
   DeviceFileSystem fileSystem(device);
   if (!fileSystem.IsUsable()) {
