@@ -56,7 +56,7 @@ constexpr uint32_t kGlyphCacheVersion = 1;
 constexpr size_t kGlyphCacheHeaderBytes = 32;
 constexpr size_t kFaceRecordFixedBytes = 88;
 constexpr size_t kGlyphRecordBytes = 20;
-constexpr size_t kMaxGlyphCacheBytes = 2 << 20;
+constexpr size_t kMaxGlyphCacheBytes = 512 << 10;
 constexpr uint32_t kMaxCachedFaceRecords = 64;
 constexpr size_t kMaxCachedPathBytes = 4096;
 

@@ -328,3 +328,38 @@ TEST(GlyphCacheTest, DamagedFileInUseIsReplaced) {
   ASSERT_TRUE(again);
   EXPECT_EQ(ImageOf(again.get(), U'a'), a);
 }
+
+// The file stays within its bounds: faces past the record count or the size
+// limit are left out, the ones listed first (this run's) kept.
+TEST(GlyphCacheTest, FileKeepsTheFirstFacesWithinItsBounds) {
+  CachedFace small = RenderedSample(kRegularFontFile, 14, false, false);
+  CachedFace big = small;
+  big.codes = {U'x'};
+  big.glyphs.assign(1, FontFace::Glyph{});
+  big.glyphs[0].width = 250;
+  big.glyphs[0].rows = 400;
+  big.images.assign(250 * 400, 7);
+  struct Case {
+    const char* name;
+    const CachedFace* face;
+    size_t given;
+  };
+  const Case cases[] = {{"many small faces", &small, kMaxCachedFaceRecords + 6},
+                        {"a few large faces", &big, kMaxGlyphCacheBytes / big.images.size() + 3}};
+  for (const Case& c : cases) {
+    std::vector<CachedFace> faces;
+    for (size_t i = 0; i < c.given; ++i) {
+      faces.push_back(*c.face);
+      faces.back().requestedHeight = static_cast<int>(i + 1);
+    }
+    const std::vector<uint8_t> bytes = FormatGlyphCache(faces);
+    EXPECT_LE(bytes.size(), kMaxGlyphCacheBytes) << c.name;
+    std::vector<CachedFace> read;
+    ASSERT_EQ(ParseGlyphCache(bytes.data(), bytes.size(), &read), GlyphCacheResult::kOk) << c.name;
+    ASSERT_GT(read.size(), 0u) << c.name;
+    ASSERT_LT(read.size(), c.given) << c.name;
+    for (size_t i = 0; i < read.size(); ++i) {
+      EXPECT_EQ(read[i].requestedHeight, static_cast<int>(i + 1)) << c.name;
+    }
+  }
+}
