@@ -56,6 +56,11 @@ bool Distinct(std::vector<char32_t> codes) {
   return std::adjacent_find(codes.begin(), codes.end()) == codes.end();
 }
 
+bool SameRealisation(const CachedFace& a, const CachedFace& b) {
+  return a.path == b.path && a.requestedHeight == b.requestedHeight && a.italic == b.italic &&
+         a.requestedBold == b.requestedBold;
+}
+
 bool MetricInRange(int32_t v) { return v > -kMaxMetric && v < kMaxMetric; }
 
 // One face record at data (size bytes left in the file). False when any
@@ -253,6 +258,11 @@ GlyphCacheResult ParseGlyphCache(const uint8_t* data, size_t size,
     at += used;
   }
   if (at != size) return GlyphCacheResult::kDamaged;
+  for (size_t i = 0; i < parsed.size(); ++i) {
+    for (size_t j = 0; j < i; ++j) {
+      if (SameRealisation(parsed[i], parsed[j])) return GlyphCacheResult::kDamaged;
+    }
+  }
   *faces = std::move(parsed);
   return GlyphCacheResult::kOk;
 }
@@ -299,15 +309,21 @@ std::vector<uint8_t> FormatGlyphCache(const std::vector<CachedFace>& faces) {
   Put32(&out, 0);  // size
   Put32(&out, 0);  // checksum
   uint32_t count = 0;
+  std::vector<const CachedFace*> written;
   for (const CachedFace& face : faces) {
     if (count == kMaxCachedFaceRecords) break;
-    if (!Storable(face)) continue;
+    if (!Storable(face) ||
+        std::any_of(written.begin(), written.end(),
+                    [&face](const CachedFace* w) { return SameRealisation(*w, face); })) {
+      continue;
+    }
     const size_t before = out.size();
     FormatFace(face, &out);
     if (out.size() > kMaxGlyphCacheBytes) {
       out.resize(before);
       continue;
     }
+    written.push_back(&face);
     ++count;
   }
   Set32(&out, 20, count);

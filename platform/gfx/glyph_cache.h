@@ -42,7 +42,8 @@
 //
 // A file is refused whole unless every field is in range, every glyph's image
 // lies within its record's image bytes and the record sizes add up to the
-// file size exactly.
+// file size exactly, and no two records are of one realisation (file,
+// requested height and style).
 
 #include <cstddef>
 #include <cstdint>
@@ -120,7 +121,8 @@ uint32_t RenderingFreeTypeVersion();
 
 // The bytes of a cache file holding faces, in order; faces that would take
 // the file past kMaxGlyphCacheBytes or kMaxCachedFaceRecords are left out,
-// as are faces whose paths are empty or too long.
+// as are faces whose paths are empty or too long and a second face of one
+// realisation (the first is kept).
 std::vector<uint8_t> FormatGlyphCache(const std::vector<CachedFace>& faces);
 // Writes FormatGlyphCache(faces) to path through a temporary file in the
 // same folder and a rename, making the folder (and its parents) when

@@ -217,6 +217,14 @@ TEST(GlyphCacheTest, DamagedFilesAreRefused) {
   const size_t glyphs0 = face0 + kFaceRecordFixedBytes + pathBytes + fallbackBytes;
   const size_t face1 = face0 + Get32(valid, face0);
 
+  // Two faces of the regular file, the second then given the first's height.
+  CachedFace other = RenderedSample(kRegularFontFile, 15, false, false);
+  other.requestedHeight = 13;
+  std::vector<uint8_t> twins =
+      FormatGlyphCache({RenderedSample(kRegularFontFile, 14, false, false), other});
+  Set32(&twins, kGlyphCacheHeaderBytes + Get32(twins, kGlyphCacheHeaderBytes) + 4, 14);
+  Reseal(&twins);
+
   struct Case {
     const char* name;
     std::function<void(std::vector<uint8_t>*)> patch;
@@ -275,6 +283,7 @@ TEST(GlyphCacheTest, DamagedFilesAreRefused) {
        GlyphCacheResult::kDamaged},
       {"one code point twice", [&](B* b) { Set32(b, glyphs0 + 20, Get32(*b, glyphs0)); Reseal(b); },
        GlyphCacheResult::kDamaged},
+      {"two records of one realisation", [&](B* b) { *b = twins; }, GlyphCacheResult::kDamaged},
       {"second face cut short", [&](B* b) { b->resize(face1 + 40); Set32(b, 24, static_cast<uint32_t>(b->size())); Reseal(b); },
        GlyphCacheResult::kDamaged},
   };
@@ -327,6 +336,18 @@ TEST(GlyphCacheTest, DamagedFileInUseIsReplaced) {
   std::shared_ptr<FontFace> again = FontFace::FromCached(*found);
   ASSERT_TRUE(again);
   EXPECT_EQ(ImageOf(again.get(), U'a'), a);
+}
+
+// A second face of one realisation is left out of the file, the first kept.
+TEST(GlyphCacheTest, FileHoldsOneFaceARealisation) {
+  CachedFace first = RenderedSample(kRegularFontFile, 14, false, false);
+  CachedFace second = first;
+  std::fill(second.images.begin(), second.images.end(), 0x55);
+  const std::vector<uint8_t> bytes = FormatGlyphCache({first, second});
+  std::vector<CachedFace> read;
+  ASSERT_EQ(ParseGlyphCache(bytes.data(), bytes.size(), &read), GlyphCacheResult::kOk);
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read[0].images, first.images);
 }
 
 // The file stays within its bounds: faces past the record count or the size
