@@ -36,6 +36,8 @@
 #include "hosts/web/web_host.h"
 #include "platform/device/input_panel_script.h"
 #include "platform/fw/frame_wnd.h"
+#include "platform/gfx/font_face.h"
+#include "platform/gfx/glyph_cache.h"
 #include "platform/host/headless_host.h"
 #include "platform/host/script_command.h"
 #include "platform/host/termination_signals.h"
@@ -335,9 +337,10 @@ bool DisplayNamed() {
 int main(int argc, char** argv) {
   Arguments arguments;
   const std::string problem = ParseArguments(argc, argv, &arguments);
-  const std::string bundled = BundledDeviceFolder(WORDMERE_DEVICE_DIR);
+  // Found only when needed: a start with --device never looks for it.
+  auto bundled = [] { return BundledDeviceFolder(WORDMERE_DEVICE_DIR); };
   if (arguments.help) {
-    PrintUsage(stdout, bundled);
+    PrintUsage(stdout, bundled());
     return 0;
   }
   if (!problem.empty()) {
@@ -359,7 +362,7 @@ int main(int argc, char** argv) {
                    "wordmere: no home folder to keep the device in; name one with --device\n");
       return kUsageError;
     }
-    if (!PrepareUserDevice(bundled, device)) return 1;
+    if (!PrepareUserDevice(bundled(), device)) return 1;
   }
   DeviceFileSystem fileSystem(device);
   if (!fileSystem.IsUsable()) {
@@ -374,6 +377,8 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  // Glyphs an earlier run rendered are drawn from the user's cache.
+  FontFace::UseDiskCache(UserGlyphCacheFile());
   // SIGINT, SIGTERM and SIGHUP end every host the way its close box does.
   CatchTerminationSignals();
   cardDevice = device;

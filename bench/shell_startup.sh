@@ -10,6 +10,10 @@
 # The shared libraries the loader maps at start are counted too (the
 # window's are opened only when a window is asked for). Targets: at most
 # 3 times /bin/true to the first screen (median) and at most 8 MiB.
+# The reader keeps the glyphs it rendered in a cache file; the runs use one
+# of their own (XDG_CACHE_HOME in the work folder), made by an untimed first
+# run, as a user's second start would. A first start, with no cache file, is
+# timed too (each such run gets an empty cache folder).
 #   BUILD=build [BASELINE=OTHER_WORDMERE] bench/shell_startup.sh [RUNS]
 # With BASELINE (an earlier build of the program), both are timed in the same
 # run, turn about, so that a change is measured before and after side by side.
@@ -21,6 +25,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp -r "$BUILD/device" "$work/device"
 printf 'state\nquit\n' > "$work/start.script"
+export XDG_CACHE_HOME="$work/cache"
 cat > "$work/use.script" <<'SCRIPT'
 clock 1700000000
 type divid
@@ -35,24 +40,37 @@ SCRIPT
 python3 - "$work" "$RUNS" "$BUILD/bin/wordmere" ${BASELINE:+"$BASELINE"} <<'PY'
 import statistics, subprocess, sys, time
 work, runs, programs = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
+import os
 first = {p: [] for p in programs}
 whole = {p: [] for p in programs}
+cold = {p: [] for p in programs}
 nothing = []
-for _ in range(runs):
-    start = time.perf_counter()
+
+def start(program, env=None):
+    """Milliseconds to the first screen and to the end of one run."""
+    begin = time.perf_counter()
+    p = subprocess.Popen([program, "--device", work + "/device", "--headless",
+                          "--script", work + "/start.script"],
+                         stdout=subprocess.PIPE, text=True, env=env)
+    p.stdout.readline()
+    screen = (time.perf_counter() - begin) * 1000
+    p.communicate()
+    if p.returncode != 0:
+        sys.exit(f"{program} ended with {p.returncode}")
+    return screen, (time.perf_counter() - begin) * 1000
+
+for program in programs:
+    start(program)  # makes the glyph cache
+for i in range(runs):
+    begin = time.perf_counter()
     subprocess.run(["/bin/true"])
-    nothing.append((time.perf_counter() - start) * 1000)
+    nothing.append((time.perf_counter() - begin) * 1000)
     for program in programs:
-        start = time.perf_counter()
-        p = subprocess.Popen([program, "--device", work + "/device", "--headless",
-                              "--script", work + "/start.script"],
-                             stdout=subprocess.PIPE, text=True)
-        p.stdout.readline()
-        first[program].append((time.perf_counter() - start) * 1000)
-        p.communicate()
-        whole[program].append((time.perf_counter() - start) * 1000)
-        if p.returncode != 0:
-            sys.exit(f"{program} ended with {p.returncode}")
+        screen, end = start(program)
+        first[program].append(screen)
+        whole[program].append(end)
+        empty = dict(os.environ, XDG_CACHE_HOME=f"{work}/cold{len(programs) * i + programs.index(program)}")
+        cold[program].append(start(program, empty)[0])
 yardstick = statistics.median(nothing)
 for program in programs:
     name = "" if len(programs) == 1 else f"  ({program})"
@@ -60,6 +78,8 @@ for program in programs:
     print(f"start to first painted screen: median {statistics.median(f):.1f} ms "
           f"(min {min(f):.1f}, max {max(f):.1f}) over {runs} runs{name}")
     print(f"start to exit (quit at once):  median {statistics.median(w):.1f} ms{name}")
+    print(f"first start, no glyph cache:   median {statistics.median(cold[program]):.1f} ms "
+          f"to the first screen{name}")
     print(f"/bin/true, in between:         median {yardstick:.2f} ms; the first screen took "
           f"{statistics.median(f) / yardstick:.1f} times as long; target 3{name}")
 PY

@@ -116,30 +116,21 @@ int DecodeBmp(const uint8_t* data, size_t size, Surface* out) {
     const uint8_t* src = data + pixelOffset + stride * static_cast<size_t>(row);
     const int y = static_cast<int>(topDown ? row : height - 1 - row);
     COLORREF* dst = decoded.Row(y);
-    for (int64_t x = 0; x < width; ++x) {
-      COLORREF c = 0;
-      switch (bits) {
-        case 1:
-        case 4:
-        case 8: {
-          const size_t bit = static_cast<size_t>(x) * bits;
-          const uint32_t shift = 8 - bits - (bit % 8);
-          const uint32_t index = (src[bit / 8] >> shift) & ((1u << bits) - 1);
-          c = index < palette.size() ? palette[index] : 0;
-          break;
-        }
-        case 24: {
-          const uint8_t* p = src + x * 3;
-          c = RGB(p[2], p[1], p[0]);
-          break;
-        }
-        case 32: {
-          const uint8_t* p = src + x * 4;
-          c = RGB(p[2], p[1], p[0]);
-          break;
-        }
+    // One loop per depth: the reader decodes its pictures at every start.
+    if (bits == 24 || bits == 32) {
+      const size_t step = bits / 8;
+      for (int64_t x = 0; x < width; ++x, src += step) dst[x] = RGB(src[2], src[1], src[0]);
+    } else if (bits == 8) {
+      for (int64_t x = 0; x < width; ++x) {
+        dst[x] = src[x] < palette.size() ? palette[src[x]] : 0;
       }
-      dst[x] = c;
+    } else {
+      for (int64_t x = 0; x < width; ++x) {
+        const size_t bit = static_cast<size_t>(x) * bits;
+        const uint32_t shift = 8 - bits - (bit % 8);
+        const uint32_t index = (src[bit / 8] >> shift) & ((1u << bits) - 1);
+        dst[x] = index < palette.size() ? palette[index] : 0;
+      }
     }
   }
   *out = std::move(decoded);

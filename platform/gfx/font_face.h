@@ -3,6 +3,11 @@
 // cache. Shared by every Font of the same file, cell height and slant, and
 // kept for the life of the process (FontFace::Get).
 //
+// With the disk cache in use (UseDiskCache), a realisation an earlier run
+// made starts from that run's metrics and glyphs, and FreeType opens the
+// file only when a glyph is asked for that the cache lacks. Cached glyphs
+// are the very bytes FreeType rendered, so text draws the same either way.
+//
 // Metrics follow the platform's font mapper for a requested cell height h:
 // the em size is h scaled by unitsPerEm / (winAscent + winDescent), rounded
 // to whole pixels; ascent = h * winAscent / (winAscent + winDescent) rounded,
@@ -16,6 +21,13 @@
 #include <vector>
 
 struct FT_FaceRec_;
+struct CachedFace;  // glyph_cache.h
+
+// A font file's bytes, mapped read-only for the life of the process.
+struct FontFileBytes {
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+};
 
 class FontFace {
  public:
@@ -28,6 +40,19 @@ class FontFace {
     uint32_t offset = 0;  // start of the coverage bytes in the image pool
   };
 
+  // What a realisation measures, as the disk cache keeps it.
+  struct Metrics {
+    int height = 0;
+    int ascent = 0;
+    int internalLeading = 0;
+    int externalLeading = 0;
+    int averageWidth = 0;
+    int maxWidth = 0;
+    int underlineOffset = 1;
+    int underlineThickness = 1;
+    bool bold = false;
+  };
+
   // The realisation of a font file at a height, with or without slant. A
   // positive height is the cell height, a negative one the em height; 0 is
   // taken as 1. With `bold`, strokes thinner than a bold face's are thickened
@@ -35,6 +60,23 @@ class FontFace {
   // the file cannot be loaded as a scalable font.
   [[nodiscard]] static std::shared_ptr<FontFace> Get(const std::string& path, int height,
                                                      bool italic, bool bold);
+
+  // Keeps the realisations made from now on in the cache file at path
+  // (glyph_cache.h) and starts each one from what the file holds for it.
+  // The file is written when the process ends, if this run rendered
+  // anything new. An empty path turns the cache off. A file that cannot be
+  // read or written costs only the time to render again.
+  static void UseDiskCache(const std::string& path);
+  // Writes the cache file now when anything new was rendered since it was
+  // read or last written (the end of the process does this too).
+  static void SaveDiskCache();
+
+  // A realisation made from a cached one, not shared through Get: its glyphs
+  // are the cached ones, and FreeType renders what they lack. Null when the
+  // cached face's glyphs do not fit its images.
+  [[nodiscard]] static std::shared_ptr<FontFace> FromCached(CachedFace cached);
+  // This realisation as the cache keeps it: metrics and every glyph so far.
+  CachedFace Snapshot() const;
 
   ~FontFace();
   FontFace(const FontFace&) = delete;
@@ -72,18 +114,24 @@ class FontFace {
  private:
   FontFace() = default;
   [[nodiscard]] bool Load(const std::string& path, int height, bool italic, bool bold);
+  // The FreeType face, opened from the file on first need for a realisation
+  // made from the cache; null when the file no longer loads.
+  FT_FaceRec_* OpenedFace();
+  Metrics CurrentMetrics() const;
+  const char* FallbackFile() const;
   Glyph Render(char32_t code);
 
   // The same character from the fallback face, copied into this face's pool;
   // false when the fallback has no glyph for it either.
   bool RenderFallback(char32_t code, Glyph* glyph);
 
-  std::shared_ptr<std::vector<uint8_t>> file_;  // FreeType reads the face from it
+  std::shared_ptr<const FontFileBytes> file_;  // FreeType reads the face from it
   std::string path_;
   int requestedHeight_ = 0;
   bool italic_ = false;
   bool requestedBold_ = false;
   FT_FaceRec_* face_ = nullptr;
+  bool opened_ = false;  // Load ran: face_ and the emboldening are set
   int height_ = 0;
   int ascent_ = 0;
   int internalLeading_ = 0;
@@ -105,5 +153,6 @@ class FontFace {
   std::unique_ptr<uint32_t[]> pages_[256];
   std::unordered_map<char32_t, uint32_t> far_;
   std::vector<Glyph> glyphs_;
+  std::vector<char32_t> codes_;  // codes_[i] is the code point of glyphs_[i]
   std::vector<uint8_t> pool_;
 };

@@ -1,6 +1,7 @@
 #include "platform/gfx/surface.h"
 
 #include <algorithm>
+#include <cstring>
 
 Surface::Surface(int width, int height) { Resize(width, height); }
 
@@ -14,14 +15,35 @@ void Surface::Resize(int width, int height) {
   pixels_.assign(static_cast<size_t>(width) * height, 0);
 }
 
-void Surface::Fill(COLORREF c) { std::fill(pixels_.begin(), pixels_.end(), c & 0xFFFFFF); }
+namespace {
+
+// Sets n pixels from p to c. The compiler leaves a plain loop scalar at this
+// optimisation level; past a few pixels the run is doubled with memcpy,
+// which the C library copies a vector register at a time.
+void FillPixels(COLORREF* p, size_t n, COLORREF c) {
+  constexpr size_t kSeed = 16;
+  const size_t seed = std::min(n, kSeed);
+  for (size_t i = 0; i < seed; ++i) p[i] = c;
+  for (size_t done = seed; done < n;) {
+    const size_t copy = std::min(done, n - done);
+    std::memcpy(p + done, p, copy * sizeof *p);
+    done += copy;
+  }
+}
+
+}  // namespace
+
+void Surface::Fill(COLORREF c) { FillPixels(pixels_.data(), pixels_.size(), c & 0xFFFFFF); }
 
 void Surface::FillRect(const RECT& r, COLORREF c) {
   RECT bounds = Bounds();
   RECT area;
   if (!IntersectRect(&area, &r, &bounds)) return;
   c &= 0xFFFFFF;
-  for (int y = area.top; y < area.bottom; ++y) {
-    std::fill(Row(y) + area.left, Row(y) + area.right, c);
+  const size_t width = static_cast<size_t>(area.right - area.left);
+  COLORREF* first = Row(area.top) + area.left;
+  FillPixels(first, width, c);
+  for (int y = area.top + 1; y < area.bottom; ++y) {
+    std::memcpy(Row(y) + area.left, first, width * sizeof *first);
   }
 }
