@@ -36,14 +36,16 @@ setup-run:
 setup:
 	@bash scripts/setup test
 
+# The tests' programs keep their caches (rendered glyphs) in the build
+# folder, not in the user's own.
 test: setup
 	@$(MAKE) --no-print-directory build CONFIGURE_FLAGS=-DWORDMERE_TESTS=ON
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD) && XDG_CACHE_HOME=$$PWD/test-cache ctest --output-on-failure -j $(JOBS)
 
 test-asan: setup
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWORDMERE_SANITIZE=ON -DWORDMERE_TESTS=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
-	@cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
+	@cd $(ASAN_BUILD) && XDG_CACHE_HOME=$$PWD/test-cache $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
 
 run: setup-run
 	@$(MAKE) --no-print-directory configure
