@@ -190,9 +190,10 @@ int FileWordList::StoreList(std::u16string_view path) {
   for (int32_t i = 0; i < count_; ++i) {
     EncodeEntry(table_[i], bytes + kFilePrefixBytes + kWordListEntryBytes * i);
   }
+  const int64_t n = kFilePrefixBytes + int64_t{kWordListEntryBytes} * count_;
+  if (FileHolds(CurrentFileSystem(), path, bytes, n)) return kWordListOk;
   std::unique_ptr<WriteFile> file = CurrentFileSystem().OpenReplace(path);
   if (!file) return kWordListCannotWrite;
-  int64_t n = kFilePrefixBytes + int64_t{kWordListEntryBytes} * count_;
   if (!file->Write(bytes, n) || !file->Commit()) return kWordListCannotWrite;
   return kWordListOk;
 }

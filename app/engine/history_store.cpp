@@ -109,6 +109,7 @@ int HistoryStore::Store(std::u16string_view path) const {
       p[5 + 2 * u] = static_cast<uint8_t>(slots_[s].text[u] >> 8);
     }
   }
+  if (FileHolds(CurrentFileSystem(), path, bytes, kHistoryFileBytes)) return 0;
   std::unique_ptr<WriteFile> file = CurrentFileSystem().OpenReplace(path);
   if (!file) return 1;
   if (!file->Write(bytes, kHistoryFileBytes) || !file->Commit()) return 1;

@@ -340,6 +340,22 @@ TEST_F(HistoryFileTest, FailedSaveKeepsThePreviousFile) {
   EXPECT_EQ(h.Store(Path("no such folder/fn_history")), 1);
 }
 
+// A history that has not changed since its file was written is not written
+// again: the store succeeds even where every write would fail.
+TEST_F(HistoryFileTest, AnUnchangedHistoryIsNotWrittenAgain) {
+  HistoryStore h;
+  AddWords(&h, 0, 2);
+  ASSERT_EQ(h.Store(Path("fn_history")), 0);
+  HalfWritingFileSystem failing;
+  SetCurrentFileSystem(&failing);
+  const int unchanged = h.Store(Path("fn_history"));
+  h.Add(u"more", 9);
+  const int changed = h.Store(Path("fn_history"));
+  SetCurrentFileSystem(nullptr);
+  EXPECT_EQ(unchanged, 0);
+  EXPECT_EQ(changed, 1);
+}
+
 // On the device, a history path that holds anything but a regular file is
 // never written through or replaced: Store gives 1 and all stays as it was.
 TEST_F(HistoryFileTest, StoreRefusesWhatIsNoRegularFile) {

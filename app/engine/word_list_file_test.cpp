@@ -285,4 +285,21 @@ TEST_F(WordListFileTest, FailedSaveKeepsThePreviousFile) {
   EXPECT_EQ(list->StoreList(Path("no such folder/x.mwl")), kWordListCannotWrite);
 }
 
+// A list that has not changed since its file was written is not written
+// again; a list one entry shorter than its file is.
+TEST_F(WordListFileTest, AnUnchangedListIsNotWrittenAgain) {
+  auto list = CreateWordList(0, 1, u"", 200, u"Default List");
+  list->AddWord(1);
+  list->AddWord(2);
+  ASSERT_EQ(list->StoreList(Path("fn_default.mwl")), 0);
+  HalfWritingFileSystem failing;
+  SetCurrentFileSystem(&failing);
+  const int unchanged = list->StoreList(Path("fn_default.mwl"));
+  list->RemoveAt(0, 1);
+  const int shorter = list->StoreList(Path("fn_default.mwl"));
+  SetCurrentFileSystem(nullptr);
+  EXPECT_EQ(unchanged, kWordListOk);
+  EXPECT_EQ(shorter, kWordListCannotWrite);
+}
+
 }  // namespace

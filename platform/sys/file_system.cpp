@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -143,6 +145,21 @@ int64_t ReadFully(ReadFile& file, void* buffer, int64_t n) {
     total += got;
   }
   return total;
+}
+
+bool FileHolds(FileSystem& fs, std::u16string_view path, const void* data, int64_t n) {
+  const std::unique_ptr<ReadFile> file = fs.OpenRead(path);
+  if (!file || file->Length() != n) return false;
+  const char* expected = static_cast<const char*>(data);
+  char chunk[4096];
+  for (int64_t at = 0; at < n;) {
+    const int64_t want = std::min<int64_t>(sizeof chunk, n - at);
+    if (ReadFully(*file, chunk, want) != want || std::memcmp(chunk, expected + at, want) != 0) {
+      return false;
+    }
+    at += want;
+  }
+  return true;
 }
 
 FileSystem& CurrentFileSystem() {

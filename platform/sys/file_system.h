@@ -65,6 +65,10 @@ class FileSystem {
   virtual bool ListRoot(std::vector<DirectoryEntry>* entries) = 0;
 };
 
+// True when the file at path holds exactly these n bytes, so that writing
+// them again would change nothing (a save then costs a read, not a flush).
+bool FileHolds(FileSystem& fs, std::u16string_view path, const void* data, int64_t n);
+
 // The file system paths resolve through; the host file system until set.
 FileSystem& CurrentFileSystem();
 // Makes fs current (not owned); null restores the host file system.
