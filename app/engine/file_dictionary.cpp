@@ -1,5 +1,7 @@
 #include "app/engine/file_dictionary.h"
 
+#include <libdeflate.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -10,6 +12,11 @@
 namespace {
 
 const char kEmpty[] = "";
+
+// BFINAL set, stored, LEN 0, NLEN 0xFFFF: ends a block's stream for the
+// whole-block decoder.
+constexpr unsigned char kFinalEmptyBlock[DefinitionBlockCache::kFinalEmptyBlockBytes] = {
+    0x01, 0x00, 0x00, 0xFF, 0xFF};
 
 // Results shared by every dictionary: the last plain headword with the
 // dictionary and index it belongs to, and the last plain definition.
@@ -146,7 +153,13 @@ int FileDictionary::Open() {
   return kOpenOk;
 }
 
+void FileDictionary::FreeDecoder::operator()(libdeflate_decompressor* d) const {
+  libdeflate_free_decompressor(d);
+}
+
 int FileDictionary::Close() {
+  headwordDecoder_.reset();
+  plainHeadwordLoads_ = 0;
   caches_[0].reset();
   caches_[1].reset();
   window_.reset();
@@ -215,7 +228,8 @@ HeadwordCache* FileDictionary::LoadBlock(int32_t block) {
     cache->set_block(-1);
   }
 
-  unsigned char input[kHeadwordSpanBytes] = {};
+  // Room for the byte after the span and a final empty block (DecodeWhole).
+  unsigned char input[kHeadwordSpanBytes + 1 + DefinitionBlockCache::kFinalEmptyBlockBytes];
   int produced = 0;
   {
     int64_t start = headwordTable_[block];
@@ -224,16 +238,61 @@ HeadwordCache* FileDictionary::LoadBlock(int32_t block) {
       start -= kMarkerLead;
       length += kMarkerLead;
     }
-    if (start >= 0 && length >= 0 && length <= kHeadwordSpanBytes &&
-        (ReadFromWindow(start, length, input) || ReadExactly(*file_, start, input, length))) {
-      produced = static_cast<int>(
-          inflater_.InflateBlock(block, input, static_cast<size_t>(length), cache->buffer(),
-                                 kHeadwordBlockBytes, EntriesInBlock(block, headwordsPerBlock_)));
+    const int entries = EntriesInBlock(block, headwordsPerBlock_);
+    // A block between two others is read with the last byte of its flush
+    // marker (the next element's byte before it), so that it can be decoded
+    // whole; the plain inflate reads the span alone, as always.
+    const bool whole = block > 0 && block + 1 < BlockCount(count_, headwordsPerBlock_) &&
+                       length >= kMarkerLead + kMinBlockBytes - 1 && length < kHeadwordSpanBytes;
+    const int64_t read = length + 1;
+    if (start >= 0 && length >= 0 && length <= kHeadwordSpanBytes) {
+      auto fetch = [&](int64_t n) {
+        return ReadFromWindow(start, n, input) || ReadExactly(*file_, start, input, n);
+      };
+      bool got = false;
+      if (whole && fetch(read)) {
+        got = true;
+        produced = DecodeWholeHeadwordBlock(input, static_cast<int>(read), entries, cache->buffer());
+      }
+      if (produced == 0 && (got || fetch(length))) {
+        produced = static_cast<int>(
+            inflater_.InflateBlock(block, input, static_cast<size_t>(length), cache->buffer(),
+                                   kHeadwordBlockBytes, entries));
+      }
     }
   }
   cache->Split(produced);
   cache->set_block(block);
   return cache;
+}
+
+int FileDictionary::DecodeWholeHeadwordBlock(unsigned char* input, int n, int entries, char* out) {
+  if (plainHeadwordLoads_ < kPlainHeadwordLoadsFirst) {
+    ++plainHeadwordLoads_;
+    return 0;
+  }
+  if (!headwordDecoder_) {
+    headwordDecoder_.reset(libdeflate_alloc_decompressor());
+    if (!headwordDecoder_) return 0;
+  }
+  if (n < kMarkerLead + kMinBlockBytes ||
+      std::memcmp(input + kMarkerLead - sizeof kFlushMarker, kFlushMarker, sizeof kFlushMarker) != 0 ||
+      std::memcmp(input + n - sizeof kFlushMarker, kFlushMarker, sizeof kFlushMarker) != 0) {
+    return 0;
+  }
+  std::memcpy(input + n, kFinalEmptyBlock, sizeof kFinalEmptyBlock);
+  size_t made = 0;
+  if (libdeflate_deflate_decompress(headwordDecoder_.get(), input + kMarkerLead,
+                                    static_cast<size_t>(n - kMarkerLead) + sizeof kFinalEmptyBlock,
+                                    out, kHeadwordBlockBytes, &made) != LIBDEFLATE_SUCCESS ||
+      made == 0 || out[made - 1] != '\0') {
+    return 0;
+  }
+  int nuls = 0;
+  for (const char* p = out; p < out + made; ++nuls) {
+    p = static_cast<const char*>(std::memchr(p, '\0', static_cast<size_t>(out + made - p))) + 1;
+  }
+  return nuls == entries ? static_cast<int>(made) : 0;
 }
 
 bool FileDictionary::ReadFromWindow(int64_t start, int64_t length, unsigned char* out) {

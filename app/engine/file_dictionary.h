@@ -120,6 +120,16 @@ class FileDictionary : public virtual Dictionary {
   // element 0) and the file. False when the bytes cannot be had so.
   // REQUIRES: 0 <= length <= kHeadwordSpanBytes.
   bool ReadFromWindow(int64_t start, int64_t length, unsigned char* out);
+  // Decodes headword block input[0..n) (a block k >= 1 read from kMarkerLead
+  // bytes before its element through the byte before the next element) whole
+  // into out (kHeadwordBlockBytes), as the definition cache decodes a sound
+  // block (definition_block_cache.h): only a block whose lead and last four
+  // bytes are the flush marker, that decodes without fault into that room and
+  // comes out as exactly `entries` NUL-terminated headwords. Returns the bytes
+  // made, or 0 (the block is then read the plain way, as any other block is):
+  // also for the first few loads, which the decoder's making would cost more
+  // than it saves. input must have room for a final empty block after n.
+  int DecodeWholeHeadwordBlock(unsigned char* input, int n, int entries, char* out);
 
   // What the page builder (ShowDefinition) works with: the open file, its own
   // decompressor (both prepared by Open), the entry count, D, the
@@ -155,6 +165,14 @@ class FileDictionary : public virtual Dictionary {
   // read once at construction so that a block load is one read.
   std::unique_ptr<int32_t[]> headwordTable_;
   std::unique_ptr<HeadwordCache> caches_[2];
+  // The whole-block decoder for headword blocks, made after the first
+  // kPlainHeadwordLoadsFirst loads; released by Close.
+  static constexpr int kPlainHeadwordLoadsFirst = 8;
+  struct FreeDecoder {
+    void operator()(libdeflate_decompressor* d) const;
+  };
+  std::unique_ptr<libdeflate_decompressor, FreeDecoder> headwordDecoder_;
+  int plainHeadwordLoads_ = 0;
   // File bytes [windowStart_, windowStart_ + windowLength_) of the headword
   // stream, read last by LoadBlock: a search's probes close together read
   // the file once. Made by Open, released by Close.
