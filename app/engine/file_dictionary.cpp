@@ -160,6 +160,7 @@ void FileDictionary::FreeDecoder::operator()(libdeflate_decompressor* d) const {
 int FileDictionary::Close() {
   headwordDecoder_.reset();
   plainHeadwordLoads_ = 0;
+  headwordBlocksDecodedWhole_ = 0;
   caches_[0].reset();
   caches_[1].reset();
   window_.reset();
@@ -292,7 +293,9 @@ int FileDictionary::DecodeWholeHeadwordBlock(unsigned char* input, int n, int en
   for (const char* p = out; p < out + made; ++nuls) {
     p = static_cast<const char*>(std::memchr(p, '\0', static_cast<size_t>(out + made - p))) + 1;
   }
-  return nuls == entries ? static_cast<int>(made) : 0;
+  if (nuls != entries) return 0;
+  ++headwordBlocksDecodedWhole_;
+  return static_cast<int>(made);
 }
 
 bool FileDictionary::ReadFromWindow(int64_t start, int64_t length, unsigned char* out) {

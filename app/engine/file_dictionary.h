@@ -78,6 +78,9 @@ class FileDictionary : public virtual Dictionary {
            (caches_[1] && caches_[1]->block() == block);
   }
 
+  // Headword blocks decoded whole since Open. For tests.
+  int headwordBlocksDecodedWhole() const { return headwordBlocksDecodedWhole_; }
+
   // Values of the index header and the supplement, for inspection tools.
   int32_t headwordsPerBlock() const { return headwordsPerBlock_; }
   int32_t definitionsPerBlock() const { return definitionsPerBlock_; }
@@ -173,6 +176,7 @@ class FileDictionary : public virtual Dictionary {
   };
   std::unique_ptr<libdeflate_decompressor, FreeDecoder> headwordDecoder_;
   int plainHeadwordLoads_ = 0;
+  int headwordBlocksDecodedWhole_ = 0;
   // File bytes [windowStart_, windowStart_ + windowLength_) of the headword
   // stream, read last by LoadBlock: a search's probes close together read
   // the file once. Made by Open, released by Close.

@@ -366,6 +366,57 @@ TEST_F(FileDictionaryTest, StringOffsetOutsideTheBlockReadsEmpty) {
   EXPECT_STREQ(d->GetDefinitionText(0), "Fruit of the apple tree.");
 }
 
+// After the first few loads a headword block between two others is decoded
+// whole (by a faster decoder) when it is sound; damage still reads as the
+// plain inflate reads it.
+TEST_F(FileDictionaryTest, HeadwordBlocksDecodedWholeReadAsThePlainInflateReadsThem) {
+  Pairs forty;
+  for (int k = 0; k < 40; ++k) {
+    const std::string n = std::to_string(100 + k);
+    forty.push_back({"word" + n, "definition " + n});
+  }
+  const std::vector<uint8_t> good = Build(forty, Blocks(2, 2));  // 20 headword blocks
+  const Layout at = LayoutOf(good);
+  auto element = [&](int k) { return Int32At(good, at.headwordTable + 4 * k); };
+  constexpr uint8_t kInvalidDeflateBlock = 0x06;  // block type 11
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<uint8_t>*)> patch;
+    bool intact;  // block 15 (entries 30 and 31) reads whole, else empty
+    bool whole;   // it was decoded whole
+  };
+  const std::vector<Case> cases = {
+      {"sound", [](auto*) {}, true, true},
+      {"block 15 bytes garbled",
+       [&](auto* b) { for (int k = 0; k < 8; ++k) (*b)[element(15) + k] ^= 0x5A; }, false, false},
+      {"block 15 an invalid deflate block", [&](auto* b) { (*b)[element(15)] = kInvalidDeflateBlock; },
+       false, false},
+      // The plain inflate never reads the last byte of the closing marker.
+      {"block 15's closing marker broken in its last byte",
+       [&](auto* b) { (*b)[element(16) - 1] = 0x00; }, true, false},
+      {"block 15's opening marker broken", [&](auto* b) { (*b)[element(15) - 2] = 0x12; }, false,
+       false},
+      // Its span then holds blocks 15 and 16: four headwords, not two.
+      {"block 16's element at block 17's", [&](auto* b) { PutInt32(b, at.headwordTable + 64, element(17)); },
+       true, false},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> bytes = good;
+    c.patch(&bytes);
+    auto d = Load(bytes);
+    ASSERT_TRUE(d->IsUsable()) << c.what;
+    // Nine blocks between others: the last of them is decoded whole.
+    for (int k = 1; k <= 9; ++k) EXPECT_EQ(ToUtf8(d->GetHeadwordText(2 * k)), forty[2 * k].first) << c.what;
+    ASSERT_EQ(d->headwordBlocksDecodedWhole(), 1) << c.what;
+    for (int i : {30, 31}) {
+      EXPECT_STREQ(d->GetHeadword(i), c.intact ? forty[i].first.c_str() : "") << c.what << " " << i;
+    }
+    EXPECT_EQ(d->headwordBlocksDecodedWhole(), c.whole ? 2 : 1) << c.what;
+    for (int i = 0; i < 30; ++i) EXPECT_STREQ(d->GetHeadword(i), forty[i].first.c_str()) << c.what << " " << i;
+    for (int i = 32; i < 40; ++i) d->GetHeadwordText(i);  // whatever the rest reads, it reads safely
+  }
+}
+
 TEST_F(FileDictionaryTest, DamagedBlocksReadEmptyAndSpareTheOthers) {
   // Headword blocks {0, 1} {2, 3} {4}; definition blocks the same. A table
   // element is both the start of its block and the end of the one before.

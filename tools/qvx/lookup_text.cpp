@@ -35,32 +35,47 @@ class PageCollector : public MessageReceiver {
   }
 };
 
-// The position of the first tag, reference or white space in s at or after
-// p, or s.size().
-size_t NextSpecial(std::string_view s, size_t p) {
+bool IsSpecial(char c) {
+  return c == '<' || c == '&' || c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+// The end of the plain text that begins at p in s (s[p] not special): up to
+// the first tag, reference or white space, going on over each lone space
+// that stands between two plain characters (which the page shows as it
+// stands), or s.size().
+size_t PlainRunEnd(std::string_view s, size_t p) {
   for (; p < s.size(); ++p) {
-    switch (s[p]) {
-      case '<': case '&': case ' ': case '\n': case '\r': case '\t': return p;
-      default: break;
-    }
+    if (!IsSpecial(s[p])) continue;
+    if (s[p] == ' ' && p + 1 < s.size() && !IsSpecial(s[p + 1])) continue;
+    return p;
   }
   return s.size();
 }
 
-// The text of a page's definition for a reader at a terminal: line breaks
-// as newlines, spaces collapsed as the page shows them, character
-// references as their characters, each pronunciation picture as the
-// character its number names, bold, italic and underline as attributes
-// (or nothing), every other tag dropped.
-std::string RenderDefinition(std::string_view html, const Style& style) {
-  std::string out;
-  out.reserve(html.size());
+// Appends the text of a page's definition for a reader at a terminal to
+// *out: line breaks as newlines, spaces collapsed as the page shows them,
+// character references as their characters, each pronunciation picture as
+// the character its number names, bold, italic and underline as attributes
+// (or nothing), every other tag dropped; no line breaks or spaces at its
+// end.
+void RenderDefinition(std::string_view html, const Style& style, std::string* outText) {
+  std::string& out = *outText;
+  const size_t base = out.size();
+  out.reserve(base + html.size());
   int bold = 0, italic = 0, underline = 0;
   bool space = false;
-  auto text = [&](std::string_view s) {
-    if (space && !out.empty() && out.back() != '\n') out += ' ';
+  // Whether a pending space goes out: not first, nor after a line break.
+  auto spaced = [&] {
+    if (space && out.size() > base && out.back() != '\n') out += ' ';
     space = false;
-    out += s;
+  };
+  auto text = [&](std::string_view t) {
+    spaced();
+    out += t;
+  };
+  auto character = [&](uint32_t code) {
+    spaced();
+    AppendUtf8(&out, code);
   };
   for (size_t p = 0; p < html.size();) {
     const char c = html[p];
@@ -74,8 +89,8 @@ std::string RenderDefinition(std::string_view html, const Style& style) {
       p = end + 1;
       const bool closing = !tag.empty() && tag[0] == '/';
       if (closing) tag.remove_prefix(1);
-      auto is = [&](const char* name) {
-        const size_t n = std::strlen(name);
+      auto is = [&](std::string_view name) {
+        const size_t n = name.size();
         return tag.size() >= n && tag.compare(0, n, name) == 0 &&
                (tag.size() == n || tag[n] == ' ' || tag[n] == '/');
       };
@@ -91,21 +106,15 @@ std::string RenderDefinition(std::string_view html, const Style& style) {
           for (; k < tag.size() && tag[k] >= '0' && tag[k] <= '9' && code <= 0x10FFFF; ++k) {
             code = code * 10 + static_cast<uint32_t>(tag[k] - '0');
           }
-          std::string ch;
-          if (code > 0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF)) {
-            AppendUtf8(&ch, code);
-          } else {
-            ch = "\xEF\xBF\xBD";
-          }
-          text(ch);
+          character(code > 0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF) ? code
+                                                                                        : 0xFFFD);
         }
       } else if (style.terminal && (is("b") || is("i") || is("u"))) {
         int& depth = is("b") ? bold : is("i") ? italic : underline;
         const bool was = depth > 0;
         depth = std::max(0, depth + (closing ? -1 : 1));
         if (was != (depth > 0)) {
-          if (space && !out.empty() && out.back() != '\n') out += ' ';
-          space = false;
+          spaced();
           const char* on = is("b") ? "\x1b[1m" : is("i") ? "\x1b[3m" : "\x1b[4m";
           const char* off = is("b") ? "\x1b[22m" : is("i") ? "\x1b[23m" : "\x1b[24m";
           out += depth > 0 ? on : off;
@@ -116,9 +125,7 @@ std::string RenderDefinition(std::string_view html, const Style& style) {
     if (c == '&') {
       uint32_t code = 0;
       if (size_t n = ParseReference(html, p, &code)) {
-        std::string ch;
-        AppendUtf8(&ch, code == 0xA0 ? ' ' : code);
-        text(ch);
+        character(code == 0xA0 ? ' ' : code);
         p += n;
         continue;
       }
@@ -128,12 +135,18 @@ std::string RenderDefinition(std::string_view html, const Style& style) {
       ++p;
       continue;
     }
-    const size_t end = NextSpecial(html, p);
-    text(html.substr(p, std::max<size_t>(1, end - p)));
-    p = std::max(end, p + 1);
+    // A '&' that begins no reference is a character of its own.
+    const size_t end = c == '&' ? p + 1 : PlainRunEnd(html, p);
+    text(html.substr(p, end - p));
+    p = end;
   }
   if (style.terminal && (bold || italic || underline)) out += "\x1b[0m";
-  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  while (out.size() > base && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+}
+
+std::string RenderDefinition(std::string_view html, const Style& style) {
+  std::string out;
+  RenderDefinition(html, style, &out);
   return out;
 }
 
@@ -143,10 +156,19 @@ std::string_view DefinitionHtml(std::string_view page, const char* rights) {
   constexpr std::string_view kBodyStart = "</head><body>";
   size_t start = page.find(kBodyStart);
   start = start == std::string_view::npos ? 0 : start + kBodyStart.size();
-  const std::string tail = std::string("<br><br>") + rights + "</body></html>";
+  // The tail "<br><br>" RIGHTS "</body></html>", compared piece by piece.
+  const std::string_view pieces[] = {"<br><br>", rights, "</body></html>"};
+  size_t tailBytes = 0;
+  for (std::string_view piece : pieces) tailBytes += piece.size();
   size_t end = page.size();
-  if (page.size() >= tail.size() && page.compare(page.size() - tail.size(), tail.size(), tail) == 0) {
-    end = page.size() - tail.size();
+  if (page.size() >= tailBytes) {
+    size_t at = page.size() - tailBytes;
+    bool same = true;
+    for (std::string_view piece : pieces) {
+      same = same && page.compare(at, piece.size(), piece) == 0;
+      at += piece.size();
+    }
+    if (same) end = page.size() - tailBytes;
   }
   return page.substr(start, end - start);
 }
@@ -325,10 +347,12 @@ class Lookup::Impl {
     if (json_) *out += ",\"entries\":[";
     for (size_t k = 0; k < found.size(); ++k) {
       const int32_t i = found[k];
-      PageCollector withHeading, page;
+      PageCollector& page = page_;
+      page.page.clear();
       d_.ShowDefinition(&page, i, 1);
       const std::string headword = ToUtf8(d_.GetHeadwordText(i));
       if (json_) {
+        PageCollector withHeading;
         d_.ShowDefinition(&withHeading, i, 0);
         *out += k ? ",{\"entry\":" : "{\"entry\":";
         *out += std::to_string(i) + ",\"headword\":";
@@ -341,9 +365,11 @@ class Lookup::Impl {
       } else {
         if (any_) *out += "\n";
         any_ = true;
-        *out += style_.terminal ? "\x1b[1m" + headword + "\x1b[22m\n" : headword + "\n";
-        *out += RenderDefinition(DefinitionHtml(page.page, d_.GetRightsNotice()), style_);
-        *out += "\n";
+        if (style_.terminal) *out += "\x1b[1m";
+        *out += headword;
+        *out += style_.terminal ? "\x1b[22m\n" : "\n";
+        RenderDefinition(DefinitionHtml(page.page, d_.GetRightsNotice()), style_, out);
+        *out += '\n';
       }
     }
     if (json_) *out += "]}\n";
@@ -438,6 +464,7 @@ class Lookup::Impl {
   }
 
   FileDictionary& d_;
+  PageCollector page_;  // the page of the entry being shown, its room kept
   KeptHeadwords kept_;  // what search_ reads
   HeadwordSearch search_;
   bool json_;
