@@ -275,10 +275,10 @@ void JsonString(std::string* out, std::string_view s) {
 
 namespace {
 
-// The dictionary as the headword search reads it: the headword texts it has
-// read are kept (the first kKeptTexts of them), so that the probes every
-// search begins with (the middle, the quarters, ...) are decoded once for a
-// run of words, not once a word. Everything else goes to the dictionary.
+// The dictionary as the headword search reads it: the texts of the
+// headwords that every search begins with (the middle, the quarters, ...,
+// the first kKeptLevels steps) are kept when read, so that they are decoded
+// once for a run of words, not once a word. Everything else goes to the dictionary.
 class KeptHeadwords : public Dictionary {
  public:
   explicit KeptHeadwords(FileDictionary& d) : d_(d) {}
@@ -305,13 +305,32 @@ class KeptHeadwords : public Dictionary {
     const auto kept = texts_.find(index);
     if (kept != texts_.end()) return kept->second.c_str();
     const char16_t* text = d_.GetHeadwordText(index);
-    if (texts_.size() >= kKeptTexts) return text;
+    if (!FirstProbe(index)) return text;
     return texts_.emplace(index, text).first->second.c_str();
   }
 
  private:
-  // The first 12 levels of a binary search probe at most 4,095 entries.
-  static constexpr size_t kKeptTexts = 4096;
+  // Whether a search probes index within its first kKeptLevels steps (as
+  // HeadwordSearch::Find halves the range), whatever its text: those are
+  // the probes that runs of words share.
+  bool FirstProbe(int32_t index) {
+    int32_t lo = 0;
+    int32_t hi = d_.GetCount() - 1;
+    for (int level = 0; level < kKeptLevels && lo <= hi; ++level) {
+      const int32_t m = lo + (hi - lo) / 2;
+      if (index == m) return true;
+      if (index < m) {
+        hi = m - 1;
+      } else {
+        lo = m + 1;
+      }
+    }
+    return false;
+  }
+
+  // The first 11 steps probe at most 2,047 entries; a run of a few thousand
+  // words shares them (the steps after that are each word's own).
+  static constexpr int kKeptLevels = 11;
   FileDictionary& d_;
   std::unordered_map<int32_t, std::u16string> texts_;
 };
