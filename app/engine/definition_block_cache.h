@@ -33,10 +33,10 @@
 // whole-block decoder takes a few malformed codes that zlib refuses (the
 // reserved length symbols, a code of one codeword used for both): a block
 // damaged just so reads as the damaged bytes decode, never past its room.
-// The whole-block decoder is made only once the cache has read a few blocks
-// the plain way: making it (and its first call, which probes the processor)
-// costs more than one block saves, so a process that reads a block or two
-// never pays for it.
+// The whole-block decoder is made on first use (or, when a caller asks for
+// it, only once the cache has read a few blocks the plain way). Making it
+// and its first call, which probes the processor, cost less than the plain
+// way's reading of one block (measured on whole `qvx lookup` processes).
 
 #include <cstdint>
 #include <memory>
@@ -75,8 +75,9 @@ class DefinitionBlockCache {
 
   using Extent = BlockExtent;
 
-  // Blocks read the plain way before the whole-block decoder is made.
-  static constexpr int kDefaultPlainBlocksFirst = 16;
+  // Blocks read the plain way before the whole-block decoder is made, by
+  // default.
+  static constexpr int kDefaultPlainBlocksFirst = 0;
 
   // REQUIRES: blocks >= 1, plainBlocksFirst >= 0.
   explicit DefinitionBlockCache(int blocks = kDefaultBlocks,

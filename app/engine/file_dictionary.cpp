@@ -159,7 +159,6 @@ void FileDictionary::FreeDecoder::operator()(libdeflate_decompressor* d) const {
 
 int FileDictionary::Close() {
   headwordDecoder_.reset();
-  plainHeadwordLoads_ = 0;
   headwordBlocksDecodedWhole_ = 0;
   caches_[0].reset();
   caches_[1].reset();
@@ -268,10 +267,6 @@ HeadwordCache* FileDictionary::LoadBlock(int32_t block) {
 }
 
 int FileDictionary::DecodeWholeHeadwordBlock(unsigned char* input, int n, int entries, char* out) {
-  if (plainHeadwordLoads_ < kPlainHeadwordLoadsFirst) {
-    ++plainHeadwordLoads_;
-    return 0;
-  }
   if (!headwordDecoder_) {
     headwordDecoder_.reset(libdeflate_alloc_decompressor());
     if (!headwordDecoder_) return 0;

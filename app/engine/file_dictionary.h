@@ -129,9 +129,8 @@ class FileDictionary : public virtual Dictionary {
   // block (definition_block_cache.h): only a block whose lead and last four
   // bytes are the flush marker, that decodes without fault into that room and
   // comes out as exactly `entries` NUL-terminated headwords. Returns the bytes
-  // made, or 0 (the block is then read the plain way, as any other block is):
-  // also for the first few loads, which the decoder's making would cost more
-  // than it saves. input must have room for a final empty block after n.
+  // made, or 0 (the block is then read the plain way, as any other block
+  // is). input must have room for a final empty block after n.
   int DecodeWholeHeadwordBlock(unsigned char* input, int n, int entries, char* out);
 
   // What the page builder (ShowDefinition) works with: the open file, its own
@@ -168,14 +167,12 @@ class FileDictionary : public virtual Dictionary {
   // read once at construction so that a block load is one read.
   std::unique_ptr<int32_t[]> headwordTable_;
   std::unique_ptr<HeadwordCache> caches_[2];
-  // The whole-block decoder for headword blocks, made after the first
-  // kPlainHeadwordLoadsFirst loads; released by Close.
-  static constexpr int kPlainHeadwordLoadsFirst = 8;
+  // The whole-block decoder for headword blocks, made on first use;
+  // released by Close.
   struct FreeDecoder {
     void operator()(libdeflate_decompressor* d) const;
   };
   std::unique_ptr<libdeflate_decompressor, FreeDecoder> headwordDecoder_;
-  int plainHeadwordLoads_ = 0;
   int headwordBlocksDecodedWhole_ = 0;
   // File bytes [windowStart_, windowStart_ + windowLength_) of the headword
   // stream, read last by LoadBlock: a search's probes close together read

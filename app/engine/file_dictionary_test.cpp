@@ -366,9 +366,9 @@ TEST_F(FileDictionaryTest, StringOffsetOutsideTheBlockReadsEmpty) {
   EXPECT_STREQ(d->GetDefinitionText(0), "Fruit of the apple tree.");
 }
 
-// After the first few loads a headword block between two others is decoded
-// whole (by a faster decoder) when it is sound; damage still reads as the
-// plain inflate reads it.
+// A headword block between two others is decoded whole (by a faster
+// decoder) when it is sound; damage still reads as the plain inflate reads
+// it.
 TEST_F(FileDictionaryTest, HeadwordBlocksDecodedWholeReadAsThePlainInflateReadsThem) {
   Pairs forty;
   for (int k = 0; k < 40; ++k) {
@@ -405,14 +405,15 @@ TEST_F(FileDictionaryTest, HeadwordBlocksDecodedWholeReadAsThePlainInflateReadsT
     c.patch(&bytes);
     auto d = Load(bytes);
     ASSERT_TRUE(d->IsUsable()) << c.what;
-    // Nine blocks between others: the last of them is decoded whole.
-    for (int k = 1; k <= 9; ++k) EXPECT_EQ(ToUtf8(d->GetHeadwordText(2 * k)), forty[2 * k].first) << c.what;
-    ASSERT_EQ(d->headwordBlocksDecodedWhole(), 1) << c.what;
     for (int i : {30, 31}) {
       EXPECT_STREQ(d->GetHeadword(i), c.intact ? forty[i].first.c_str() : "") << c.what << " " << i;
     }
-    EXPECT_EQ(d->headwordBlocksDecodedWhole(), c.whole ? 2 : 1) << c.what;
+    EXPECT_EQ(d->headwordBlocksDecodedWhole(), c.whole ? 1 : 0) << c.what;
+    // Blocks 1 to 13 are sound and decoded whole; block 0 (behind the
+    // stream's header) never is, and 14 (whose closing marker opens block 15)
+    // only when that marker is whole.
     for (int i = 0; i < 30; ++i) EXPECT_STREQ(d->GetHeadword(i), forty[i].first.c_str()) << c.what << " " << i;
+    EXPECT_GE(d->headwordBlocksDecodedWhole(), (c.whole ? 1 : 0) + 13) << c.what;
     for (int i = 32; i < 40; ++i) d->GetHeadwordText(i);  // whatever the rest reads, it reads safely
   }
 }
