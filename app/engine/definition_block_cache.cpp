@@ -74,6 +74,11 @@ void DefinitionBlockCache::Clear() {
   decoder_.reset();
 }
 
+libdeflate_decompressor* DefinitionBlockCache::WholeBlockDecoder() {
+  if (!decoder_) decoder_.reset(libdeflate_alloc_decompressor());
+  return decoder_.get();
+}
+
 DefinitionBlockCache::Slot* DefinitionBlockCache::SlotFor(int64_t start, int32_t block) {
   const bool first = block == 0;
   Slot* slot = nullptr;
@@ -173,10 +178,8 @@ bool DefinitionBlockCache::DecodeWhole(Slot& slot, ReadFile& file, Extent extent
       span > kDefinitionInputBytes) {
     return false;
   }
-  if (!decoder_) {
-    decoder_.reset(libdeflate_alloc_decompressor());
-    if (!decoder_) return false;
-  }
+  libdeflate_decompressor* decoder = WholeBlockDecoder();
+  if (decoder == nullptr) return false;
   // The input is read over: the pass that held it starts again when it has
   // to go on.
   owner_ = nullptr;
@@ -190,7 +193,7 @@ bool DefinitionBlockCache::DecodeWhole(Slot& slot, ReadFile& file, Extent extent
   std::memcpy(input_ + n, kFinalEmptyBlock, sizeof kFinalEmptyBlock);
   const size_t length = static_cast<size_t>(n - kMarkerLead) + sizeof kFinalEmptyBlock;
   size_t made = 0;
-  if (libdeflate_deflate_decompress(decoder_.get(), input_ + kMarkerLead, length, slot.output,
+  if (libdeflate_deflate_decompress(decoder, input_ + kMarkerLead, length, slot.output,
                                     kDefinitionOutputBytes, &made) != LIBDEFLATE_SUCCESS ||
       made == 0 || slot.output[made - 1] != '\0') {
     return false;

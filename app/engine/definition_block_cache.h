@@ -96,6 +96,11 @@ class DefinitionBlockCache {
   // Forgets every block and releases the decompressors.
   void Clear();
 
+  // The whole-block decoder, made on first use (also for the dictionary's
+  // headword blocks, which it decodes the same way); null when it cannot be
+  // made. Released by Clear.
+  libdeflate_decompressor* WholeBlockDecoder();
+
   // Inflated bytes held for the block (as Find names it), or -1 when it is
   // not held. For tests.
   int HeldBytes(int64_t start, int32_t block) const;

@@ -153,12 +153,7 @@ int FileDictionary::Open() {
   return kOpenOk;
 }
 
-void FileDictionary::FreeDecoder::operator()(libdeflate_decompressor* d) const {
-  libdeflate_free_decompressor(d);
-}
-
 int FileDictionary::Close() {
-  headwordDecoder_.reset();
   headwordBlocksDecodedWhole_ = 0;
   caches_[0].reset();
   caches_[1].reset();
@@ -267,10 +262,8 @@ HeadwordCache* FileDictionary::LoadBlock(int32_t block) {
 }
 
 int FileDictionary::DecodeWholeHeadwordBlock(unsigned char* input, int n, int entries, char* out) {
-  if (!headwordDecoder_) {
-    headwordDecoder_.reset(libdeflate_alloc_decompressor());
-    if (!headwordDecoder_) return 0;
-  }
+  libdeflate_decompressor* decoder = definitionBlocks_.WholeBlockDecoder();
+  if (decoder == nullptr) return 0;
   if (n < kMarkerLead + kMinBlockBytes ||
       std::memcmp(input + kMarkerLead - sizeof kFlushMarker, kFlushMarker, sizeof kFlushMarker) != 0 ||
       std::memcmp(input + n - sizeof kFlushMarker, kFlushMarker, sizeof kFlushMarker) != 0) {
@@ -278,7 +271,7 @@ int FileDictionary::DecodeWholeHeadwordBlock(unsigned char* input, int n, int en
   }
   std::memcpy(input + n, kFinalEmptyBlock, sizeof kFinalEmptyBlock);
   size_t made = 0;
-  if (libdeflate_deflate_decompress(headwordDecoder_.get(), input + kMarkerLead,
+  if (libdeflate_deflate_decompress(decoder, input + kMarkerLead,
                                     static_cast<size_t>(n - kMarkerLead) + sizeof kFinalEmptyBlock,
                                     out, kHeadwordBlockBytes, &made) != LIBDEFLATE_SUCCESS ||
       made == 0 || out[made - 1] != '\0') {

@@ -167,12 +167,6 @@ class FileDictionary : public virtual Dictionary {
   // read once at construction so that a block load is one read.
   std::unique_ptr<int32_t[]> headwordTable_;
   std::unique_ptr<HeadwordCache> caches_[2];
-  // The whole-block decoder for headword blocks, made on first use;
-  // released by Close.
-  struct FreeDecoder {
-    void operator()(libdeflate_decompressor* d) const;
-  };
-  std::unique_ptr<libdeflate_decompressor, FreeDecoder> headwordDecoder_;
   int headwordBlocksDecodedWhole_ = 0;
   // File bytes [windowStart_, windowStart_ + windowLength_) of the headword
   // stream, read last by LoadBlock: a search's probes close together read

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/engine/file_dictionary.h"
 #include "platform/sys/file_system.h"
@@ -30,7 +31,7 @@ bool CommandArgs::Has(const std::string& option) const {
 CommandRegistrar::CommandRegistrar(Command command) {
   auto& table = Table();
   auto at = std::find_if(table.begin(), table.end(), [&](const Command& c) {
-    return std::string(c.name) > command.name;
+    return std::strcmp(c.name, command.name) > 0;
   });
   table.insert(at, std::move(command));
 }

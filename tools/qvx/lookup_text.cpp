@@ -1,6 +1,7 @@
 #include "tools/qvx/lookup_text.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,9 +36,14 @@ class PageCollector : public MessageReceiver {
   }
 };
 
-bool IsSpecial(char c) {
-  return c == '<' || c == '&' || c == ' ' || c == '\n' || c == '\r' || c == '\t';
-}
+// The bytes that end a run of plain text: a tag, a reference, white space.
+constexpr auto kSpecial = [] {
+  std::array<bool, 256> t{};
+  for (unsigned char c : {'<', '&', ' ', '\n', '\r', '\t'}) t[c] = true;
+  return t;
+}();
+
+bool IsSpecial(char c) { return kSpecial[static_cast<unsigned char>(c)]; }
 
 // The end of the plain text that begins at p in s (s[p] not special): up to
 // the first tag, reference or white space, going on over each lone space
