@@ -17,6 +17,9 @@ namespace {
 constexpr int kReadPieceBytes = 4096;
 constexpr int kFeedBytes = 512;
 
+// What a block read whole after the block before it brings with it.
+constexpr int kReadAheadBytes = 16384;
+
 // BFINAL set, stored, LEN 0, NLEN 0xFFFF.
 constexpr unsigned char kFinalEmptyBlock[DefinitionBlockCache::kFinalEmptyBlockBytes] = {
     0x01, 0x00, 0x00, 0xFF, 0xFF};
@@ -70,6 +73,8 @@ DefinitionBlockCache::~DefinitionBlockCache() = default;
 void DefinitionBlockCache::Clear() {
   slots_.clear();
   owner_ = nullptr;
+  heldBytes_ = 0;
+  lastWholeBlock_ = -2;
   inflater_.End();
   decoder_.reset();
 }
@@ -108,6 +113,7 @@ DefinitionBlockCache::Slot* DefinitionBlockCache::SlotFor(int64_t start, int32_t
 int DefinitionBlockCache::ReadMore(Slot& slot, ReadFile& file) {
   if (slot.fed < slot.inputRead) return slot.inputRead - slot.fed;
   if (slot.inputEnded || slot.inputRead >= kDefinitionInputBytes) return 0;
+  heldBytes_ = 0;  // the input is read over
   const int want = std::min(kReadPieceBytes, kDefinitionInputBytes - slot.inputRead);
   int64_t got = -1;
   if (file.Seek(slot.start + slot.inputRead)) got = ReadFully(file, input_ + slot.inputRead, want);
@@ -184,20 +190,39 @@ bool DefinitionBlockCache::DecodeWhole(Slot& slot, ReadFile& file, Extent extent
   // to go on.
   owner_ = nullptr;
   const int n = static_cast<int>(span);
-  if (!file.Seek(slot.start) || ReadFully(file, input_, n) != n) return false;
-  if (std::memcmp(input_ + kMarkerLead - sizeof kFlushMarker, kFlushMarker, sizeof kFlushMarker) !=
+  // The block may lie in what the last read of a block whole brought.
+  unsigned char* data = nullptr;
+  if (heldBytes_ > 0 && slot.start >= heldStart_ && slot.start + n <= heldStart_ + heldBytes_) {
+    data = input_ + (slot.start - heldStart_);
+  } else {
+    // A block just after the last one read is read with what follows it:
+    // the next blocks (the homographs of a word) are likely to come next.
+    const int want = slot.block == lastWholeBlock_ + 1 ? std::max(n, kReadAheadBytes) : n;
+    heldBytes_ = 0;
+    if (!file.Seek(slot.start)) return false;
+    const int64_t got = ReadFully(file, input_, want);
+    if (got < n) return false;
+    heldStart_ = slot.start;
+    heldBytes_ = static_cast<int>(got);
+    data = input_;
+  }
+  lastWholeBlock_ = slot.block;
+  if (std::memcmp(data + kMarkerLead - sizeof kFlushMarker, kFlushMarker, sizeof kFlushMarker) !=
           0 ||
-      std::memcmp(input_ + n - sizeof kFlushMarker, kFlushMarker, sizeof kFlushMarker) != 0) {
+      std::memcmp(data + n - sizeof kFlushMarker, kFlushMarker, sizeof kFlushMarker) != 0) {
     return false;
   }
-  std::memcpy(input_ + n, kFinalEmptyBlock, sizeof kFinalEmptyBlock);
+  // The final empty block goes over the bytes after the block for the
+  // decoder's call; they are put back after it.
+  unsigned char after[kFinalEmptyBlockBytes];
+  std::memcpy(after, data + n, sizeof after);
+  std::memcpy(data + n, kFinalEmptyBlock, sizeof kFinalEmptyBlock);
   const size_t length = static_cast<size_t>(n - kMarkerLead) + sizeof kFinalEmptyBlock;
   size_t made = 0;
-  if (libdeflate_deflate_decompress(decoder, input_ + kMarkerLead, length, slot.output,
-                                    kDefinitionOutputBytes, &made) != LIBDEFLATE_SUCCESS ||
-      made == 0 || slot.output[made - 1] != '\0') {
-    return false;
-  }
+  const libdeflate_result result = libdeflate_deflate_decompress(
+      decoder, data + kMarkerLead, length, slot.output, kDefinitionOutputBytes, &made);
+  std::memcpy(data + n, after, sizeof after);
+  if (result != LIBDEFLATE_SUCCESS || made == 0 || slot.output[made - 1] != '\0') return false;
   const int end = static_cast<int>(made);
   for (int k = 0; k < end; ++k) {
     const void* nul = std::memchr(slot.output + k, 0, static_cast<size_t>(end - k));

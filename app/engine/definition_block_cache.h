@@ -140,4 +140,10 @@ class DefinitionBlockCache {
   // with room after it for the final empty block that ends it for the
   // whole-block decoder.
   unsigned char input_[kDefinitionInputBytes + kFinalEmptyBlockBytes];
+  // When heldBytes_ > 0, input_[0..heldBytes_) holds file bytes from
+  // heldStart_ on, as the last read of a block whole brought them (with the
+  // blocks after it when it followed the block before).
+  int64_t heldStart_ = 0;
+  int heldBytes_ = 0;
+  int32_t lastWholeBlock_ = -2;  // the block last decoded whole, or -2
 };

@@ -350,6 +350,52 @@ TEST(DefinitionBlockCacheTest, ASoundBlockWhoseEndIsKnownIsReadAndDecodedWhole) 
   EXPECT_EQ(Text(cache.Find(file, 2, m.s.starts[2], 1)), "that");
 }
 
+// Blocks read whole one after another (a word's homographs): the second read
+// brings the blocks after it too, and they are decoded from what it brought,
+// damage and all, as the plain pass reads them.
+TEST(DefinitionBlockCacheTest, BlocksInTurnAreDecodedFromOneRead) {
+  const Stream sound =
+      MakeStream({{"zero"}, {"a1", "b1"}, {"a2", "b2"}, {"a3", "b3"}, {"a4", "b4"}, {"last"}});
+  constexpr uint8_t kInvalidDeflateBlock = 0x06;  // block type 11
+  struct Case {
+    const char* what;
+    int64_t damageAt;  // a byte made an invalid deflate block, or -1
+  };
+  const std::vector<Case> cases = {
+      {"sound", -1},
+      {"block 3 damaged", sound.starts[3] + kMarkerLead},
+      {"block 3's closing marker damaged", sound.starts[4] + 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CountingFile file(sound.bytes);
+    if (c.damageAt >= 0) file.bytes()[static_cast<size_t>(c.damageAt)] = kInvalidDeflateBlock;
+    DefinitionBlockCache cache(DefinitionBlockCache::kDefaultBlocks, 0);
+    for (int32_t b = 1; b <= 4; ++b) {
+      SCOPED_TRACE(b);
+      const int64_t start = sound.starts[static_cast<size_t>(b)];
+      const BlockExtent extent{sound.starts[static_cast<size_t>(b) + 1] + kMarkerLead, 2};
+      bool damaged = false;
+      const std::string pass = OnePass(file.bytes(), start, false, &damaged);
+      for (int r : {1, 0}) {
+        bool ended = false;
+        std::string want = EntryOf(pass, r, &ended);
+        if (!ended && damaged) want.clear();
+        const DefinitionBlockCache::Entry got = cache.Find(file, b, start, r, extent);
+        EXPECT_EQ(Text(got), want) << r;
+        EXPECT_EQ(got.ended, ended) << r;
+      }
+      if (c.damageAt < 0) {
+        EXPECT_EQ(Text(cache.Find(file, b, start, 1, extent)), "b" + std::to_string(b));
+        // Block 1 is read alone, block 2 with everything after it.
+        const int64_t span1 = sound.starts[2] + kMarkerLead - sound.starts[1];
+        const int64_t rest = static_cast<int64_t>(sound.bytes.size()) - sound.starts[2];
+        EXPECT_EQ(file.read(), b == 1 ? span1 : span1 + rest);
+      }
+    }
+  }
+}
+
 TEST(DefinitionBlockCacheTest, TheFirstBlocksAreReadThePlainWay) {
   // Three plain blocks first: block 1, the last block, block 1 again go
   // only as far as their entry; block 1 the third time is decoded whole.

@@ -154,6 +154,7 @@ int FileDictionary::Open() {
 }
 
 int FileDictionary::Close() {
+  tableWindowCount_ = 0;
   headwordBlocksDecodedWhole_ = 0;
   caches_[0].reset();
   caches_[1].reset();
@@ -187,11 +188,25 @@ bool FileDictionary::DefinitionBlockExtent(int32_t block, int64_t* start,
   // its element, so the block's end is the first later element past its
   // own, looked for among the next few.
   constexpr int kElementsLooked = 8;
-  uint8_t bytes[4 * (1 + kElementsLooked)];
-  const int64_t after = std::min<int64_t>(kElementsLooked,
-                                          BlockCount(count_, definitionsPerBlock_) - 1 - block);
-  if (block > 0 && after > 0 && file_ &&
-      ReadExactly(*file_, definitionTablePosition_ + 4 * int64_t{block}, bytes, 4 * (1 + after))) {
+  const int64_t blocks = BlockCount(count_, definitionsPerBlock_);
+  const int64_t after = std::min<int64_t>(kElementsLooked, blocks - 1 - block);
+  const uint8_t* bytes = nullptr;
+  if (block > 0 && after > 0 && file_) {
+    // The elements of neighbouring blocks (homographs, entries side by side)
+    // come from one read.
+    if (block < tableWindowFirst_ || block + 1 + after > tableWindowFirst_ + tableWindowCount_) {
+      const int64_t n = std::min<int64_t>(kTableWindowElements, blocks - block);
+      tableWindowCount_ = 0;
+      if (ReadExactly(*file_, definitionTablePosition_ + 4 * int64_t{block}, tableWindow_, 4 * n)) {
+        tableWindowFirst_ = block;
+        tableWindowCount_ = n;
+      }
+    }
+    if (block >= tableWindowFirst_ && block + 1 + after <= tableWindowFirst_ + tableWindowCount_) {
+      bytes = tableWindow_ + 4 * (block - tableWindowFirst_);
+    }
+  }
+  if (bytes != nullptr) {
     const int32_t element = GetInt32(bytes);
     *start = int64_t{element} - kMarkerLead;
     for (int64_t k = 1; k <= after; ++k) {

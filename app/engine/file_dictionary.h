@@ -104,8 +104,9 @@ class FileDictionary : public virtual Dictionary {
   // As DefinitionBlockStart, and also where the block's data ends for the
   // cache (definition_block_cache.h): for a block b >= 1 with blocks after
   // it, the first of the next 8 elements that lies past b's own (read with
-  // it in one read) and b's entries; no end otherwise, or when that read
-  // fails.
+  // it and the elements of up to 64 blocks from b in one read, which later
+  // calls for those blocks use) and b's entries; no end otherwise, or when
+  // that read fails.
   [[nodiscard]] bool DefinitionBlockExtent(int32_t block, int64_t* start,
                                            DefinitionBlockCache::Extent* extent);
   // Entries block b holds in a stream of per entries a block: per, fewer
@@ -178,4 +179,10 @@ class FileDictionary : public virtual Dictionary {
   // and the page of an entry that ends in its block's first pass); the text
   // GetDefinitionText returns is the shared result buffer.
   DefinitionBlockCache definitionBlocks_;
+  // Definition table elements [tableWindowFirst_, + tableWindowCount_), read
+  // last by DefinitionBlockExtent.
+  static constexpr int kTableWindowElements = 64;
+  uint8_t tableWindow_[4 * kTableWindowElements];
+  int64_t tableWindowFirst_ = 0;
+  int64_t tableWindowCount_ = 0;
 };
