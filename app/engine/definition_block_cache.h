@@ -96,8 +96,7 @@ class DefinitionBlockCache {
   // Forgets every block and releases the decompressors.
   void Clear();
 
-  // The whole-block decoder, made on first use (also for the dictionary's
-  // headword blocks, which it decodes the same way); null when it cannot be
+  // The whole-block decoder, made on first use; null when it cannot be
   // made. Released by Clear.
   libdeflate_decompressor* WholeBlockDecoder();
 

@@ -153,7 +153,12 @@ int FileDictionary::Open() {
   return kOpenOk;
 }
 
+void FileDictionary::FreeDecoder::operator()(libdeflate_decompressor* d) const {
+  libdeflate_free_decompressor(d);
+}
+
 int FileDictionary::Close() {
+  headwordDecoder_.reset();
   tableWindowCount_ = 0;
   headwordBlocksDecodedWhole_ = 0;
   caches_[0].reset();
@@ -277,8 +282,11 @@ HeadwordCache* FileDictionary::LoadBlock(int32_t block) {
 }
 
 int FileDictionary::DecodeWholeHeadwordBlock(unsigned char* input, int n, int entries, char* out) {
-  libdeflate_decompressor* decoder = definitionBlocks_.WholeBlockDecoder();
-  if (decoder == nullptr) return 0;
+  if (!headwordDecoder_) {
+    headwordDecoder_.reset(libdeflate_alloc_decompressor());
+    if (!headwordDecoder_) return 0;
+  }
+  libdeflate_decompressor* decoder = headwordDecoder_.get();
   if (n < kMarkerLead + kMinBlockBytes ||
       std::memcmp(input + kMarkerLead - sizeof kFlushMarker, kFlushMarker, sizeof kFlushMarker) != 0 ||
       std::memcmp(input + n - sizeof kFlushMarker, kFlushMarker, sizeof kFlushMarker) != 0) {

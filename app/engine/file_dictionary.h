@@ -168,6 +168,14 @@ class FileDictionary : public virtual Dictionary {
   // read once at construction so that a block load is one read.
   std::unique_ptr<int32_t[]> headwordTable_;
   std::unique_ptr<HeadwordCache> caches_[2];
+  // The whole-block decoder for headword blocks, made on first use and
+  // released by Close. Not the definition cache's: headword blocks are
+  // mostly of the fixed codes, whose tables a decoder keeps from one block
+  // to the next.
+  struct FreeDecoder {
+    void operator()(libdeflate_decompressor* d) const;
+  };
+  std::unique_ptr<libdeflate_decompressor, FreeDecoder> headwordDecoder_;
   int headwordBlocksDecodedWhole_ = 0;
   // File bytes [windowStart_, windowStart_ + windowLength_) of the headword
   // stream, read last by LoadBlock: a search's probes close together read
