@@ -55,6 +55,12 @@ void PutU16(std::string* out, size_t at, uint32_t v) {
 }  // namespace
 
 std::string EncodeFrameMessage(const Surface& surface, const RECT& r, uint32_t ack) {
+  std::vector<uint8_t> rgb;
+  return EncodeFrameMessage(surface, r, ack, &rgb);
+}
+
+std::string EncodeFrameMessage(const Surface& surface, const RECT& r, uint32_t ack,
+                               std::vector<uint8_t>* rgb) {
   const int left = std::max(0, static_cast<int>(r.left));
   const int top = std::max(0, static_cast<int>(r.top));
   const int right = std::min(surface.Width(), static_cast<int>(r.right));
@@ -69,8 +75,9 @@ std::string EncodeFrameMessage(const Surface& surface, const RECT& r, uint32_t a
   PutU16(&out, 8, w);
   PutU16(&out, 10, h);
   if (w == 0) return out;
-  std::vector<uint8_t> rgb(3 * static_cast<size_t>(w) * h);
-  uint8_t* p = rgb.data();
+  const size_t bytes = 3 * static_cast<size_t>(w) * h;
+  if (rgb->size() < bytes) rgb->resize(bytes);
+  uint8_t* p = rgb->data();
   for (int y = top; y < bottom; ++y) {
     const COLORREF* row = surface.Row(y) + left;
     for (int x = 0; x < w; ++x) {
@@ -82,7 +89,7 @@ std::string EncodeFrameMessage(const Surface& surface, const RECT& r, uint32_t a
   }
   const qoi_desc desc{static_cast<unsigned>(w), static_cast<unsigned>(h), 3, QOI_SRGB};
   int length = 0;
-  void* image = qoi_encode(rgb.data(), &desc, &length);
+  void* image = qoi_encode(rgb->data(), &desc, &length);
   if (!image) return std::string();
   out.append(static_cast<const char*>(image), static_cast<size_t>(length));
   std::free(image);

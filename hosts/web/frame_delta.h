@@ -24,3 +24,8 @@ void CopyRegion(const Surface& surface, const RECT& r, Surface* out);
 // empty string.
 constexpr size_t kFrameHeadBytes = 12;
 std::string EncodeFrameMessage(const Surface& surface, const RECT& r, uint32_t ack);
+// The same, with *rgb as the room the pixels pass through on their way to
+// the encoder: kept from one call to the next, it is not made anew (nor its
+// memory first touched) for each frame.
+std::string EncodeFrameMessage(const Surface& surface, const RECT& r, uint32_t ack,
+                               std::vector<uint8_t>* rgb);
