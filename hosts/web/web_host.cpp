@@ -117,7 +117,10 @@ WebStartResult WebHost::Start(int port) {
 // and not on that way: the screen's copy and the encoder's room.
 void WebHost::Prepare() {
   auto spare = std::make_shared<Surface>(kScreenWidth, kScreenHeight);
-  rgb_.resize(3 * static_cast<size_t>(kScreenWidth) * kScreenHeight);
+  // The room for the screen's largest image; a screen of text takes about a
+  // tenth of that, the part touched here.
+  const size_t largest = LargestFrameImage(kScreenWidth, kScreenHeight);
+  std::memset(frameRoom_.Get(largest), 0, largest / 8);
   std::lock_guard<std::mutex> lock(frameMutex_);
   if (!published_ && !spare_) spare_ = std::move(spare);
 }
@@ -246,7 +249,7 @@ bool WebHost::NextSocketMessage(uint64_t socket, std::string* message, bool* bin
   const RECT r = page.seen ? ChangedBounds(*page.seen, *frame) : frame->Bounds();
   if (r.right <= r.left && handled == page.ack) return false;
   page.ack = handled;
-  *message = EncodeFrameMessage(*frame, r, handled, &rgb_);
+  *message = EncodeFrameMessage(*frame, r, handled, &frameRoom_);
   if (message->empty()) return false;
   *binary = true;
   if (r.right > r.left) page.seen = std::move(frame);

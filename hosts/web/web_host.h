@@ -52,6 +52,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/web/frame_delta.h"
 #include "hosts/web/input_queue.h"
 #include "hosts/web/web_events.h"
 #include "hosts/web/web_server.h"
@@ -146,9 +147,9 @@ class WebHost : public Host, private WebService {
   std::string clipboardText_;
   uint64_t clipboardSerial_ = 0;
 
-  // The server's thread only; rgb_ is the encoder's room (frame_delta.h).
+  // The server's thread only; frameRoom_ is the encoder's (frame_delta.h).
   std::map<uint64_t, Page> pages_;
-  std::vector<uint8_t> rgb_;
+  FrameRoom frameRoom_;
 
   // POST /event answers held until its queue has room again; the batches
   // it and Enqueue have queued.
