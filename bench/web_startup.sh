@@ -31,7 +31,7 @@ cp -r "$BUILD/device" "$work/device"
 export XDG_CACHE_HOME="$work/cache"
 
 python3 - "$work" "$RUNS" "$BUILD/bin/wordmere" ${BASELINE:+"$BASELINE"} <<'PY'
-import base64, os, re, select, signal, socket, statistics, struct, subprocess, sys, time
+import base64, os, re, signal, socket, statistics, struct, subprocess, sys, time
 
 work, runs, programs = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
 LISTENING = re.compile(rb"http://127\.0\.0\.1:(\d+)/")
