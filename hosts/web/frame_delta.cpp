@@ -121,7 +121,8 @@ size_t EncodeQoi(const Surface& surface, int left, int top, int w, int h, uint8_
 
 }  // namespace
 
-size_t LargestFrameImage(int w, int h) {
+// The most bytes the image of w x h pixels can take.
+static size_t LargestFrameImage(int w, int h) {
   return 14 + 4 * static_cast<size_t>(std::max(w, 0)) * std::max(h, 0) + 8;
 }
 

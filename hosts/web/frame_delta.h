@@ -40,9 +40,6 @@ class FrameRoom {
   size_t size_ = 0;
 };
 
-// The most bytes the image of w x h pixels can take.
-size_t LargestFrameImage(int w, int h);
-
 // The same, encoding in *room.
 std::string EncodeFrameMessage(const Surface& surface, const RECT& r, uint32_t ack,
                                FrameRoom* room);

@@ -107,22 +107,7 @@ WebStartResult WebHost::Start(int port) {
   if (result != WebStartResult::kOk) return result;
   port_ = server_.Port();
   SetClipboardBridge(bridge_.get());
-  // While the program starts on the loop's thread, the server's makes what
-  // the first frame will need.
-  server_.After(std::chrono::milliseconds(0), [this] { Prepare(); });
   return result;
-}
-
-// The memory of the first frame's way to the page, its pages touched here
-// and not on that way: the screen's copy and the encoder's room.
-void WebHost::Prepare() {
-  auto spare = std::make_shared<Surface>(kScreenWidth, kScreenHeight);
-  // The room for the screen's largest image; a screen of text takes about a
-  // tenth of that, the part touched here.
-  const size_t largest = LargestFrameImage(kScreenWidth, kScreenHeight);
-  std::memset(frameRoom_.Get(largest), 0, largest / 8);
-  std::lock_guard<std::mutex> lock(frameMutex_);
-  if (!published_ && !spare_) spare_ = std::move(spare);
 }
 
 void WebHost::Stop() {

@@ -127,7 +127,6 @@ class WebHost : public Host, private WebService {
   void AskState(std::function<void(WebResponse)> respond);
   void OnRoom(uint64_t client);
   void TogglePanel();
-  void Prepare();
 
   WebInputQueue input_;
   WebServer server_;
