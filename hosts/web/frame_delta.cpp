@@ -4,10 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#define QOI_IMPLEMENTATION
-#define QOI_NO_STDIO
-#include <qoi.h>
-
 RECT ChangedBounds(const Surface& before, const Surface& after) {
   if (before.Width() != after.Width() || before.Height() != after.Height()) return after.Bounds();
   const int w = after.Width();
@@ -52,9 +48,99 @@ void PutU16(std::string* out, size_t at, uint32_t v) {
   (*out)[at + 1] = static_cast<char>((v >> 8) & 0xFF);
 }
 
+// The QOI image (3 channels, sRGB) of the w x h pixels at (left, top) into
+// out, which has room for the largest (LargestFrameImage). Its bytes
+// are those of libqoi's qoi_encode for the same pixels as R G B, read here
+// straight from the surface's words: no copy of the pixels on the way. The
+// alpha of every pixel is 255, as the format has it for 3 channels, so a
+// pixel is its 24 bits and no RGBA chunk is ever due. Returns the length.
+size_t EncodeQoi(const Surface& surface, int left, int top, int w, int h, uint8_t* out) {
+  uint8_t* p = out;
+  auto put32 = [&p](uint32_t v) {
+    *p++ = static_cast<uint8_t>(v >> 24);
+    *p++ = static_cast<uint8_t>(v >> 16);
+    *p++ = static_cast<uint8_t>(v >> 8);
+    *p++ = static_cast<uint8_t>(v);
+  };
+  put32(0x716f6966);  // "qoif"
+  put32(static_cast<uint32_t>(w));
+  put32(static_cast<uint32_t>(h));
+  *p++ = 3;  // channels
+  *p++ = 0;  // sRGB
+  constexpr uint32_t kEmpty = 0xFFFFFFFFu;  // no 24-bit pixel: an unused slot
+  uint32_t index[64];
+  std::fill(std::begin(index), std::end(index), kEmpty);
+  uint32_t prev = 0;  // black, opaque
+  int run = 0;
+  for (int y = 0; y < h; ++y) {
+    const COLORREF* row = surface.Row(top + y) + left;
+    for (int x = 0; x < w; ++x) {
+      const uint32_t px = row[x] & 0xFFFFFF;  // 0x00BBGGRR
+      if (px == prev) {
+        if (++run == 62) {
+          *p++ = static_cast<uint8_t>(0xC0 | (run - 1));  // QOI_OP_RUN
+          run = 0;
+        }
+        continue;
+      }
+      if (run > 0) {
+        *p++ = static_cast<uint8_t>(0xC0 | (run - 1));
+        run = 0;
+      }
+      const int r = px & 0xFF, g = (px >> 8) & 0xFF, b = (px >> 16) & 0xFF;
+      const int slot = (r * 3 + g * 5 + b * 7 + 255 * 11) % 64;
+      if (index[slot] == px) {
+        *p++ = static_cast<uint8_t>(slot);  // QOI_OP_INDEX
+      } else {
+        index[slot] = px;
+        const auto vr = static_cast<signed char>(r - static_cast<int>(prev & 0xFF));
+        const auto vg = static_cast<signed char>(g - static_cast<int>((prev >> 8) & 0xFF));
+        const auto vb = static_cast<signed char>(b - static_cast<int>((prev >> 16) & 0xFF));
+        const auto vgr = static_cast<signed char>(vr - vg);
+        const auto vgb = static_cast<signed char>(vb - vg);
+        if (vr > -3 && vr < 2 && vg > -3 && vg < 2 && vb > -3 && vb < 2) {
+          *p++ = static_cast<uint8_t>(0x40 | (vr + 2) << 4 | (vg + 2) << 2 | (vb + 2));  // DIFF
+        } else if (vgr > -9 && vgr < 8 && vg > -33 && vg < 32 && vgb > -9 && vgb < 8) {
+          *p++ = static_cast<uint8_t>(0x80 | (vg + 32));  // LUMA
+          *p++ = static_cast<uint8_t>((vgr + 8) << 4 | (vgb + 8));
+        } else {
+          *p++ = 0xFE;  // QOI_OP_RGB
+          *p++ = static_cast<uint8_t>(r);
+          *p++ = static_cast<uint8_t>(g);
+          *p++ = static_cast<uint8_t>(b);
+        }
+      }
+      prev = px;
+    }
+  }
+  if (run > 0) *p++ = static_cast<uint8_t>(0xC0 | (run - 1));
+  for (int i = 0; i < 7; ++i) *p++ = 0;
+  *p++ = 1;
+  return static_cast<size_t>(p - out);
+}
+
 }  // namespace
 
+// The most bytes the image of w x h pixels can take.
+static size_t LargestFrameImage(int w, int h) {
+  return 14 + 4 * static_cast<size_t>(std::max(w, 0)) * std::max(h, 0) + 8;
+}
+
+uint8_t* FrameRoom::Get(size_t n) {
+  if (size_ < n) {
+    bytes_.reset(new uint8_t[n]);  // left uninitialised: untouched
+    size_ = n;
+  }
+  return bytes_.get();
+}
+
 std::string EncodeFrameMessage(const Surface& surface, const RECT& r, uint32_t ack) {
+  FrameRoom room;
+  return EncodeFrameMessage(surface, r, ack, &room);
+}
+
+std::string EncodeFrameMessage(const Surface& surface, const RECT& r, uint32_t ack,
+                               FrameRoom* room) {
   const int left = std::max(0, static_cast<int>(r.left));
   const int top = std::max(0, static_cast<int>(r.top));
   const int right = std::min(surface.Width(), static_cast<int>(r.right));
@@ -69,22 +155,8 @@ std::string EncodeFrameMessage(const Surface& surface, const RECT& r, uint32_t a
   PutU16(&out, 8, w);
   PutU16(&out, 10, h);
   if (w == 0) return out;
-  std::vector<uint8_t> rgb(3 * static_cast<size_t>(w) * h);
-  uint8_t* p = rgb.data();
-  for (int y = top; y < bottom; ++y) {
-    const COLORREF* row = surface.Row(y) + left;
-    for (int x = 0; x < w; ++x) {
-      const COLORREF c = row[x];  // 0x00BBGGRR
-      *p++ = static_cast<uint8_t>(c & 0xFF);
-      *p++ = static_cast<uint8_t>((c >> 8) & 0xFF);
-      *p++ = static_cast<uint8_t>((c >> 16) & 0xFF);
-    }
-  }
-  const qoi_desc desc{static_cast<unsigned>(w), static_cast<unsigned>(h), 3, QOI_SRGB};
-  int length = 0;
-  void* image = qoi_encode(rgb.data(), &desc, &length);
-  if (!image) return std::string();
-  out.append(static_cast<const char*>(image), static_cast<size_t>(length));
-  std::free(image);
+  uint8_t* image = room->Get(LargestFrameImage(w, h));
+  const size_t length = EncodeQoi(surface, left, top, w, h, image);
+  out.append(reinterpret_cast<const char*>(image), length);
   return out;
 }

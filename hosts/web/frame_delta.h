@@ -2,7 +2,9 @@
 // What a page needs to bring its copy of the screen up to date: the
 // rectangle where two frames differ, and that part as a socket message.
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,3 +26,20 @@ void CopyRegion(const Surface& surface, const RECT& r, Surface* out);
 // empty string.
 constexpr size_t kFrameHeadBytes = 12;
 std::string EncodeFrameMessage(const Surface& surface, const RECT& r, uint32_t ack);
+// Room to encode images in, kept from one frame to the next so that it is
+// not made anew (nor its memory first touched) for each. It grows to the
+// largest image a frame could take, but only the bytes the images did take
+// are ever touched.
+class FrameRoom {
+ public:
+  // At least n bytes, their contents undefined.
+  uint8_t* Get(size_t n);
+
+ private:
+  std::unique_ptr<uint8_t[]> bytes_;
+  size_t size_ = 0;
+};
+
+// The same, encoding in *room.
+std::string EncodeFrameMessage(const Surface& surface, const RECT& r, uint32_t ack,
+                               FrameRoom* room);

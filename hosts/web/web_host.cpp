@@ -151,13 +151,13 @@ void WebHost::OnRequest(const WebRequest& request, std::function<void(WebRespons
   } else if (m == "GET" && t == "/state") {
     AskState(std::move(respond));
   } else if (m == "GET" && t == "/screen.png") {
-    Surface copy;
+    std::shared_ptr<const Surface> shown;
     {
       std::lock_guard<std::mutex> lock(frameMutex_);
-      copy = published_;
+      shown = published_;
     }
     std::vector<uint8_t> png;
-    if (EncodePng(copy, &png) != kPngOk) {
+    if (!shown || EncodePng(*shown, &png) != kPngOk) {
       respond(Plain(503, "nothing presented yet\n"));
       return;
     }
@@ -214,24 +214,30 @@ bool WebHost::OnSocketMessage(uint64_t socket, std::string message) {
 
 bool WebHost::NextSocketMessage(uint64_t socket, std::string* message, bool* binary) {
   Page& page = pages_[socket];
-  std::lock_guard<std::mutex> lock(frameMutex_);
-  if (page.clipboard != clipboardSerial_) {
-    page.clipboard = clipboardSerial_;
-    *message = kClipboardMessage + clipboardText_;
-    *binary = false;
-    return true;
+  std::shared_ptr<const Surface> frame;
+  uint32_t handled = 0;
+  {
+    std::lock_guard<std::mutex> lock(frameMutex_);
+    if (page.clipboard != clipboardSerial_) {
+      page.clipboard = clipboardSerial_;
+      *message = kClipboardMessage + clipboardText_;
+      *binary = false;
+      return true;
+    }
+    if (page.serial == frameSerial_ || !published_) return false;
+    page.serial = frameSerial_;
+    frame = published_;
+    auto ack = acks_.find(socket);
+    handled = ack == acks_.end() ? page.ack : ack->second;
   }
-  if (page.serial == frameSerial_ || published_.Width() == 0) return false;
-  page.serial = frameSerial_;
-  const RECT r = ChangedBounds(page.seen, published_);
-  auto ack = acks_.find(socket);
-  const uint32_t handled = ack == acks_.end() ? page.ack : ack->second;
+  // The frame is never changed once published: compared and encoded unlocked.
+  const RECT r = page.seen ? ChangedBounds(*page.seen, *frame) : frame->Bounds();
   if (r.right <= r.left && handled == page.ack) return false;
   page.ack = handled;
-  *message = EncodeFrameMessage(published_, r, handled);
+  *message = EncodeFrameMessage(*frame, r, handled, &frameRoom_);
   if (message->empty()) return false;
   *binary = true;
-  if (r.right > r.left) page.seen = published_;
+  if (r.right > r.left) page.seen = std::move(frame);
   return true;
 }
 
@@ -296,17 +302,41 @@ void WebHost::Present(const Surface& screen) {
     wake = true;
   }
   std::map<uint64_t, uint32_t> handled = input_.Handled();
-  // Only this thread writes published_, so reading it unlocked is safe.
-  const bool same = screen.Width() == published_.Width() &&
-                    screen.Height() == published_.Height() &&
-                    std::memcmp(screen.Data(), published_.Data(),
+  // Only this thread replaces published_, and a published frame does not
+  // change, so reading it unlocked is safe.
+  const Surface* shown = published_.get();
+  const bool same = shown && screen.Width() == shown->Width() &&
+                    screen.Height() == shown->Height() &&
+                    std::memcmp(screen.Data(), shown->Data(),
                                 sizeof(COLORREF) * static_cast<size_t>(screen.Width()) *
                                     screen.Height()) == 0;
   if (screen.Width() > 0 && (!same || handled != handled_)) {
-    std::lock_guard<std::mutex> lock(frameMutex_);
-    if (!same) published_ = screen;
-    acks_ = handled;
-    ++frameSerial_;
+    std::shared_ptr<Surface> next;
+    if (!same) {
+      {
+        std::lock_guard<std::mutex> lock(frameMutex_);
+        next = std::move(spare_);
+      }
+      if (!next) next = std::make_shared<Surface>();
+      *next = screen;  // into memory no one else sees yet
+    }
+    std::shared_ptr<Surface> old;
+    {
+      std::lock_guard<std::mutex> lock(frameMutex_);
+      if (next) {
+        old = std::move(published_);
+        published_ = std::move(next);
+        // The frame before, when no page still shows it, holds the next.
+        // (The fence orders this thread's later writes to it after the last
+        // reads of the thread that let it go.)
+        if (old && old.use_count() == 1) {
+          std::atomic_thread_fence(std::memory_order_acquire);
+          spare_ = std::move(old);
+        }
+      }
+      acks_ = handled;
+      ++frameSerial_;
+    }
     wake = true;
   }
   handled_ = std::move(handled);

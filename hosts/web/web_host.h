@@ -52,6 +52,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/web/frame_delta.h"
 #include "hosts/web/input_queue.h"
 #include "hosts/web/web_events.h"
 #include "hosts/web/web_server.h"
@@ -108,7 +109,7 @@ class WebHost : public Host, private WebService {
   class Bridge;
   // What the server's thread knows of one open page.
   struct Page {
-    Surface seen;          // the screen as the page has it
+    std::shared_ptr<const Surface> seen;  // the screen as the page has it; null: nothing
     uint64_t serial = 0;   // the frame it was last brought to
     uint32_t batches = 0;  // messages it has sent
     uint32_t ack = 0;      // batches it was last told were handled
@@ -132,17 +133,22 @@ class WebHost : public Host, private WebService {
   int port_ = 0;
   std::unique_ptr<Bridge> bridge_;
 
-  // The published screen, written by the loop's thread in Present, read by
-  // the server's; the batches handled as of it; the clipboard's last text.
+  // The published screen (null until the first), replaced by the loop's
+  // thread in Present and never changed once published, so that a page's
+  // `seen` and the server's encoding share it; the batches handled as of
+  // it; the clipboard's last text. spare_ is a screen's worth of memory no
+  // one else holds, for Present to copy the next screen into.
   mutable std::mutex frameMutex_;
-  Surface published_;
+  std::shared_ptr<Surface> published_;
+  std::shared_ptr<Surface> spare_;
   uint64_t frameSerial_ = 0;
   std::map<uint64_t, uint32_t> acks_;
   std::string clipboardText_;
   uint64_t clipboardSerial_ = 0;
 
-  // The server's thread only.
+  // The server's thread only; frameRoom_ is the encoder's (frame_delta.h).
   std::map<uint64_t, Page> pages_;
+  FrameRoom frameRoom_;
 
   // POST /event answers held until its queue has room again; the batches
   // it and Enqueue have queued.

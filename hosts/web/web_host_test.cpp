@@ -1,6 +1,8 @@
 #include "hosts/web/web_host.h"
 
 #include <gtest/gtest.h>
+#define QOI_IMPLEMENTATION
+#define QOI_NO_STDIO
 #include <qoi.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -334,6 +336,61 @@ TEST(FrameDelta, FrameMessageCarriesTheRectangleAsAnImage) {
   EXPECT_EQ(none.h, 0);
   EXPECT_EQ(none.ack, 7u);
   EXPECT_EQ(EncodeFrameMessage(s, RECT{0, 0, 0, 0}, 7).size(), kFrameHeadBytes);
+}
+
+// The frame's image is the one libqoi makes of the same pixels, byte for
+// byte, for every kind of chunk: runs (longer than one chunk holds, and up
+// to the end), index hits, small and luma differences, whole colours, and
+// for a rectangle inside the surface.
+TEST(FrameDelta, FrameImageIsLibqoisImage) {
+  struct Case {
+    const char* name;
+    int w, h;
+    RECT r;
+    COLORREF (*pixel)(int x, int y);
+  };
+  const Case cases[] = {
+      {"one black pixel", 1, 1, {0, 0, 1, 1}, [](int, int) -> COLORREF { return 0; }},
+      {"white, runs past 62", 240, 3, {0, 0, 240, 3}, [](int, int) { return RGB(255, 255, 255); }},
+      {"two colours, index hits", 50, 4, {0, 0, 50, 4},
+       [](int x, int y) { return (x + y) % 3 ? RGB(200, 10, 10) : RGB(10, 10, 200); }},
+      {"gentle gradient, diffs", 64, 8, {0, 0, 64, 8},
+       [](int x, int y) { return RGB(x, x + y, 2 * y); }},
+      {"steeper, lumas", 64, 8, {0, 0, 64, 8},
+       [](int x, int y) { return RGB(9 * x % 256, 7 * x % 256, (8 * x + y) % 256); }},
+      {"noise, whole colours", 37, 29, {0, 0, 37, 29},
+       [](int x, int y) {
+         const uint32_t v = (static_cast<uint32_t>(x) * 2654435761u) ^ (static_cast<uint32_t>(y) * 40503u);
+         return RGB(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
+       }},
+      {"a rectangle inside", 40, 30, {7, 3, 33, 29},
+       [](int x, int y) { return (x / 4 + y / 3) % 2 ? RGB(255, 255, 255) : RGB(0, 0, x * 6); }},
+  };
+  FrameRoom room;
+  for (const Case& c : cases) {
+    Surface s(c.w, c.h);
+    std::string rgb;
+    for (int y = 0; y < c.h; ++y) {
+      for (int x = 0; x < c.w; ++x) s.SetPixel(x, y, c.pixel(x, y));
+    }
+    for (int y = c.r.top; y < c.r.bottom; ++y) {
+      for (int x = c.r.left; x < c.r.right; ++x) {
+        const COLORREF p = s.Pixel(x, y);
+        rgb += {static_cast<char>(p & 0xFF), static_cast<char>((p >> 8) & 0xFF),
+                static_cast<char>((p >> 16) & 0xFF)};
+      }
+    }
+    const qoi_desc desc{static_cast<unsigned>(c.r.right - c.r.left),
+                        static_cast<unsigned>(c.r.bottom - c.r.top), 3, QOI_SRGB};
+    int length = 0;
+    void* image = qoi_encode(rgb.data(), &desc, &length);
+    ASSERT_NE(image, nullptr) << c.name;
+    const std::string expected(static_cast<const char*>(image), static_cast<size_t>(length));
+    std::free(image);
+    EXPECT_EQ(EncodeFrameMessage(s, c.r, 1).substr(kFrameHeadBytes), expected) << c.name;
+    // A room kept from other frames, larger and smaller, changes nothing.
+    EXPECT_EQ(EncodeFrameMessage(s, c.r, 1, &room).substr(kFrameHeadBytes), expected) << c.name;
+  }
 }
 
 class WebHostTest : public ::testing::Test {
