@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <unordered_map>
@@ -17,7 +18,8 @@
 namespace qvx {
 namespace {
 
-constexpr int64_t kIndexVersion = 2;
+// 3: bodies numbered by their number of words (older indexes are made again).
+constexpr int64_t kIndexVersion = 3;
 
 using Stamp = FileStamp;
 
@@ -53,6 +55,43 @@ bool ReadStamp(sqlite3* db, Stamp* stamp, int64_t* version) {
   }
   sqlite3_finalize(st);
   return seen == 4;
+}
+
+// The number of tokens FTS5 counts in each text (its docsize), by the
+// table's own tokenizer; empty when SQLite has no FTS5 interface to give.
+std::vector<int32_t> TokenCounts(sqlite3* db, const std::vector<const std::string*>& texts) {
+  fts5_api* api = nullptr;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT fts5(?1)", -1, &st, nullptr) == SQLITE_OK) {
+    sqlite3_bind_pointer(st, 1, static_cast<void*>(&api), "fts5_api_ptr", nullptr);
+    sqlite3_step(st);
+  }
+  sqlite3_finalize(st);
+  void* user = nullptr;
+  fts5_tokenizer tokenizer;
+  Fts5Tokenizer* made = nullptr;
+  const char* options[] = {"remove_diacritics", "2"};
+  if (api == nullptr || api->xFindTokenizer(api, "unicode61", &user, &tokenizer) != SQLITE_OK ||
+      tokenizer.xCreate(user, options, 2, &made) != SQLITE_OK) {
+    return {};
+  }
+  std::vector<int32_t> counts;
+  counts.reserve(texts.size());
+  for (const std::string* text : texts) {
+    int32_t count = 0;
+    auto each = [](void* context, int flags, const char*, int, int, int) {
+      if ((flags & FTS5_TOKEN_COLOCATED) == 0) ++*static_cast<int32_t*>(context);
+      return SQLITE_OK;
+    };
+    if (tokenizer.xTokenize(made, &count, FTS5_TOKENIZE_DOCUMENT, text->data(), static_cast<int>(text->size()),
+                            each) != SQLITE_OK) {
+      counts.clear();
+      break;
+    }
+    counts.push_back(count);
+  }
+  tokenizer.xDelete(made);
+  return counts;
 }
 
 }  // namespace
@@ -102,43 +141,64 @@ bool BuildSearchIndex(FileDictionary& d, const std::string& hostPath, std::strin
     }
     sqlite3_stmt* insert = nullptr;
     sqlite3_stmt* body = nullptr;
-    sqlite3_stmt* text = nullptr;
+    sqlite3_stmt* text_ = nullptr;
     auto prepare = [&](const char* sql, sqlite3_stmt** st) {
       return sqlite3_prepare_v2(db.get(), sql, -1, st, nullptr) == SQLITE_OK;
     };
     if (!prepare("INSERT INTO entries VALUES(?, ?, ?)", &insert) ||
         !prepare("INSERT INTO bodies VALUES(?, ?)", &body) ||
-        !prepare("INSERT INTO texts(rowid, body) VALUES(?, ?)", &text)) {
+        !prepare("INSERT INTO texts(rowid, body) VALUES(?, ?)", &text_)) {
       const std::string message = sqlite3_errmsg(db.get());
       sqlite3_finalize(insert);
       sqlite3_finalize(body);
-      sqlite3_finalize(text);
+      sqlite3_finalize(text_);
       return fail(message);
     }
     // Entries that share a definition (as imported dictionaries often do)
-    // share one body in the index.
-    std::unordered_map<std::string, int64_t> ids;
+    // share one body in the index. The bodies are numbered by their number
+    // of words (tokens, as bm25 counts them), fewest first, ties in the order
+    // of their first entry: the FTS5 table's own rowid order is then the
+    // order Search gives very common words, and bm25's equal scores (equal
+    // lengths) keep coming in the order of their first entry.
+    std::unordered_map<std::string, int32_t> ids;
+    std::vector<const std::string*> texts;  // by first entry
+    std::vector<int32_t> bodyOf(static_cast<size_t>(std::max(d.GetCount(), 0)));
+    std::vector<std::string> headwords(bodyOf.size());
+    for (int32_t i = 0; i < d.GetCount(); ++i) {
+      headwords[static_cast<size_t>(i)] = ToUtf8(d.GetHeadwordText(i));
+      auto [at, added] = ids.emplace(DefinitionText(d, i), static_cast<int32_t>(ids.size()));
+      if (added) texts.push_back(&at->first);
+      bodyOf[static_cast<size_t>(i)] = at->second;
+    }
+    std::vector<int32_t> order(texts.size());
+    for (size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int32_t>(k);
+    const std::vector<int32_t> words = TokenCounts(db.get(), texts);
+    if (words.size() != texts.size()) return fail("SQLite has no FTS5 tokenizer to count words with");
+    std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+      return words[static_cast<size_t>(a)] < words[static_cast<size_t>(b)];
+    });
+    std::vector<int64_t> idOf(texts.size());
+    for (size_t k = 0; k < order.size(); ++k) idOf[static_cast<size_t>(order[k])] = static_cast<int64_t>(k);
     bool stepped = true;
-    for (int32_t i = 0; i < d.GetCount() && stepped; ++i) {
-      const std::string headword = ToUtf8(d.GetHeadwordText(i));
-      std::string definition = DefinitionText(d, i);
-      auto [at, added] = ids.emplace(std::move(definition), static_cast<int64_t>(ids.size()));
-      if (added) {
-        for (sqlite3_stmt* st : {body, text}) {
-          sqlite3_bind_int64(st, 1, at->second);
-          sqlite3_bind_text(st, 2, at->first.data(), static_cast<int>(at->first.size()), SQLITE_STATIC);
-          stepped = stepped && sqlite3_step(st) == SQLITE_DONE;
-          sqlite3_reset(st);
-        }
+    for (size_t k = 0; k < order.size() && stepped; ++k) {
+      const std::string& text = *texts[static_cast<size_t>(order[k])];
+      for (sqlite3_stmt* st : {body, text_}) {
+        sqlite3_bind_int64(st, 1, static_cast<int64_t>(k));
+        sqlite3_bind_text(st, 2, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+        stepped = stepped && sqlite3_step(st) == SQLITE_DONE;
+        sqlite3_reset(st);
       }
+    }
+    for (int32_t i = 0; i < d.GetCount() && stepped; ++i) {
+      const std::string& headword = headwords[static_cast<size_t>(i)];
       sqlite3_bind_int64(insert, 1, i);
-      sqlite3_bind_text(insert, 2, headword.data(), static_cast<int>(headword.size()), SQLITE_TRANSIENT);
-      sqlite3_bind_int64(insert, 3, at->second);
+      sqlite3_bind_text(insert, 2, headword.data(), static_cast<int>(headword.size()), SQLITE_STATIC);
+      sqlite3_bind_int64(insert, 3, idOf[static_cast<size_t>(bodyOf[static_cast<size_t>(i)])]);
       stepped = stepped && sqlite3_step(insert) == SQLITE_DONE;
       sqlite3_reset(insert);
     }
     sqlite3_finalize(body);
-    sqlite3_finalize(text);
+    sqlite3_finalize(text_);
     if (!stepped) {
       const std::string message = sqlite3_errmsg(db.get());
       sqlite3_finalize(insert);
@@ -182,29 +242,57 @@ std::string SearchQuery(const std::vector<std::string>& terms) {
   return query;
 }
 
+// How hits are ranked. bm25 (FTS5's own rank) scores every definition that
+// holds the words before the best can be known, about 1.5 us each on GCIDE:
+// for words as common as "the" or "of" (tens of thousands of definitions)
+// that is 0.1 s and more. So the definitions that hold the words are counted
+// first, up to commonMatches:
+//   - fewer: bm25, best first; definitions that score the same (the same
+//     length) in the order of their first entry.
+//   - that many or more (on GCIDE only words as common as "the", "of" or
+//     "see" come there): the definitions with the fewest words first, ties
+//     in the order of their first entry. The index numbers its bodies in
+//     that order, so the first hits in rowid order are the answer and the
+//     rest are never read. A short definition is the one the words weigh
+//     most in, as in bm25 when the words are everywhere.
 bool Search(const std::string& hostPath, const std::vector<std::string>& terms, int limit,
             const std::string& open, const std::string& close, std::vector<SearchHit>* hits,
-            std::string* error) {
+            std::string* error, int commonMatches) {
   hits->clear();
   const std::string query = SearchQuery(terms);
-  if (query.empty()) return true;
-  Database db = OpenIndex(SearchIndexPath(hostPath), SQLITE_OPEN_READONLY);
+  if (query.empty() || limit < 1) return true;
+  const std::string path = SearchIndexPath(hostPath);
+  Database db = OpenIndex(path, SQLITE_OPEN_READONLY);
   if (!db) {
-    *error = SearchIndexPath(hostPath) + ": cannot be opened";
+    *error = path + ": cannot be opened";
     return false;
   }
+  auto failed = [&](sqlite3_stmt* st) {
+    *error = path + ": " + sqlite3_errmsg(db.get());
+    sqlite3_finalize(st);
+    return false;
+  };
   sqlite3_stmt* st = nullptr;
-  // One hit a definition; the entries that share it named together.
-  const char* sql =
-      "SELECT (SELECT min(entry) FROM entries WHERE body = t.rowid),"
-      " (SELECT group_concat(headword, ', ') FROM"
-      "   (SELECT headword FROM entries WHERE body = t.rowid ORDER BY entry LIMIT 4)),"
-      " snippet(texts, 0, ?2, ?3, '...', 16) FROM texts AS t"
-      " WHERE texts MATCH ?1 ORDER BY rank LIMIT ?4";
-  if (sqlite3_prepare_v2(db.get(), sql, -1, &st, nullptr) != SQLITE_OK) {
-    *error = SearchIndexPath(hostPath) + ": " + sqlite3_errmsg(db.get());
-    return false;
+  if (sqlite3_prepare_v2(db.get(), "SELECT count(*) FROM (SELECT 1 FROM texts WHERE texts MATCH ?1 LIMIT ?2)",
+                         -1, &st, nullptr) != SQLITE_OK) {
+    return failed(st);
   }
+  sqlite3_bind_text(st, 1, query.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_int(st, 2, commonMatches);
+  if (sqlite3_step(st) != SQLITE_ROW) return failed(st);
+  const bool common = sqlite3_column_int64(st, 0) >= commonMatches;
+  sqlite3_finalize(st);
+  st = nullptr;
+
+  // One hit a definition; the entries that share it named together.
+  const std::string sql =
+      std::string("SELECT (SELECT min(entry) FROM entries WHERE body = t.rowid),"
+                  " (SELECT group_concat(headword, ', ') FROM"
+                  "   (SELECT headword FROM entries WHERE body = t.rowid ORDER BY entry LIMIT 4)),"
+                  " snippet(texts, 0, ?2, ?3, '...', 16) FROM texts AS t"
+                  " WHERE texts MATCH ?1 ORDER BY ") +
+      (common ? "rowid" : "rank") + " LIMIT ?4";
+  if (sqlite3_prepare_v2(db.get(), sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return failed(st);
   sqlite3_bind_text(st, 1, query.c_str(), -1, SQLITE_TRANSIENT);
   sqlite3_bind_text(st, 2, open.c_str(), -1, SQLITE_TRANSIENT);
   sqlite3_bind_text(st, 3, close.c_str(), -1, SQLITE_TRANSIENT);
@@ -220,10 +308,9 @@ bool Search(const std::string& hostPath, const std::vector<std::string>& terms, 
     }
     hits->push_back(std::move(hit));
   }
-  const bool ok = rc == SQLITE_DONE;
-  if (!ok) *error = SearchIndexPath(hostPath) + ": " + sqlite3_errmsg(db.get());
+  if (rc != SQLITE_DONE) return failed(st);
   sqlite3_finalize(st);
-  return ok;
+  return true;
 }
 
 }  // namespace qvx
