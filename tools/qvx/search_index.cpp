@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <unordered_map>
@@ -20,6 +21,9 @@ namespace {
 
 // 3: bodies numbered by their number of words (older indexes are made again).
 constexpr int64_t kIndexVersion = 3;
+// The words in at least this many definitions have their count stored (the
+// words table), for bm25 (Bm25 below); counting the others is cheap.
+constexpr int kCountedWords = 500;
 
 using Stamp = FileStamp;
 
@@ -205,14 +209,17 @@ bool BuildSearchIndex(FileDictionary& d, const std::string& hostPath, std::strin
       return fail(message);
     }
     sqlite3_finalize(insert);
-    char meta[256];
+    char meta[768];
     std::snprintf(meta, sizeof meta,
                   "INSERT INTO meta VALUES('version', %lld), ('length', %lld), ('mtime_ns', %lld),"
                   " ('count', %lld);"
                   "CREATE INDEX entries_by_body ON entries(body);"
-                  "INSERT INTO texts(texts) VALUES('optimize'); COMMIT;",
+                  "INSERT INTO texts(texts) VALUES('optimize');"
+                  "CREATE VIRTUAL TABLE temp.all_words USING fts5vocab(main, texts, row);"
+                  "CREATE TABLE words(term TEXT PRIMARY KEY, docs INTEGER) WITHOUT ROWID;"
+                  "INSERT INTO words SELECT term, doc FROM temp.all_words WHERE doc >= %d; COMMIT;",
                   static_cast<long long>(kIndexVersion), static_cast<long long>(stamp.length),
-                  static_cast<long long>(stamp.mtimeNs), static_cast<long long>(stamp.count));
+                  static_cast<long long>(stamp.mtimeNs), static_cast<long long>(stamp.count), kCountedWords);
     if (!Exec(db.get(), meta)) return fail(sqlite3_errmsg(db.get()));
   }
   chmod(temporary.c_str(), 0644);
@@ -220,8 +227,16 @@ bool BuildSearchIndex(FileDictionary& d, const std::string& hostPath, std::strin
   return true;
 }
 
-std::string SearchQuery(const std::vector<std::string>& terms) {
-  std::string query;
+namespace {
+
+struct Phrase {
+  std::string text;  // as the user wrote it, without a closing '*'
+  bool prefix;
+};
+
+// The phrases of the query SearchQuery makes, in its order.
+std::vector<Phrase> Phrases(const std::vector<std::string>& terms) {
+  std::vector<Phrase> phrases;
   for (const std::string& term : terms) {
     std::string text = term;
     bool prefix = false;
@@ -229,15 +244,153 @@ std::string SearchQuery(const std::vector<std::string>& terms) {
       text.pop_back();
       prefix = true;
     }
-    std::string quoted = "\"";
+    std::string plain;
     for (size_t k = 0; k < text.size(); ++k) {
       if (text[k] == '\\' && k + 1 < text.size() && text[k + 1] == '*') continue;
-      quoted += text[k] == '"' ? std::string("\"\"") : std::string(1, text[k]);
+      plain += text[k];
     }
-    quoted += '"';
-    if (quoted == "\"\"") continue;
+    if (!plain.empty()) phrases.push_back({plain, prefix});
+  }
+  return phrases;
+}
+
+fts5_api* Fts5Api(sqlite3* db) {
+  fts5_api* api = nullptr;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT fts5(?1)", -1, &st, nullptr) == SQLITE_OK) {
+    sqlite3_bind_pointer(st, 1, static_cast<void*>(&api), "fts5_api_ptr", nullptr);
+    sqlite3_step(st);
+  }
+  sqlite3_finalize(st);
+  return api;
+}
+
+// bm25 as FTS5's own bm25() computes it, operation for operation (so the
+// scores are the same to the bit), but for where a phrase's document count
+// comes from: FTS5 counts the definitions that hold each phrase by reading
+// them all, 5 ms for "the" on GCIDE, where the count of a common single word
+// (argument i of phrase i, -1 when not known) is read from the words table
+// the index stores.
+struct Bm25Data {
+  double avgdl = 0;
+  std::vector<double> idf;
+  std::vector<double> freq;
+};
+
+void Bm25(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* context, int count,
+          sqlite3_value** values) {
+  const double k1 = 1.2;
+  const double b = 0.75;
+  auto* data = static_cast<Bm25Data*>(api->xGetAuxdata(fts, 0));
+  if (data == nullptr) {
+    auto made = std::make_unique<Bm25Data>();
+    const int phrases = api->xPhraseCount(fts);
+    sqlite3_int64 rows = 0;
+    sqlite3_int64 tokens = 0;
+    int rc = api->xRowCount(fts, &rows);
+    if (rc == SQLITE_OK) rc = api->xColumnTotalSize(fts, -1, &tokens);
+    if (rc == SQLITE_OK) made->avgdl = static_cast<double>(tokens) / static_cast<double>(rows);
+    for (int i = 0; rc == SQLITE_OK && i < phrases; ++i) {
+      sqlite3_int64 hits = i < count ? sqlite3_value_int64(values[i]) : -1;
+      if (hits < 0 || api->xPhraseSize(fts, i) != 1) {
+        hits = 0;
+        rc = api->xQueryPhrase(fts, i, &hits, [](const Fts5ExtensionApi*, Fts5Context*, void* n) {
+          ++*static_cast<sqlite3_int64*>(n);
+          return SQLITE_OK;
+        });
+      }
+      double idf = std::log((rows - hits + 0.5) / (hits + 0.5));
+      if (idf <= 0.0) idf = 1e-6;
+      made->idf.push_back(idf);
+    }
+    made->freq.assign(static_cast<size_t>(phrases), 0.0);
+    if (rc == SQLITE_OK) {
+      rc = api->xSetAuxdata(fts, made.get(), [](void* p) { delete static_cast<Bm25Data*>(p); });
+      if (rc == SQLITE_OK) data = made.release();
+    }
+    if (rc != SQLITE_OK) {
+      sqlite3_result_error_code(context, rc);
+      return;
+    }
+  }
+  std::fill(data->freq.begin(), data->freq.end(), 0.0);
+  int instances = 0;
+  int rc = api->xInstCount(fts, &instances);
+  for (int i = 0; rc == SQLITE_OK && i < instances; ++i) {
+    int phrase = 0, column = 0, offset = 0;
+    rc = api->xInst(fts, i, &phrase, &column, &offset);
+    if (rc == SQLITE_OK && phrase >= 0 && static_cast<size_t>(phrase) < data->freq.size()) data->freq[phrase] += 1.0;
+  }
+  double D = 0.0;
+  if (rc == SQLITE_OK) {
+    int n = 0;
+    rc = api->xColumnSize(fts, -1, &n);
+    D = static_cast<double>(n);
+  }
+  if (rc != SQLITE_OK) {
+    sqlite3_result_error_code(context, rc);
+    return;
+  }
+  double score = 0.0;
+  for (size_t i = 0; i < data->idf.size(); ++i) {
+    score += data->idf[i] * ((data->freq[i] * (k1 + 1.0)) / (data->freq[i] + k1 * (1 - b + b * D / data->avgdl)));
+  }
+  sqlite3_result_double(context, -1.0 * score);
+}
+
+// "bm25_known(N, ...)": the rank function with each phrase's document count
+// where it is a single word (its only token, by the table's tokenizer) in
+// the words table, else -1. Empty when FTS5's interface is not there (then plain bm25).
+std::string RankWithCounts(sqlite3* db, const std::vector<Phrase>& phrases) {
+  fts5_api* api = Fts5Api(db);
+  void* user = nullptr;
+  fts5_tokenizer tokenizer;
+  Fts5Tokenizer* made = nullptr;
+  const char* options[] = {"remove_diacritics", "2"};
+  if (api == nullptr || api->xCreateFunction(api, "bm25_known", nullptr, &Bm25, nullptr) != SQLITE_OK ||
+      api->xFindTokenizer(api, "unicode61", &user, &tokenizer) != SQLITE_OK ||
+      tokenizer.xCreate(user, options, 2, &made) != SQLITE_OK) {
+    if (made) tokenizer.xDelete(made);
+    return "";
+  }
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT docs FROM words WHERE term = ?1", -1, &st, nullptr) != SQLITE_OK) {
+    tokenizer.xDelete(made);
+    return "";
+  }
+  std::string rank = "bm25_known(";
+  for (size_t k = 0; k < phrases.size(); ++k) {
+    std::vector<std::string> tokens;
+    auto each = [](void* to, int flags, const char* token, int size, int, int) {
+      if ((flags & FTS5_TOKEN_COLOCATED) == 0) static_cast<std::vector<std::string>*>(to)->emplace_back(token, size);
+      return SQLITE_OK;
+    };
+    long long hits = -1;
+    if (!phrases[k].prefix &&
+        tokenizer.xTokenize(made, &tokens, FTS5_TOKENIZE_QUERY, phrases[k].text.data(),
+                            static_cast<int>(phrases[k].text.size()), each) == SQLITE_OK &&
+        tokens.size() == 1) {
+      sqlite3_bind_text(st, 1, tokens[0].data(), static_cast<int>(tokens[0].size()), SQLITE_TRANSIENT);
+      const int rc = sqlite3_step(st);
+      if (rc == SQLITE_ROW) hits = sqlite3_column_int64(st, 0);
+      sqlite3_reset(st);
+    }
+    rank += (k ? ", " : "") + std::to_string(hits);
+  }
+  sqlite3_finalize(st);
+  tokenizer.xDelete(made);
+  return rank + ")";
+}
+
+}  // namespace
+
+std::string SearchQuery(const std::vector<std::string>& terms) {
+  std::string query;
+  for (const Phrase& p : Phrases(terms)) {
+    std::string quoted = "\"";
+    for (char c : p.text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
     if (!query.empty()) query += " AND ";
-    query += quoted + (prefix ? "*" : "");
+    query += quoted + (p.prefix ? "\"*" : "\"");
   }
   return query;
 }
@@ -283,6 +436,7 @@ bool Search(const std::string& hostPath, const std::vector<std::string>& terms, 
   const bool common = sqlite3_column_int64(st, 0) >= commonMatches;
   sqlite3_finalize(st);
   st = nullptr;
+  const std::string rank = common ? "" : RankWithCounts(db.get(), Phrases(terms));
 
   // One hit a definition; the entries that share it named together.
   const std::string sql =
@@ -290,13 +444,14 @@ bool Search(const std::string& hostPath, const std::vector<std::string>& terms, 
                   " (SELECT group_concat(headword, ', ') FROM"
                   "   (SELECT headword FROM entries WHERE body = t.rowid ORDER BY entry LIMIT 4)),"
                   " snippet(texts, 0, ?2, ?3, '...', 16) FROM texts AS t"
-                  " WHERE texts MATCH ?1 ORDER BY ") +
-      (common ? "rowid" : "rank") + " LIMIT ?4";
+                  " WHERE texts MATCH ?1") +
+      (common ? " ORDER BY rowid" : rank.empty() ? " ORDER BY rank" : " AND rank MATCH ?5 ORDER BY rank") + " LIMIT ?4";
   if (sqlite3_prepare_v2(db.get(), sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return failed(st);
   sqlite3_bind_text(st, 1, query.c_str(), -1, SQLITE_TRANSIENT);
   sqlite3_bind_text(st, 2, open.c_str(), -1, SQLITE_TRANSIENT);
   sqlite3_bind_text(st, 3, close.c_str(), -1, SQLITE_TRANSIENT);
   sqlite3_bind_int(st, 4, limit);
+  if (!rank.empty()) sqlite3_bind_text(st, 5, rank.c_str(), -1, SQLITE_TRANSIENT);
   int rc;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     SearchHit hit;

@@ -11,6 +11,8 @@
 //       `qvx lookup` prints it (entries often share one)
 //       numbered by their number of words, fewest first, ties by first entry
 //   entries(entry INTEGER PRIMARY KEY, headword TEXT, body INTEGER)
+//   words(term TEXT PRIMARY KEY, docs INTEGER): the number of bodies that
+//       hold each word held by 500 or more
 //   texts: fts5(body), its content the bodies table; tokenizer unicode61
 //       with diacritics removed
 //
