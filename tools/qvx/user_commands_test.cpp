@@ -5,6 +5,7 @@
 
 #include <stdlib.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -192,6 +193,50 @@ TEST_F(UserCommandsTest, VeryCommonWordsAreRankedFewestWordsFirst) {
   for (const Case& c : cases) EXPECT_EQ(headwords(c.terms, c.common), c.headwords) << c.what;
   QvxRun limited = RunQvx({"search", file, "the", "--limit", "2"});
   EXPECT_EQ(limited.out, "beta\n    *The* seashore.\ngamma\n    *The* sea.\n");
+}
+
+// The ranking below the count is FTS5's own bm25, to the order of equal
+// scores, also where a word's count comes from the index's words table (here
+// "the", in 520 of 1300 definitions; "rare" in 100; their repetitions and
+// the lengths varied apart, so that each word's weight decides the order).
+TEST_F(UserCommandsTest, TypicalQueriesRankAsFts5sOwnBm25) {
+  const std::string file = (fs::path(temp_.Path()) / "many.qvx").string();
+  std::string entries;
+  for (int k = 0; k < 1300; ++k) {
+    const bool the = k % 5 < 2;
+    const bool rare = k % 13 == 0;
+    std::string definition = the ? "The" : "A";
+    if (rare) definition += (k / 13) % 2 ? " rare rare" : " rare";
+    definition += " word";
+    for (int i = 0; the && i < (k / 5) % 3; ++i) definition += " of the list";
+    if (k % 7 == 0) definition += " and more words here";
+    entries += "w" + std::to_string(10000 + k) + "\t" + definition + ", " + std::to_string(k) + ".\n";
+  }
+  Build(file, "Many Title", entries);
+  ASSERT_EQ(RunQvx({"index", file}).code, 0);
+  for (const std::vector<std::string>& terms : std::vector<std::vector<std::string>>{{"rare", "the"}, {"rare"}}) {
+    std::vector<qvx::SearchHit> hits;
+    std::string error;
+    ASSERT_TRUE(qvx::Search(file, terms, 25, "*", "*", &hits, &error)) << error;
+    std::vector<int> got;
+    for (const qvx::SearchHit& h : hits) got.push_back(h.entry);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((file + ".fts").c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "SELECT (SELECT min(entry) FROM entries WHERE body = t.rowid) FROM texts AS t"
+                                 " WHERE texts MATCH ?1 ORDER BY bm25(texts) LIMIT 25",
+                                 -1, &st, nullptr),
+              SQLITE_OK);
+    const std::string query = qvx::SearchQuery(terms);
+    sqlite3_bind_text(st, 1, query.c_str(), -1, SQLITE_TRANSIENT);
+    std::vector<int> want;
+    while (sqlite3_step(st) == SQLITE_ROW) want.push_back(sqlite3_column_int(st, 0));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    EXPECT_EQ(got.size(), 25u);
+    EXPECT_EQ(got, want) << query;
+  }
 }
 
 // An index of an older format (its bodies in another order) is made again.
