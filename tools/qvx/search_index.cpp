@@ -221,6 +221,9 @@ bool BuildSearchIndex(FileDictionary& d, const std::string& hostPath, std::strin
                   static_cast<long long>(kIndexVersion), static_cast<long long>(stamp.length),
                   static_cast<long long>(stamp.mtimeNs), static_cast<long long>(stamp.count), kCountedWords);
     if (!Exec(db.get(), meta)) return fail(sqlite3_errmsg(db.get()));
+    // 'optimize' leaves the merged segments' pages free: 6 MB of GCIDE's
+    // 71, given back in 0.6 s.
+    if (!Exec(db.get(), "VACUUM")) return fail(sqlite3_errmsg(db.get()));
   }
   chmod(temporary.c_str(), 0644);
   if (rename(temporary.c_str(), target.c_str()) != 0) return fail("it cannot be renamed into place");
