@@ -2,8 +2,8 @@
 // imported dictionary (bench/import_gcide.sh makes one):
 //   LOOKUP_TOOLS_DICT=gcide.qvx build/bench/lookup_tools_bench
 // A miss with its suggestions (the sidecar keys already made), a pattern, and
-// a full-text query (the index already made: qvx index). Without the
-// variable every benchmark is skipped.
+// full-text queries, typical and of very common words (the index already
+// made: qvx index). Without the variable every benchmark is skipped.
 
 #include <benchmark/benchmark.h>
 

@@ -308,8 +308,10 @@ void Bm25(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* contex
     }
     made->freq.assign(static_cast<size_t>(phrases), 0.0);
     if (rc == SQLITE_OK) {
-      rc = api->xSetAuxdata(fts, made.get(), [](void* p) { delete static_cast<Bm25Data*>(p); });
-      if (rc == SQLITE_OK) data = made.release();
+      // On a failure FTS5 deletes it itself.
+      Bm25Data* kept = made.release();
+      rc = api->xSetAuxdata(fts, kept, [](void* p) { delete static_cast<Bm25Data*>(p); });
+      if (rc == SQLITE_OK) data = kept;
     }
     if (rc != SQLITE_OK) {
       sqlite3_result_error_code(context, rc);
