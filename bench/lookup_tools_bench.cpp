@@ -2,8 +2,8 @@
 // imported dictionary (bench/import_gcide.sh makes one):
 //   LOOKUP_TOOLS_DICT=gcide.qvx build/bench/lookup_tools_bench
 // A miss with its suggestions (the sidecar keys already made), a pattern, and
-// a full-text query (the index already made: qvx index). Without the
-// variable every benchmark is skipped.
+// full-text queries, typical and of very common words (the index already
+// made: qvx index). Without the variable every benchmark is skipped.
 
 #include <benchmark/benchmark.h>
 
@@ -89,18 +89,29 @@ void BM_PatternInfix(benchmark::State& state) {
 }
 BENCHMARK(BM_PatternInfix)->Unit(benchmark::kMicrosecond);
 
-void BM_SearchTwoWords(benchmark::State& state) {
+// Typical words, then words so common that bm25 would score most of the
+// dictionary (search_index.cpp ranks those by a stored order instead).
+const std::vector<std::vector<std::string>> kQueries = {
+    {"domestic", "animal"}, {"water"}, {"animal", "the"}, {"the"}, {"of"}, {"a"}, {"of", "the"},
+    {"the", "a", "of"}, {"see"},
+};
+
+void BM_Search(benchmark::State& state) {
   Fixture* f = Open(state);
   if (!f) return;
+  const std::vector<std::string>& terms = kQueries[static_cast<size_t>(state.range(0))];
+  std::string label;
+  for (const std::string& t : terms) label += (label.empty() ? "" : " ") + t;
+  state.SetLabel(label);
   std::vector<qvx::SearchHit> hits;
   std::string error;
   for (auto _ : state) {
-    if (!qvx::Search(f->path, {"domestic", "animal"}, 20, "*", "*", &hits, &error)) {
+    if (!qvx::Search(f->path, terms, 20, "*", "*", &hits, &error)) {
       state.SkipWithError(error.c_str());
       return;
     }
   }
 }
-BENCHMARK(BM_SearchTwoWords)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Search)->DenseRange(0, static_cast<int>(kQueries.size()) - 1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -122,7 +122,9 @@ int RunIndex(const Command& self, const CommandArgs& args) {
 
 const CommandRegistrar kSearch(
     {"search", "[DICT] WORDS... [-d NAME] [--limit N] [--json]",
-     "Lists the entries whose definitions hold every one of WORDS, best first.\n"
+     "Lists the entries whose definitions hold every one of WORDS, best first: by "
+     "bm25, or, when 3000 definitions or more hold them all (words as common as "
+     "'the'), the definitions with the fewest words first.\n"
      "A quoted WORD with spaces is a phrase; a WORD ending in * matches the words it "
      "begins. Each entry is shown by its headword and a line of its definition with "
      "the words marked (bold at a terminal, else *between stars*). Without DICT, the "

@@ -8,8 +8,11 @@
 //   meta(key TEXT PRIMARY KEY, value INTEGER): "version", "length",
 //       "mtime_ns", "count" of the dictionary indexed
 //   bodies(id INTEGER PRIMARY KEY, body TEXT): each distinct definition as
-//       `qvx lookup` prints it (entries often share one)
+//       `qvx lookup` prints it (entries often share one), numbered by
+//       their number of words, fewest first, ties by first entry
 //   entries(entry INTEGER PRIMARY KEY, headword TEXT, body INTEGER)
+//   words(term TEXT PRIMARY KEY, docs INTEGER): the number of bodies that
+//       hold each word held by 500 or more
 //   texts: fts5(body), its content the bodies table; tokenizer unicode61
 //       with diacritics removed
 //
@@ -43,11 +46,17 @@ bool SearchIndexIsCurrent(FileDictionary& d, const std::string& hostPath);
 // is taken as the query language), all of them required; a term with spaces
 // is a phrase; a term ending in '*' (not "\*") matches words it begins.
 std::string SearchQuery(const std::vector<std::string>& terms);
-// The best-ranked entries (bm25) whose definitions hold every term, at most
-// limit; marks go around each matched word in the context. False with a
-// one-line message in *error when the index cannot be read.
+// How many definitions holding the words make them too common to rank by
+// bm25 (Search).
+inline constexpr int kCommonMatches = 3000;
+// The best-ranked entries whose definitions hold every term, at most limit:
+// by bm25 while fewer than commonMatches definitions hold them, else the
+// definitions with the fewest words first (the rule is beside Search in
+// search_index.cpp); marks go around each matched word in the context.
+// False with a one-line message in *error when the index cannot be read.
 [[nodiscard]] bool Search(const std::string& hostPath, const std::vector<std::string>& terms,
                           int limit, const std::string& open, const std::string& close,
-                          std::vector<SearchHit>* hits, std::string* error);
+                          std::vector<SearchHit>* hits, std::string* error,
+                          int commonMatches = kCommonMatches);
 
 }  // namespace qvx

@@ -5,12 +5,16 @@
 
 #include <stdlib.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include <sqlite3.h>
+
 #include "platform/testing/temp_folder.h"
+#include "tools/qvx/search_index.h"
 #include "tools/qvx/qvx_run.h"
 
 namespace {
@@ -150,6 +154,104 @@ TEST_F(UserCommandsTest, TheIndexFollowsTheDictionary) {
   r = RunQvx({"search", Animals(), "howls"});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out, "dog\n    A loyal animal that *howls*.\n");
+}
+
+// Words in so many definitions that bm25 would score most of the dictionary
+// are answered in the index's stored order: the definitions with the fewest
+// words first, ties by first entry. Below that count, bm25 as ever. Here
+// the count is 3 (GCIDE's is kCommonMatches), where "the" is in four.
+TEST_F(UserCommandsTest, VeryCommonWordsAreRankedFewestWordsFirst) {
+  const std::string file = (fs::path(temp_.Path()) / "common.qvx").string();
+  Build(file, "Common Title",
+        "alpha\tOf the long river of the north.\n"  // 7 words, "the" twice
+        "beta\tThe seashore.\n"                     // 2 words, first of the two
+        "delta\tA bird of the marsh.\n"             // 5 words
+        "epsilon\tNo such word here.\n"
+        "gamma\tThe sea.\n");                       // 2 words, fewer bytes than beta
+  ASSERT_EQ(RunQvx({"index", file}).code, 0);
+  auto headwords = [&](const std::vector<std::string>& terms, int common) {
+    std::vector<qvx::SearchHit> hits;
+    std::string error;
+    EXPECT_TRUE(qvx::Search(file, terms, 10, "*", "*", &hits, &error, common)) << error;
+    std::string out;
+    for (const qvx::SearchHit& h : hits) out += (out.empty() ? "" : " ") + h.headword;
+    return out;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> terms;
+    int common;
+    std::string headwords;
+  };
+  const std::vector<Case> cases = {
+      // bm25 puts alpha ("the" twice in 7 words) over delta (once in 5).
+      {"bm25 below the count", {"the"}, qvx::kCommonMatches, "beta gamma alpha delta"},
+      {"fewest words first at the count", {"the"}, 3, "beta gamma delta alpha"},
+      {"a rarer word keeps bm25", {"the", "river"}, 3, "alpha"},
+      {"every word must still be there", {"of", "the"}, 2, "delta alpha"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(headwords(c.terms, c.common), c.headwords) << c.what;
+  QvxRun limited = RunQvx({"search", file, "the", "--limit", "2"});
+  EXPECT_EQ(limited.out, "beta\n    *The* seashore.\ngamma\n    *The* sea.\n");
+}
+
+// The ranking below the count is FTS5's own bm25, to the order of equal
+// scores, also where a word's count comes from the index's words table (here
+// "the", in 520 of 1300 definitions; "rare" in 100; their repetitions and
+// the lengths varied apart, so that each word's weight decides the order).
+TEST_F(UserCommandsTest, TypicalQueriesRankAsFts5sOwnBm25) {
+  const std::string file = (fs::path(temp_.Path()) / "many.qvx").string();
+  std::string entries;
+  for (int k = 0; k < 1300; ++k) {
+    const bool the = k % 5 < 2;
+    const bool rare = k % 13 == 0;
+    std::string definition = the ? "The" : "A";
+    if (rare) definition += (k / 13) % 2 ? " rare rare" : " rare";
+    definition += " word";
+    for (int i = 0; the && i < (k / 5) % 3; ++i) definition += " of the list";
+    if (k % 7 == 0) definition += " and more words here";
+    entries += "w" + std::to_string(10000 + k) + "\t" + definition + ", " + std::to_string(k) + ".\n";
+  }
+  Build(file, "Many Title", entries);
+  ASSERT_EQ(RunQvx({"index", file}).code, 0);
+  for (const std::vector<std::string>& terms : std::vector<std::vector<std::string>>{{"rare", "the"}, {"rare"}}) {
+    std::vector<qvx::SearchHit> hits;
+    std::string error;
+    ASSERT_TRUE(qvx::Search(file, terms, 25, "*", "*", &hits, &error)) << error;
+    std::vector<int> got;
+    for (const qvx::SearchHit& h : hits) got.push_back(h.entry);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((file + ".fts").c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "SELECT (SELECT min(entry) FROM entries WHERE body = t.rowid) FROM texts AS t"
+                                 " WHERE texts MATCH ?1 ORDER BY bm25(texts) LIMIT 25",
+                                 -1, &st, nullptr),
+              SQLITE_OK);
+    const std::string query = qvx::SearchQuery(terms);
+    sqlite3_bind_text(st, 1, query.c_str(), -1, SQLITE_TRANSIENT);
+    std::vector<int> want;
+    while (sqlite3_step(st) == SQLITE_ROW) want.push_back(sqlite3_column_int(st, 0));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    EXPECT_EQ(got.size(), 25u);
+    EXPECT_EQ(got, want) << query;
+  }
+}
+
+// An index of an older format (its bodies in another order) is made again.
+TEST_F(UserCommandsTest, AnIndexOfAnOlderFormatIsMadeAgain) {
+  ASSERT_EQ(RunQvx({"index", Animals()}).code, 0);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((Animals() + ".fts").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "UPDATE meta SET value = 2 WHERE key = 'version'", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  QvxRun r = RunQvx({"search", Animals(), "purrs"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_NE(r.err.find("indexing"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "cat\n    An animal that *purrs*.\n");
+  EXPECT_EQ(RunQvx({"search", Animals(), "purrs"}).err, "");
 }
 
 }  // namespace
