@@ -14,7 +14,6 @@
 #include "tools/qvx/data_file.h"
 #include "tools/qvx/import.h"
 #include "tools/qvx/import_gather.h"
-#include "tools/qvx/reflow.h"
 #include "tools/qvx/source_info.h"
 
 namespace qvx {
@@ -124,18 +123,8 @@ int ImportDictd(const std::string& indexPath, const std::string& dataPath, const
   std::vector<RangeResult> results(ranges.size());
   headerRange.resize(ranges.size(), false);
   headerText.resize(ranges.size());
-  // The text is reflowed into paragraphs, under the headword of the first
-  // entry that reads it.
-  std::vector<int32_t> entryOfRange(ranges.size(), -1);
-  for (size_t i = set.entries.size(); i-- > 0;) {
-    entryOfRange[static_cast<size_t>(gathered.rangeOf[i])] = static_cast<int32_t>(i);
-  }
-  ReflowQueue queue(
-      true,
-      [&](int32_t k, std::string markup) {
-        return Keep(std::move(markup), &results[static_cast<size_t>(k)], &set);
-      },
-      ImportThreads());
+  // The text is reflowed into paragraphs.
+  RangeReflow reflow(&gathered, &results);
   Progress reading("reading the data", static_cast<int64_t>(ranges.size()));
   int64_t done = 0;
   const bool fits = ranges.ReadAll(*data, [&](int32_t k, std::string* text) {
@@ -146,13 +135,10 @@ int ImportDictd(const std::string& indexPath, const std::string& dataPath, const
       return true;
     }
     if (headerRange[k]) headerText[k] = *text;
-    const int32_t entry = entryOfRange[static_cast<size_t>(k)];
-    if (entry < 0) return true;  // only the header reads it
-    r.repaired = RepairUtf8(text);
-    return queue.Add(k, std::move(*text), set.entries[static_cast<size_t>(entry)].headword);
+    return reflow.Add(k, text);
   });
   reading.Done();
-  if (!fits || !queue.Finish()) return TooMuch(dataPath);
+  if (!fits || !reflow.Finish()) return TooMuch(dataPath);
   stats.trailingBytes += data->trailingBytes();
 
   int64_t headerCount = 0;

@@ -7,6 +7,29 @@ namespace qvx {
 
 int ImportThreads() { return DeflateThreads(0); }
 
+RangeReflow::RangeReflow(Gatherer* gathered, std::vector<RangeResult>* results)
+    : gathered_(*gathered),
+      results_(*results),
+      entryOfRange_(results->size(), -1),
+      queue_(
+          true,
+          [this](int32_t k, std::string markup) {
+            return Keep(std::move(markup), &results_[static_cast<size_t>(k)], &gathered_.set);
+          },
+          ImportThreads()) {
+  for (size_t i = gathered_.set.entries.size(); i-- > 0;) {
+    entryOfRange_[static_cast<size_t>(gathered_.rangeOf[i])] = static_cast<int32_t>(i);
+  }
+}
+
+bool RangeReflow::Add(int32_t k, std::string* text) {
+  const int32_t entry = entryOfRange_[static_cast<size_t>(k)];
+  if (entry < 0) return true;
+  results_[static_cast<size_t>(k)].repaired = RepairUtf8(text);
+  return queue_.Add(k, std::move(*text),
+                    gathered_.set.entries[static_cast<size_t>(entry)].headword);
+}
+
 int TooMuch(const std::string& path) {
   return Failure(path + ": its entries hold more than 2 GiB of text, more than a dictionary " +
                  "file can hold; nothing written");

@@ -9,6 +9,7 @@
 
 #include "tools/qvx/import.h"
 #include "tools/qvx/index_set.h"
+#include "tools/qvx/reflow.h"
 
 namespace qvx {
 
@@ -116,6 +117,27 @@ class Gatherer {
     }
   };
   IndexSet seen_;
+};
+
+// Plain text read range by range, reflowed into paragraphs on the import's
+// threads under the headword of the first entry that reads each range, and
+// kept as that range's definition in results.
+class RangeReflow {
+ public:
+  // gathered and results (one a range) must outlive the reflow.
+  RangeReflow(Gatherer* gathered, std::vector<RangeResult>* results);
+  // The text of range k, repaired when it is not UTF-8; a range that no
+  // entry reads (a header's) is left alone. False when the import would
+  // hold too much.
+  [[nodiscard]] bool Add(int32_t k, std::string* text);
+  // Reflows what is still held; false as Add.
+  [[nodiscard]] bool Finish() { return queue_.Finish(); }
+
+ private:
+  Gatherer& gathered_;
+  std::vector<RangeResult>& results_;
+  std::vector<int32_t> entryOfRange_;  // the first entry reading each range, or -1
+  ReflowQueue queue_;
 };
 
 }  // namespace qvx

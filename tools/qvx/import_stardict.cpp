@@ -266,19 +266,9 @@ int ImportStardict(const std::string& ifoPath, const std::string& out, const std
   if (int bad = AddSynonyms(base + ".syn", rangeOfRecord, &gathered, &stats)) return bad;
 
   std::vector<RangeResult> results(ranges.size());
-  // A dictionary of plain text alone is reflowed into paragraphs, under the
-  // headword of the first entry that reads each text.
+  // A dictionary of plain text alone is reflowed into paragraphs.
   const bool plainOnly = sametypes.size() == 1 && std::strchr("mly", sametypes[0]) != nullptr;
-  std::vector<int32_t> entryOfRange(plainOnly ? ranges.size() : 0, -1);
-  for (size_t i = plainOnly ? set.entries.size() : 0; i-- > 0;) {
-    entryOfRange[static_cast<size_t>(gathered.rangeOf[i])] = static_cast<int32_t>(i);
-  }
-  ReflowQueue queue(
-      true,
-      [&](int32_t k, std::string markup) {
-        return Keep(std::move(markup), &results[static_cast<size_t>(k)], &set);
-      },
-      ImportThreads());
+  RangeReflow reflow(&gathered, &results);
   Progress reading("reading the data", static_cast<int64_t>(ranges.size()));
   int64_t done = 0;
   const bool fits = ranges.ReadAll(*data, [&](int32_t k, std::string* record) {
@@ -288,16 +278,11 @@ int ImportStardict(const std::string& ifoPath, const std::string& out, const std
       r.missing = true;
       return true;
     }
-    if (plainOnly) {
-      const int32_t entry = entryOfRange[static_cast<size_t>(k)];
-      if (entry < 0) return true;
-      r.repaired = RepairUtf8(record);
-      return queue.Add(k, std::move(*record), set.entries[static_cast<size_t>(entry)].headword);
-    }
+    if (plainOnly) return reflow.Add(k, record);
     return Keep(RecordToMarkup(*record, sametypes, &r), &r, &set);
   });
   reading.Done();
-  if (!fits || !queue.Finish()) return TooMuch(dictPath);
+  if (!fits || !reflow.Finish()) return TooMuch(dictPath);
   stats.trailingBytes += data->trailingBytes();
 
   int64_t badRecords = pastTheEnd;
