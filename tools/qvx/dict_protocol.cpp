@@ -297,6 +297,19 @@ bool DictSession::Handle(std::string_view line, std::string* out) {
   return true;
 }
 
+bool DictSession::PickDatabases(const std::string& which, std::vector<DictDatabase*>* dbs,
+                                std::string* out) const {
+  if (which == "*" || which == "!") {
+    for (const auto& db : library_.Databases()) dbs->push_back(db.get());
+  } else if (DictDatabase* db = library_.Find(which)) {
+    dbs->push_back(db);
+  } else {
+    *out += "550 invalid database, use \"SHOW DB\" for list of databases\r\n";
+    return false;
+  }
+  return true;
+}
+
 void DictSession::Define(const std::vector<std::string>& words, std::string* out) {
   if (words.size() != 3) {
     *out += "501 syntax error, illegal parameters\r\n";
@@ -304,14 +317,7 @@ void DictSession::Define(const std::vector<std::string>& words, std::string* out
   }
   const std::string& which = words[1];
   std::vector<DictDatabase*> dbs;
-  if (which == "*" || which == "!") {
-    for (const auto& db : library_.Databases()) dbs.push_back(db.get());
-  } else if (DictDatabase* db = library_.Find(which)) {
-    dbs.push_back(db);
-  } else {
-    *out += "550 invalid database, use \"SHOW DB\" for list of databases\r\n";
-    return;
-  }
+  if (!PickDatabases(which, &dbs, out)) return;
   const std::u16string word = FromUtf8(words[2]);
   std::string body;
   size_t found = 0;
@@ -362,14 +368,7 @@ void DictSession::Match(const std::vector<std::string>& words, std::string* out)
   const bool known = std::any_of(std::begin(kStrategies), std::end(kStrategies),
                                  [&](const Strategy& s) { return strategy == s.name; });
   std::vector<DictDatabase*> dbs;
-  if (which == "*" || which == "!") {
-    for (const auto& db : library_.Databases()) dbs.push_back(db.get());
-  } else if (DictDatabase* db = library_.Find(which)) {
-    dbs.push_back(db);
-  } else {
-    *out += "550 invalid database, use \"SHOW DB\" for list of databases\r\n";
-    return;
-  }
+  if (!PickDatabases(which, &dbs, out)) return;
   if (!known) {
     *out += "551 invalid strategy, use \"SHOW STRAT\" for a list of strategies\r\n";
     return;

@@ -63,6 +63,10 @@ class DictSession {
   bool Handle(std::string_view line, std::string* out);
 
  private:
+  // The databases `which` names ("*" and "!" all of them, in order); false,
+  // with the 550 reply in *out, when it names none.
+  bool PickDatabases(const std::string& which, std::vector<DictDatabase*>* dbs,
+                     std::string* out) const;
   void Define(const std::vector<std::string>& words, std::string* out);
   void Match(const std::vector<std::string>& words, std::string* out);
   void Show(const std::vector<std::string>& words, std::string* out);
