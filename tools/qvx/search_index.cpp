@@ -61,9 +61,8 @@ bool ReadStamp(sqlite3* db, Stamp* stamp, int64_t* version) {
   return seen == 4;
 }
 
-// The number of tokens FTS5 counts in each text (its docsize), by the
-// table's own tokenizer; empty when SQLite has no FTS5 interface to give.
-std::vector<int32_t> TokenCounts(sqlite3* db, const std::vector<const std::string*>& texts) {
+// SQLite's FTS5 interface, or null when it has none.
+fts5_api* Fts5Api(sqlite3* db) {
   fts5_api* api = nullptr;
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(db, "SELECT fts5(?1)", -1, &st, nullptr) == SQLITE_OK) {
@@ -71,6 +70,13 @@ std::vector<int32_t> TokenCounts(sqlite3* db, const std::vector<const std::strin
     sqlite3_step(st);
   }
   sqlite3_finalize(st);
+  return api;
+}
+
+// The number of tokens FTS5 counts in each text (its docsize), by the
+// table's own tokenizer; empty when SQLite has no FTS5 interface to give.
+std::vector<int32_t> TokenCounts(sqlite3* db, const std::vector<const std::string*>& texts) {
+  fts5_api* api = Fts5Api(db);
   void* user = nullptr;
   fts5_tokenizer tokenizer;
   Fts5Tokenizer* made = nullptr;
@@ -255,17 +261,6 @@ std::vector<Phrase> Phrases(const std::vector<std::string>& terms) {
     if (!plain.empty()) phrases.push_back({plain, prefix});
   }
   return phrases;
-}
-
-fts5_api* Fts5Api(sqlite3* db) {
-  fts5_api* api = nullptr;
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, "SELECT fts5(?1)", -1, &st, nullptr) == SQLITE_OK) {
-    sqlite3_bind_pointer(st, 1, static_cast<void*>(&api), "fts5_api_ptr", nullptr);
-    sqlite3_step(st);
-  }
-  sqlite3_finalize(st);
-  return api;
 }
 
 // bm25 as FTS5's own bm25() computes it, operation for operation (so the
