@@ -135,7 +135,10 @@ class DesktopTest : public ::testing::Test {
                              " click 1"));
   }
   void Keys(const std::string& keys) { ASSERT_TRUE(display_.Xdo("key --delay 30 " + keys)); }
-  void Type(const std::string& text) { ASSERT_TRUE(display_.Xdo("type --delay 30", {text})); }
+  void Type(const std::string& text) {
+    ASSERT_TRUE(display_.BindKeysFor(text));
+    ASSERT_TRUE(display_.Xdo("type --delay 30", {text}));
+  }
 
   // Ends the program by closing its window; its exit code.
   int CloseAndWait() {

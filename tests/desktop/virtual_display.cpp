@@ -175,6 +175,67 @@ bool VirtualDisplay::Xdo(const std::string& args, const std::vector<std::string>
   return pid > 0 && Wait(pid, 10) == 0;
 }
 
+namespace {
+
+// The code points of UTF-8 text (a malformed byte stands for itself).
+std::vector<unsigned> CodePoints(const std::string& utf8) {
+  std::vector<unsigned> points;
+  for (size_t i = 0; i < utf8.size();) {
+    const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+    const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+    unsigned cp = extra ? lead & (0x3F >> extra) : lead;
+    size_t j = 1;
+    for (; j <= static_cast<size_t>(extra) && i + j < utf8.size(); ++j) {
+      cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + j]) & 0x3F);
+    }
+    points.push_back(cp);
+    i += j;
+  }
+  return points;
+}
+
+}  // namespace
+
+bool VirtualDisplay::BindKeysFor(const std::string& utf8) {
+  int low = 0, high = 0, perCode = 0;
+  XDisplayKeycodes(display_, &low, &high);
+  KeySym* map = XGetKeyboardMapping(display_, static_cast<KeyCode>(low), high - low + 1, &perCode);
+  if (!map) return false;
+  auto has = [&](KeySym sym) {
+    for (int k = 0; k < (high - low + 1) * perCode; ++k) {
+      if (map[k] == sym) return true;
+    }
+    return false;
+  };
+  bool ok = true;
+  int code = high;
+  for (const unsigned cp : CodePoints(utf8)) {
+    if (cp < 0x80) continue;
+    // Latin-1 characters have keysyms of their own value, the rest of
+    // Unicode the 0x01000000 range.
+    const KeySym sym = cp <= 0xFF ? cp : 0x01000000 | cp;
+    if (has(sym)) continue;
+    auto unused = [&](int c) {
+      for (int l = 0; l < perCode; ++l) {
+        if (map[(c - low) * perCode + l] != NoSymbol) return false;
+      }
+      return true;
+    };
+    while (code >= low && !unused(code)) --code;
+    if (code < low) {
+      ok = false;
+      break;
+    }
+    KeySym bound[2] = {sym, sym};
+    XChangeKeyboardMapping(display_, code, 2, bound, 1);
+    map[(code - low) * perCode] = sym;
+    --code;
+  }
+  XFree(map);
+  XSync(display_, False);
+  return ok;
+}
+
 void VirtualDisplay::Size(unsigned long window, int* width, int* height) {
   XWindowAttributes a;
   *width = *height = 0;

@@ -46,6 +46,11 @@ class VirtualDisplay {
   // Runs xdotool with args (split on spaces, then the words of more, each
   // one argument whatever it holds) on this display. True when it succeeds.
   bool Xdo(const std::string& args, const std::vector<std::string>& more = {});
+  // Gives each character of utf8 the keyboard lacks a key of its own, on a
+  // keycode no key uses, and leaves it there. xdotool otherwise binds such a
+  // character for the one press and takes it away again at once, and a
+  // client that reads the keyboard map only after that sees no character.
+  bool BindKeysFor(const std::string& utf8);
   // The window's pixels as the server holds them; empty on failure.
   Surface Shot(unsigned long window);
   // The window's size, or 0 x 0.
