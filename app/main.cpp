@@ -11,6 +11,9 @@
 // panel's `sip up` / `sip down`) a script may use `command ID` and
 // `navigate ENTRY` (below).
 
+#if __has_include(<malloc.h>)
+#include <malloc.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -307,6 +310,11 @@ int RunHeadless(const char* script) {
 }
 
 int RunWeb(int port) {
+  // The server's threads allocate little: in the one heap they leave no
+  // arena of their own half used.
+#if defined(M_ARENA_MAX)
+  mallopt(M_ARENA_MAX, 1);
+#endif
   WebHost host;
   // Before the server's threads exist, so that all of them leave the two
   // signals to the host's waiting thread.

@@ -1,8 +1,13 @@
 #include "hosts/web/frame_delta.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 RECT ChangedBounds(const Surface& before, const Surface& after) {
   if (before.Width() != after.Width() || before.Height() != after.Height()) return after.Bounds();
@@ -48,6 +53,23 @@ void PutU16(std::string* out, size_t at, uint32_t v) {
   (*out)[at + 1] = static_cast<char>((v >> 8) & 0xFF);
 }
 
+// How many of the n pixels from p are px (their 24 bits), counted up to the
+// first that is not.
+int RunLength(const COLORREF* p, int n, uint32_t px) {
+  int k = 0;
+#if defined(__SSE2__)
+  const __m128i mask = _mm_set1_epi32(0xFFFFFF);
+  const __m128i want = _mm_set1_epi32(static_cast<int>(px));
+  for (; k + 4 <= n; k += 4) {
+    const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+    const int same = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(four, mask), want));
+    if (same != 0xFFFF) return k + std::countr_one(static_cast<unsigned>(same)) / 4;
+  }
+#endif
+  while (k < n && (p[k] & 0xFFFFFF) == px) ++k;
+  return k;
+}
+
 // The QOI image (3 channels, sRGB) of the w x h pixels at (left, top) into
 // out, which has room for the largest (LargestFrameImage). Its bytes
 // are those of libqoi's qoi_encode for the same pixels as R G B, read here
@@ -77,10 +99,12 @@ size_t EncodeQoi(const Surface& surface, int left, int top, int w, int h, uint8_
     for (int x = 0; x < w; ++x) {
       const uint32_t px = row[x] & 0xFFFFFF;  // 0x00BBGGRR
       if (px == prev) {
-        if (++run == 62) {
-          *p++ = static_cast<uint8_t>(0xC0 | (run - 1));  // QOI_OP_RUN
-          run = 0;
-        }
+        // A screen is mostly runs (a white page, a bar of one colour): the
+        // run is measured at once and told in runs of 62 at most.
+        const int n = RunLength(row + x, w - x, prev);
+        run += n;
+        for (; run >= 62; run -= 62) *p++ = static_cast<uint8_t>(0xC0 | 61);  // QOI_OP_RUN
+        x += n - 1;
         continue;
       }
       if (run > 0) {

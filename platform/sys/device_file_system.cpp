@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "platform/sys/code_page.h"
 
@@ -99,22 +100,36 @@ std::string DeviceFileSystem::FindName(int dirFd, const std::string& element) {
   return best;
 }
 
+int DeviceFileSystem::OpenFolder(int dirFd, const std::string& element, bool atRoot) {
+  // The exact name is tried first, as a folder and not through a link: the
+  // common case costs one call.
+  int next = openat(dirFd, element.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (next >= 0) return next;
+  std::string host;
+  if (errno == ENOENT) {
+    host = FindName(dirFd, element);  // the name in another case
+  } else if (errno == ELOOP || errno == ENOTDIR) {
+    host = element;  // a link (a card at the root) or not a folder at all
+  }
+  struct stat st;
+  if (host.empty() || fstatat(dirFd, host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return -1;
+  if (S_ISDIR(st.st_mode)) {
+    return openat(dirFd, host.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  }
+  if (S_ISLNK(st.st_mode) && atRoot) {
+    return openat(dirFd, host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);  // a card
+  }
+  return -1;
+}
+
 int DeviceFileSystem::OpenParent(const std::vector<std::string>& elements, std::string* name) {
   name->clear();
   if (rootFd_ < 0 || elements.empty()) return -1;
-  int fd = ReopenFolder(rootFd_);
+  // The root's own descriptor leads the walk; the caller gets one of its own.
+  int fd = elements.size() == 1 ? ReopenFolder(rootFd_) : rootFd_;
   for (size_t i = 0; fd >= 0 && i + 1 < elements.size(); ++i) {
-    std::string host = FindName(fd, elements[i]);
-    struct stat st;
-    int next = -1;
-    if (!host.empty() && fstatat(fd, host.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-      if (S_ISDIR(st.st_mode)) {
-        next = openat(fd, host.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      } else if (S_ISLNK(st.st_mode) && i == 0) {
-        next = openat(fd, host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);  // a card
-      }
-    }
-    close(fd);
+    const int next = OpenFolder(fd, elements[i], i == 0);
+    if (fd != rootFd_) close(fd);
     fd = next;
   }
   if (fd < 0) return -1;

@@ -57,6 +57,9 @@ class DeviceFileSystem : public FileSystem {
   // is missing or refused; *name is empty when the last element does not
   // exist there.
   int OpenParent(const std::vector<std::string>& elements, std::string* name);
+  // Opens the folder element names in the folder dirFd (a link is followed
+  // only atRoot, where it is a card); -1 when there is none.
+  static int OpenFolder(int dirFd, const std::string& element, bool atRoot);
   // The host name in the folder dirFd that element names, or "" when none.
   static std::string FindName(int dirFd, const std::string& element);
 
