@@ -340,14 +340,16 @@ TEST(FrameDelta, FrameMessageCarriesTheRectangleAsAnImage) {
 
 // The frame's image is the one libqoi makes of the same pixels, byte for
 // byte, for every kind of chunk: runs (longer than one chunk holds, and up
-// to the end), index hits, small and luma differences, whole colours, and
-// for a rectangle inside the surface.
+// to the end), index hits, small and luma differences, whole colours, for a
+// rectangle inside the surface, and with bits above the colour's 24 set in
+// the surface's words (they are not part of the pixel).
 TEST(FrameDelta, FrameImageIsLibqoisImage) {
   struct Case {
     const char* name;
     int w, h;
     RECT r;
     COLORREF (*pixel)(int x, int y);
+    bool highBits = false;  // every other word carries bits above the 24
   };
   const Case cases[] = {
       {"one black pixel", 1, 1, {0, 0, 1, 1}, [](int, int) -> COLORREF { return 0; }},
@@ -365,13 +367,17 @@ TEST(FrameDelta, FrameImageIsLibqoisImage) {
        }},
       {"a rectangle inside", 40, 30, {7, 3, 33, 29},
        [](int x, int y) { return (x / 4 + y / 3) % 2 ? RGB(255, 255, 255) : RGB(0, 0, x * 6); }},
+      {"runs with bits above the colour", 150, 3, {5, 0, 140, 3},
+       [](int x, int) { return x < 70 ? RGB(255, 255, 255) : RGB(0, 65, 0); }, true},
   };
   FrameRoom room;
   for (const Case& c : cases) {
     Surface s(c.w, c.h);
     std::string rgb;
     for (int y = 0; y < c.h; ++y) {
-      for (int x = 0; x < c.w; ++x) s.SetPixel(x, y, c.pixel(x, y));
+      for (int x = 0; x < c.w; ++x) {
+        s.Row(y)[x] = c.pixel(x, y) | (c.highBits && x % 2 ? 0xFF000000u : 0u);
+      }
     }
     for (int y = c.r.top; y < c.r.bottom; ++y) {
       for (int x = c.r.left; x < c.r.right; ++x) {
