@@ -158,6 +158,11 @@ uint8_t* FrameRoom::Get(size_t n) {
   return bytes_.get();
 }
 
+void FrameRoom::Prepare(int w, int h, size_t touchBytes) {
+  const size_t n = LargestFrameImage(w, h);
+  std::memset(Get(n), 0, std::min(n, touchBytes));
+}
+
 std::string EncodeFrameMessage(const Surface& surface, const RECT& r, uint32_t ack) {
   FrameRoom room;
   return EncodeFrameMessage(surface, r, ack, &room);

@@ -34,6 +34,10 @@ class FrameRoom {
  public:
   // At least n bytes, their contents undefined.
   uint8_t* Get(size_t n);
+  // Makes the room for an image of w x h pixels now and touches its first
+  // touchBytes, so that an encoding soon after does not wait for fresh
+  // memory.
+  void Prepare(int w, int h, size_t touchBytes);
 
  private:
   std::unique_ptr<uint8_t[]> bytes_;

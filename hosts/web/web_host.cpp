@@ -24,6 +24,9 @@ namespace {
 constexpr uint64_t kPostClient = 0;
 constexpr char kClipboardMessage[] = "clipboard\n";
 constexpr char kFarewell[] = "ended";
+// The bytes of the encoder's room touched ahead of the first frame: a start
+// screen's image takes about 28 KB.
+constexpr size_t kFirstFrameImageBytes = 64 * 1024;
 
 constexpr char kPageSecurity[] =
     "default-src 'none'; script-src 'self'; connect-src 'self'; img-src data:; "
@@ -107,7 +110,20 @@ WebStartResult WebHost::Start(int port) {
   if (result != WebStartResult::kOk) return result;
   port_ = server_.Port();
   SetClipboardBridge(bridge_.get());
+  // The first frame's copy and its encoding would each wait for fresh
+  // memory on the way to the first page; the server's thread, idle while
+  // the program starts, gets both ready.
+  server_.After(std::chrono::milliseconds(0), [this] { PrepareFrameMemory(); });
   return result;
+}
+
+void WebHost::PrepareFrameMemory() {
+  auto surface = std::make_shared<Surface>(kScreenWidth, kScreenHeight);  // written black
+  {
+    std::lock_guard<std::mutex> lock(frameMutex_);
+    if (!spare_) spare_ = std::move(surface);
+  }
+  frameRoom_.Prepare(kScreenWidth, kScreenHeight, kFirstFrameImageBytes);
 }
 
 void WebHost::Stop() {

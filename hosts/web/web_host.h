@@ -127,6 +127,8 @@ class WebHost : public Host, private WebService {
   void AskState(std::function<void(WebResponse)> respond);
   void OnRoom(uint64_t client);
   void TogglePanel();
+  // On the server's thread: a spare screen and the encoder's room, touched.
+  void PrepareFrameMemory();
 
   WebInputQueue input_;
   WebServer server_;
