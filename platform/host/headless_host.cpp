@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <fstream>
-#include <iostream>
 #include <map>
+#include <ostream>
 #include <sstream>
+#include <streambuf>
 
 #include "platform/gfx/png_writer.h"
 #include "platform/host/termination_signals.h"
@@ -86,8 +88,50 @@ bool DecodeUtf8(const std::string& text, std::u16string* out) {
   return true;
 }
 
+namespace {
+
+// A stream's bytes handed to a C stream, in order with what else the program
+// prints there.
+class StdioBuffer : public std::streambuf {
+ public:
+  explicit StdioBuffer(FILE* file) : file_(file) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    return std::fputc(c, file_) == EOF ? traits_type::eof() : c;
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    return static_cast<std::streamsize>(std::fwrite(s, 1, static_cast<size_t>(n), file_));
+  }
+  int sync() override { return std::fflush(file_) == 0 ? 0 : -1; }
+
+ private:
+  FILE* file_;
+};
+
+// Standard output and error as streams, made when a headless host first
+// needs them. The standard C++ streams are not used: a program that includes
+// them builds all eight and their locale at every start, whichever host it
+// then runs, and with the C++ library linked in that is a good part of the
+// time a start takes.
+std::ostream* StandardOutput() {
+  static StdioBuffer buffer(stdout);
+  static std::ostream stream(&buffer);
+  return &stream;
+}
+
+std::ostream* StandardError() {
+  static StdioBuffer buffer(stderr);
+  static std::ostream stream(&buffer);
+  return &stream;
+}
+
+}  // namespace
+
 HeadlessHost::HeadlessHost()
-    : out_(&std::cout), err_(&std::cerr), now_(SystemMonotonicMs()), waitUntil_(now_) {}
+    : out_(StandardOutput()), err_(StandardError()), now_(SystemMonotonicMs()),
+      waitUntil_(now_) {}
 
 void HeadlessHost::SetScript(std::string text, std::string name) {
   lines_.clear();
@@ -121,8 +165,8 @@ void HeadlessHost::SetStateProvider(std::function<std::string()> provider) {
 }
 
 void HeadlessHost::SetOutput(std::ostream* out, std::ostream* err) {
-  out_ = out ? out : &std::cout;
-  err_ = err ? err : &std::cerr;
+  out_ = out ? out : StandardOutput();
+  err_ = err ? err : StandardError();
 }
 
 void HeadlessHost::Push(const HostEvent& event) {
