@@ -8,6 +8,7 @@
 
 #include "app/engine/plain_text.h"
 #include "app/engine/utf8.h"
+#include "platform/sys/memory_pages.h"
 
 namespace {
 
@@ -125,6 +126,7 @@ DictionaryFault FileDictionary::ReadHeader() {
   // Read in place: the file's little-endian elements are the host's own
   // integers but on a big-endian host.
   headwordTable_.reset(new int32_t[elements]);
+  MakePagesPresent(headwordTable_.get(), static_cast<size_t>(4 * elements));  // read whole now
   if (!ReadExactly(*file_, headwordTablePosition_, headwordTable_.get(), 4 * elements)) {
     return DictionaryFault::kReadFailed;
   }

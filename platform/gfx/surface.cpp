@@ -1,13 +1,15 @@
 #include "platform/gfx/surface.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 
+#include "platform/sys/memory_pages.h"
+
 namespace {
+
+// A surface this large is cleared, then painted, as soon as it is made: its
+// fresh pages are made present at once.
+constexpr size_t kLargeSurfaceBytes = 64 * 1024;
 
 // Sets n pixels from p to c. The compiler leaves a plain loop scalar at this
 // optimisation level; past a few pixels the run is doubled with memcpy,
@@ -21,24 +23,6 @@ void FillPixels(COLORREF* p, size_t n, COLORREF c) {
     std::memcpy(p + done, p, copy * sizeof *p);
     done += copy;
   }
-}
-
-// A large surface is written whole as soon as it is made (cleared, then
-// painted), so its fresh pages are made present in one call rather than
-// taken one fault at a time, which costs several times as much. A kernel
-// without the call leaves them to the faults, as before.
-void MakePagesPresent(void* p, size_t bytes) {
-#if defined(MADV_POPULATE_WRITE)
-  constexpr size_t kLargeSurfaceBytes = 64 * 1024;
-  if (bytes < kLargeSurfaceBytes) return;
-  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-  const uintptr_t begin = (reinterpret_cast<uintptr_t>(p) + page - 1) & ~(page - 1);
-  const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(page - 1);
-  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-#else
-  (void)p;
-  (void)bytes;
-#endif
 }
 
 }  // namespace
@@ -56,7 +40,9 @@ void Surface::Resize(int width, int height) {
   if (n > pixels_.capacity()) {
     pixels_.clear();
     pixels_.reserve(n);  // the old pixels are not copied over
-    MakePagesPresent(pixels_.data(), n * sizeof(COLORREF));
+    if (n * sizeof(COLORREF) >= kLargeSurfaceBytes) {
+      MakePagesPresent(pixels_.data(), n * sizeof(COLORREF));
+    }
   }
   pixels_.assign(n, 0);
 }
