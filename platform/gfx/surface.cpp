@@ -7,9 +7,10 @@
 
 namespace {
 
-// A surface this large is cleared, then painted, as soon as it is made: its
-// fresh pages are made present at once.
-constexpr size_t kLargeSurfaceBytes = 64 * 1024;
+// A surface this large (the screen and its copies, not the smaller bitmaps
+// a page paints through at each repaint) is made once and cleared, then
+// painted, at once: its fresh pages are made present in one call.
+constexpr size_t kLargeSurfaceBytes = 256 * 1024;
 
 // Sets n pixels from p to c. The compiler leaves a plain loop scalar at this
 // optimisation level; past a few pixels the run is doubled with memcpy,
