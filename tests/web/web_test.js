@@ -447,7 +447,17 @@ async function Main() {
     const a = await page.evaluate(() => document.getElementById("screen").toDataURL());
     const b = await second.evaluate(() => document.getElementById("screen").toDataURL());
     Check(a === b, "a second tab shows the same screen");
-    Check(await SameAsScreen(page, program.address), "the canvas is the screen the program shows");
+    // The program may publish a frame after the pages settled (its clock's
+    // next minute, a repaint that a loaded machine delayed); the page has it
+    // a moment later, so a difference is looked at again after settling once
+    // more. A canvas that stays different is wrong.
+    let same = await SameAsScreen(page, program.address);
+    for (let again = 0; again < 2 && !same; ++again) {
+      console.log("note: the canvas differed from the program's screen; settling again");
+      await Settle(page);
+      same = await SameAsScreen(page, program.address);
+    }
+    Check(same, "the canvas is the screen the program shows");
     await page.screenshot({ path: path.join(args.shots, `web_${args.mode}.png`) });
     await second.close();
 
