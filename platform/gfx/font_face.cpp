@@ -210,16 +210,7 @@ std::shared_ptr<FontFace> FontFace::FromCached(CachedFace cached) {
   face->requestedHeight_ = cached.requestedHeight;
   face->italic_ = cached.italic;
   face->requestedBold_ = cached.requestedBold;
-  const Metrics& m = cached.metrics;
-  face->height_ = m.height;
-  face->ascent_ = m.ascent;
-  face->internalLeading_ = m.internalLeading;
-  face->externalLeading_ = m.externalLeading;
-  face->averageWidth_ = m.averageWidth;
-  face->maxWidth_ = m.maxWidth;
-  face->underlineOffset_ = m.underlineOffset;
-  face->underlineThickness_ = m.underlineThickness;
-  face->bold_ = m.bold;
+  face->metrics_ = cached.metrics;
   for (size_t i = 0; i < cached.glyphs.size(); ++i) {
     const Glyph& g = cached.glyphs[i];
     const char32_t code = cached.codes[i];
@@ -247,22 +238,8 @@ std::shared_ptr<FontFace> FontFace::FromCached(CachedFace cached) {
   return face;
 }
 
-FontFace::Metrics FontFace::CurrentMetrics() const {
-  Metrics m;
-  m.height = height_;
-  m.ascent = ascent_;
-  m.internalLeading = internalLeading_;
-  m.externalLeading = externalLeading_;
-  m.averageWidth = averageWidth_;
-  m.maxWidth = maxWidth_;
-  m.underlineOffset = underlineOffset_;
-  m.underlineThickness = underlineThickness_;
-  m.bold = bold_;
-  return m;
-}
-
 const char* FontFace::FallbackFile() const {
-  return FallbackFileFor(path_, requestedBold_, bold_);
+  return FallbackFileFor(path_, requestedBold_, metrics_.bold);
 }
 
 CachedFace FontFace::Snapshot() const {
@@ -276,7 +253,7 @@ CachedFace FontFace::Snapshot() const {
     cached.fallbackPath = fallback;
     cached.fallback = StampOnce(fallback);
   }
-  cached.metrics = CurrentMetrics();
+  cached.metrics = metrics_;
   cached.codes = codes_;
   cached.glyphs = glyphs_;
   cached.images = pool_;
@@ -364,27 +341,29 @@ bool FontFace::Load(const std::string& path, int height, bool italic, bool bold)
     FT_Set_Transform(face_, &shear, nullptr);
   }
 
-  height_ = cell;
-  ascent_ = std::clamp(
+  metrics_.height = cell;
+  metrics_.ascent = std::clamp(
       static_cast<int>(std::lround(static_cast<double>(cell) * winAscent / cellUnits)), 0, cell);
-  internalLeading_ = std::max(0, cell - ppem);
+  metrics_.internalLeading = std::max(0, cell - ppem);
   if (hhea) {
     const long gap = hhea->Line_Gap - (cellUnits - (hhea->Ascender - hhea->Descender));
-    externalLeading_ = std::max(0, Scale(gap, ppem, unitsPerEm));
-    maxWidth_ = Scale(hhea->advance_Width_Max, ppem, unitsPerEm);
+    metrics_.externalLeading = std::max(0, Scale(gap, ppem, unitsPerEm));
+    metrics_.maxWidth = Scale(hhea->advance_Width_Max, ppem, unitsPerEm);
   } else {
-    maxWidth_ = ppem;
+    metrics_.maxWidth = ppem;
   }
-  averageWidth_ = os2 && os2->xAvgCharWidth > 0 ? Scale(os2->xAvgCharWidth, ppem, unitsPerEm)
-                                                : Advance(U'x');
+  metrics_.averageWidth = os2 && os2->xAvgCharWidth > 0
+                              ? Scale(os2->xAvgCharWidth, ppem, unitsPerEm)
+                              : Advance(U'x');
   if (face_->underline_thickness > 0) {
-    underlineThickness_ = std::max(1, Scale(face_->underline_thickness, ppem, unitsPerEm));
-    underlineOffset_ =
-        std::max(1, Scale(-face_->underline_position, ppem, unitsPerEm) - underlineThickness_ / 2);
+    metrics_.underlineThickness =
+        std::max(1, Scale(face_->underline_thickness, ppem, unitsPerEm));
+    metrics_.underlineOffset = std::max(1, Scale(-face_->underline_position, ppem, unitsPerEm) -
+                                               metrics_.underlineThickness / 2);
   }
   const bool boldFile =
       (os2 && os2->usWeightClass >= 600) || (face_->style_flags & FT_STYLE_FLAG_BOLD);
-  bold_ = bold || boldFile;
+  metrics_.bold = bold || boldFile;
   if (bold) {
     // The stem of 'l' tells whether the outlines are bold ones.
     double stem = 0;
@@ -461,7 +440,7 @@ FontFace::Glyph FontFace::Render(char32_t code) {
   // Outlines rather than the files' bitmap strikes: strikes exist for a few
   // sizes only, and a bold file's strikes are not always bold.
   if (FT_Load_Glyph(face_, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL) != 0) {
-    glyph.advance = static_cast<int16_t>((height_ + 1) / 3);
+    glyph.advance = static_cast<int16_t>((metrics_.height + 1) / 3);
     return glyph;
   }
   const FT_GlyphSlot slot = face_->glyph;

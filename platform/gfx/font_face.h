@@ -82,17 +82,17 @@ class FontFace {
   FontFace(const FontFace&) = delete;
   FontFace& operator=(const FontFace&) = delete;
 
-  int Height() const { return height_; }
-  int Ascent() const { return ascent_; }
-  int Descent() const { return height_ - ascent_; }
-  int InternalLeading() const { return internalLeading_; }
-  int ExternalLeading() const { return externalLeading_; }
-  int AverageWidth() const { return averageWidth_; }
-  int MaxWidth() const { return maxWidth_; }
-  bool IsBold() const { return bold_; }
+  int Height() const { return metrics_.height; }
+  int Ascent() const { return metrics_.ascent; }
+  int Descent() const { return metrics_.height - metrics_.ascent; }
+  int InternalLeading() const { return metrics_.internalLeading; }
+  int ExternalLeading() const { return metrics_.externalLeading; }
+  int AverageWidth() const { return metrics_.averageWidth; }
+  int MaxWidth() const { return metrics_.maxWidth; }
+  bool IsBold() const { return metrics_.bold; }
   // Offset of the underline's top row below the baseline, and its thickness.
-  int UnderlineOffset() const { return underlineOffset_; }
-  int UnderlineThickness() const { return underlineThickness_; }
+  int UnderlineOffset() const { return metrics_.underlineOffset; }
+  int UnderlineThickness() const { return metrics_.underlineThickness; }
 
   // The cache holds at most this many glyphs and image bytes; a face that
   // outgrows it empties it and renders anew, so text in many scripts and
@@ -117,7 +117,6 @@ class FontFace {
   // The FreeType face, opened from the file on first need for a realisation
   // made from the cache; null when the file no longer loads.
   FT_FaceRec_* OpenedFace();
-  Metrics CurrentMetrics() const;
   const char* FallbackFile() const;
   Glyph Render(char32_t code);
 
@@ -132,15 +131,7 @@ class FontFace {
   bool requestedBold_ = false;
   FT_FaceRec_* face_ = nullptr;
   bool opened_ = false;  // Load ran: face_ and the emboldening are set
-  int height_ = 0;
-  int ascent_ = 0;
-  int internalLeading_ = 0;
-  int externalLeading_ = 0;
-  int averageWidth_ = 0;
-  int maxWidth_ = 0;
-  int underlineOffset_ = 1;
-  int underlineThickness_ = 1;
-  bool bold_ = false;
+  Metrics metrics_;  // what the disk cache keeps of the realisation
   // Synthetic emboldening in 26.6 pixels, 0 when the outlines are bold
   // already; extraAdvance_ is added to each advance when the file's advances
   // are not bold ones.
