@@ -15,6 +15,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "platform/sys/file_system.h"
+
 namespace {
 
 bool OnPath(const char* tool) {
@@ -175,27 +177,6 @@ bool VirtualDisplay::Xdo(const std::string& args, const std::vector<std::string>
   return pid > 0 && Wait(pid, 10) == 0;
 }
 
-namespace {
-
-// The code points of UTF-8 text (a malformed byte stands for itself).
-std::vector<unsigned> CodePoints(const std::string& utf8) {
-  std::vector<unsigned> points;
-  for (size_t i = 0; i < utf8.size();) {
-    const unsigned char lead = static_cast<unsigned char>(utf8[i]);
-    const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-    unsigned cp = extra ? lead & (0x3F >> extra) : lead;
-    size_t j = 1;
-    for (; j <= static_cast<size_t>(extra) && i + j < utf8.size(); ++j) {
-      cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + j]) & 0x3F);
-    }
-    points.push_back(cp);
-    i += j;
-  }
-  return points;
-}
-
-}  // namespace
-
 bool VirtualDisplay::BindKeysFor(const std::string& utf8) {
   int low = 0, high = 0, perCode = 0;
   XDisplayKeycodes(display_, &low, &high);
@@ -209,7 +190,12 @@ bool VirtualDisplay::BindKeysFor(const std::string& utf8) {
   };
   bool ok = true;
   int code = high;
-  for (const unsigned cp : CodePoints(utf8)) {
+  const std::u16string units = FromUtf8(utf8);
+  for (size_t i = 0; i < units.size(); ++i) {
+    unsigned cp = units[i];
+    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < units.size()) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (units[++i] - 0xDC00);
+    }
     if (cp < 0x80) continue;
     // Latin-1 characters have keysyms of their own value, the rest of
     // Unicode the 0x01000000 range.
