@@ -79,6 +79,29 @@ void DefinitionBlockCache::Clear() {
   decoder_.reset();
 }
 
+size_t DefinitionBlockCache::DecodeMarkedBlock(libdeflate_decompressor* decoder,
+                                               unsigned char* block, int n, char* out,
+                                               size_t room) {
+  if (n < kMarkerLead + kMinBlockBytes ||
+      std::memcmp(block + kMarkerLead - sizeof kFlushMarker, kFlushMarker, sizeof kFlushMarker) !=
+          0 ||
+      std::memcmp(block + n - sizeof kFlushMarker, kFlushMarker, sizeof kFlushMarker) != 0) {
+    return 0;
+  }
+  // The final empty block goes over the bytes after the block for the
+  // decoder's call; they are put back after it.
+  unsigned char after[kFinalEmptyBlockBytes];
+  std::memcpy(after, block + n, sizeof after);
+  std::memcpy(block + n, kFinalEmptyBlock, sizeof kFinalEmptyBlock);
+  const size_t length = static_cast<size_t>(n - kMarkerLead) + sizeof kFinalEmptyBlock;
+  size_t made = 0;
+  const libdeflate_result result =
+      libdeflate_deflate_decompress(decoder, block + kMarkerLead, length, out, room, &made);
+  std::memcpy(block + n, after, sizeof after);
+  if (result != LIBDEFLATE_SUCCESS || made == 0 || out[made - 1] != '\0') return 0;
+  return made;
+}
+
 libdeflate_decompressor* DefinitionBlockCache::WholeBlockDecoder() {
   if (!decoder_) decoder_.reset(libdeflate_alloc_decompressor());
   return decoder_.get();
@@ -207,22 +230,9 @@ bool DefinitionBlockCache::DecodeWhole(Slot& slot, ReadFile& file, Extent extent
     data = input_;
   }
   lastWholeBlock_ = slot.block;
-  if (std::memcmp(data + kMarkerLead - sizeof kFlushMarker, kFlushMarker, sizeof kFlushMarker) !=
-          0 ||
-      std::memcmp(data + n - sizeof kFlushMarker, kFlushMarker, sizeof kFlushMarker) != 0) {
-    return false;
-  }
-  // The final empty block goes over the bytes after the block for the
-  // decoder's call; they are put back after it.
-  unsigned char after[kFinalEmptyBlockBytes];
-  std::memcpy(after, data + n, sizeof after);
-  std::memcpy(data + n, kFinalEmptyBlock, sizeof kFinalEmptyBlock);
-  const size_t length = static_cast<size_t>(n - kMarkerLead) + sizeof kFinalEmptyBlock;
-  size_t made = 0;
-  const libdeflate_result result = libdeflate_deflate_decompress(
-      decoder, data + kMarkerLead, length, slot.output, kDefinitionOutputBytes, &made);
-  std::memcpy(data + n, after, sizeof after);
-  if (result != LIBDEFLATE_SUCCESS || made == 0 || slot.output[made - 1] != '\0') return false;
+  const size_t made =
+      DecodeMarkedBlock(decoder, data, n, slot.output, static_cast<size_t>(kDefinitionOutputBytes));
+  if (made == 0) return false;
   const int end = static_cast<int>(made);
   for (int k = 0; k < end; ++k) {
     const void* nul = std::memchr(slot.output + k, 0, static_cast<size_t>(end - k));

@@ -100,6 +100,15 @@ class DefinitionBlockCache {
   // made. Released by Clear.
   libdeflate_decompressor* WholeBlockDecoder();
 
+  // Decodes block[0, n) whole with decoder into out (room bytes): a block
+  // after the first, its flush marker's lead first and its own marker last.
+  // block must have kFinalEmptyBlockBytes more bytes after n, which the call
+  // borrows and puts back. The bytes made, or 0 when the block is not sound
+  // (too short, a marker missing, a decode error, a last byte other than
+  // NUL).
+  static size_t DecodeMarkedBlock(libdeflate_decompressor* decoder, unsigned char* block, int n,
+                                  char* out, size_t room);
+
   // Inflated bytes held for the block (as Find names it), or -1 when it is
   // not held. For tests.
   int HeldBytes(int64_t start, int32_t block) const;

@@ -14,11 +14,6 @@ namespace {
 
 const char kEmpty[] = "";
 
-// BFINAL set, stored, LEN 0, NLEN 0xFFFF: ends a block's stream for the
-// whole-block decoder.
-constexpr unsigned char kFinalEmptyBlock[DefinitionBlockCache::kFinalEmptyBlockBytes] = {
-    0x01, 0x00, 0x00, 0xFF, 0xFF};
-
 // Results shared by every dictionary: the last plain headword with the
 // dictionary and index it belongs to, and the last plain definition.
 char16_t headwordText[kHeadwordTextUnits];
@@ -288,20 +283,9 @@ int FileDictionary::DecodeWholeHeadwordBlock(unsigned char* input, int n, int en
     headwordDecoder_.reset(libdeflate_alloc_decompressor());
     if (!headwordDecoder_) return 0;
   }
-  libdeflate_decompressor* decoder = headwordDecoder_.get();
-  if (n < kMarkerLead + kMinBlockBytes ||
-      std::memcmp(input + kMarkerLead - sizeof kFlushMarker, kFlushMarker, sizeof kFlushMarker) != 0 ||
-      std::memcmp(input + n - sizeof kFlushMarker, kFlushMarker, sizeof kFlushMarker) != 0) {
-    return 0;
-  }
-  std::memcpy(input + n, kFinalEmptyBlock, sizeof kFinalEmptyBlock);
-  size_t made = 0;
-  if (libdeflate_deflate_decompress(decoder, input + kMarkerLead,
-                                    static_cast<size_t>(n - kMarkerLead) + sizeof kFinalEmptyBlock,
-                                    out, kHeadwordBlockBytes, &made) != LIBDEFLATE_SUCCESS ||
-      made == 0 || out[made - 1] != '\0') {
-    return 0;
-  }
+  const size_t made = DefinitionBlockCache::DecodeMarkedBlock(
+      headwordDecoder_.get(), input, n, out, static_cast<size_t>(kHeadwordBlockBytes));
+  if (made == 0) return 0;
   int nuls = 0;
   for (const char* p = out; p < out + made; ++nuls) {
     p = static_cast<const char*>(std::memchr(p, '\0', static_cast<size_t>(out + made - p))) + 1;
