@@ -100,6 +100,11 @@ class DefinitionBlockCache {
   // made. Released by Clear.
   libdeflate_decompressor* WholeBlockDecoder();
 
+  // Frees a whole-block decoder, for the unique_ptr that holds one.
+  struct FreeDecoder {
+    void operator()(libdeflate_decompressor* d) const;
+  };
+
   // Decodes block[0, n) whole with decoder into out (room bytes): a block
   // after the first, its flush marker's lead first and its own marker last.
   // block must have kFinalEmptyBlockBytes more bytes after n, which the call
@@ -140,9 +145,6 @@ class DefinitionBlockCache {
   BlockInflater inflater_;
   Slot* owner_ = nullptr;
   // The whole-block decoder, made on first use.
-  struct FreeDecoder {
-    void operator()(libdeflate_decompressor* d) const;
-  };
   std::unique_ptr<libdeflate_decompressor, FreeDecoder> decoder_;
   // owner_'s compressed input, as far as it was read; or a block read whole,
   // with room after it for the final empty block that ends it for the

@@ -150,10 +150,6 @@ int FileDictionary::Open() {
   return kOpenOk;
 }
 
-void FileDictionary::FreeDecoder::operator()(libdeflate_decompressor* d) const {
-  libdeflate_free_decompressor(d);
-}
-
 int FileDictionary::Close() {
   headwordDecoder_.reset();
   tableWindowCount_ = 0;

@@ -172,10 +172,7 @@ class FileDictionary : public virtual Dictionary {
   // released by Close. Not the definition cache's: headword blocks are
   // mostly of the fixed codes, whose tables a decoder keeps from one block
   // to the next.
-  struct FreeDecoder {
-    void operator()(libdeflate_decompressor* d) const;
-  };
-  std::unique_ptr<libdeflate_decompressor, FreeDecoder> headwordDecoder_;
+  std::unique_ptr<libdeflate_decompressor, DefinitionBlockCache::FreeDecoder> headwordDecoder_;
   int headwordBlocksDecodedWhole_ = 0;
   // File bytes [windowStart_, windowStart_ + windowLength_) of the headword
   // stream, read last by LoadBlock: a search's probes close together read
