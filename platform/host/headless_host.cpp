@@ -115,16 +115,20 @@ class StdioBuffer : public std::streambuf {
 // them builds all eight and their locale at every start, whichever host it
 // then runs, and with the C++ library linked in that is a good part of the
 // time a start takes.
+struct StdioStream {
+  explicit StdioStream(FILE* file) : buffer(file), stream(&buffer) {}
+  StdioBuffer buffer;
+  std::ostream stream;
+};
+
 std::ostream* StandardOutput() {
-  static StdioBuffer buffer(stdout);
-  static std::ostream stream(&buffer);
-  return &stream;
+  static StdioStream out(stdout);
+  return &out.stream;
 }
 
 std::ostream* StandardError() {
-  static StdioBuffer buffer(stderr);
-  static std::ostream stream(&buffer);
-  return &stream;
+  static StdioStream err(stderr);
+  return &err.stream;
 }
 
 }  // namespace
